@@ -1,0 +1,98 @@
+#include "platform/ConfFile.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rf {
+namespace {
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::string();
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+void ConfFile::Parse(const std::string& text, const std::function<void(const std::string&)>& note) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        std::size_t eq = t.find('=');
+        std::string key = eq == std::string::npos ? std::string() : Trim(t.substr(0, eq));
+        if (key.empty()) {
+            if (note) note("roomfinch.conf: line " + std::to_string(number) + " skipped (not key = value)");
+            continue;
+        }
+        values_[Lower(key)] = {key, Trim(t.substr(eq + 1))};
+    }
+}
+
+bool ConfFile::Load(const std::string& path, const std::function<void(const std::string&)>& note) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) != 0;  // missing is fine; present but unreadable is not
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    Parse(ss.str(), note);
+    return true;
+}
+
+bool ConfFile::Save(const std::string& path) const {
+    std::string text;
+    for (const auto& [lower, kv] : values_) text += kv.first + " = " + kv.second + "\n";
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ConfFile::Get(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(Lower(key));
+    return it == values_.end() ? fallback : it->second.second;
+}
+
+long long ConfFile::GetInt(const std::string& key, long long fallback) const {
+    auto it = values_.find(Lower(key));
+    if (it == values_.end()) return fallback;
+    const std::string& v = it->second.second;
+    long long out = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return (ec == std::errc() && p == v.data() + v.size()) ? out : fallback;
+}
+
+bool ConfFile::Has(const std::string& key) const { return values_.count(Lower(key)) != 0; }
+
+void ConfFile::Set(const std::string& key, const std::string& value) { values_[Lower(key)] = {key, value}; }
+
+ConfFile& Settings() {
+    static ConfFile* s = new ConfFile;
+    return *s;
+}
+
+}  // namespace rf
