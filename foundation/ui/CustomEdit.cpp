@@ -8,7 +8,7 @@ CCustomEdit::CCustomEdit() { BindKeys(); }
 
 CCustomEdit::CCustomEdit(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                          const wxSize& size, long style)
-    : wxTextCtrl(parent, id, value, pos, size, style | wxTE_PROCESS_ENTER) {
+    : wxTextCtrl(parent, id, value, pos, size, style) {
     BindKeys();
 }
 
@@ -16,7 +16,6 @@ CCustomEdit::~CCustomEdit() = default;
 
 void CCustomEdit::BindKeys() {
     Bind(wxEVT_KEY_UP, &CCustomEdit::OnKeyUp, this);
-    Bind(wxEVT_TEXT_ENTER, &CCustomEdit::OnTextEnter, this);
 }
 
 void CCustomEdit::OnKeyUp(wxKeyEvent& e) {
@@ -29,9 +28,4 @@ void CCustomEdit::OnKeyUp(wxKeyEvent& e) {
         return;  // the key-up goes no further
     }
     e.Skip();
-}
-
-void CCustomEdit::OnTextEnter(wxCommandEvent& e) {
-    // The press itself does nothing: the release sends the notification.
-    if (m_nNotifyMessage <= 0) e.Skip();
 }

@@ -6,7 +6,7 @@
 
 class CCustomEdit : public wxTextCtrl {
 public:
-    CCustomEdit();  // for two-step creation (XRC); give the style wxTE_PROCESS_ENTER there
+    CCustomEdit();  // for two-step creation (XRC)
     CCustomEdit(wxWindow* parent, wxWindowID id, const wxString& value = wxString(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
     ~CCustomEdit() override;
@@ -17,7 +17,6 @@ public:
 
 private:
     void OnKeyUp(wxKeyEvent& e);
-    void OnTextEnter(wxCommandEvent& e);
     void BindKeys();
     wxDECLARE_DYNAMIC_CLASS(CCustomEdit);
 };
