@@ -1,0 +1,59 @@
+// Text fields with a fixed limit.
+//
+// The records that cross threads keep the byte limits of the originals' char[N] buffers: the merge
+// matches hotels by the site's name as cut to 63 bytes, and the service's alias lists hold those cut
+// names. FixedText<N> holds bytes like std::string but never more than N - 1 of them: every
+// assignment cuts, so no writer can forget the limit.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rf {
+
+// The one cut rule: the first max bytes of text (all of it when shorter).
+inline std::string_view CutText(std::string_view text, std::size_t max) {
+    return text.substr(0, std::min(text.size(), max));
+}
+
+template <std::size_t N>
+class FixedText {
+    static_assert(N >= 2, "a text field holds at least one byte");
+
+public:
+    // The most bytes the field keeps (the buffer size less its terminating NUL).
+    static constexpr std::size_t kMax = N - 1;
+
+    FixedText() = default;
+    FixedText(std::string_view text) : text_(CutText(text, kMax)) {}  // NOLINT: implicit on purpose
+    FixedText(const char* text) : FixedText(std::string_view(text ? text : "")) {}
+    FixedText(const std::string& text) : FixedText(std::string_view(text)) {}
+
+    FixedText& operator=(std::string_view text) {
+        text_.assign(CutText(text, kMax));
+        return *this;
+    }
+    FixedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
+    FixedText& operator=(const std::string& text) { return *this = std::string_view(text); }
+
+    // Assigns at most `max` bytes (for the fields an engine cuts shorter than the buffer).
+    void Assign(std::string_view text, std::size_t max) { text_.assign(CutText(text, std::min(max, kMax))); }
+
+    const std::string& str() const { return text_; }
+    const char* c_str() const { return text_.c_str(); }
+    std::size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    void clear() { text_.clear(); }
+
+    operator const std::string&() const { return text_; }  // NOLINT
+    operator std::string_view() const { return text_; }     // NOLINT
+
+    friend bool operator==(const FixedText& a, std::string_view b) { return std::string_view(a.text_) == b; }
+
+private:
+    std::string text_;
+};
+
+}  // namespace rf
