@@ -272,11 +272,13 @@ void ResetGlobals() {
     g_pHotelMap = nullptr;
 
     // Debug logs.
-    for (std::uint8_t* flag :
-         {&g_bDebugExpedia, &g_bDebugLodging, &g_bDebugTravelSwitch, &g_bDebugTravelocity, &g_bDebugOrbitz,
-          &g_bDebugGalileo, &g_bDebugHeap, &g_bDebugOctopusTravel, &g_bDebugOneTravel, &g_bDebugBookings,
-          &g_bDebugJazzNetHotels, &g_bDebugIhg, &g_bDebugHotelClub, &g_bDebugSkoosh, &g_bDebugHotelDiscounts,
-          &g_bDebugTripRes, &g_bDebugAResTravel, &g_bDebugHermes, &g_bDebugNrb, &g_bDebugStaybadger})
+    for (std::uint8_t* flag : {&g_bDebugExpedia,     &g_bDebugLodging,       &g_bDebugTravelSwitch,
+                               &g_bDebugTravelocity, &g_bDebugOrbitz,        &g_bDebugGalileo,
+                               &g_bDebugHeap,        &g_bDebugOctopusTravel, &g_bDebugOneTravel,
+                               &g_bDebugBookings,    &g_bDebugJazzNetHotels, &g_bDebugIhg,
+                               &g_bDebugHotelClub,   &g_bDebugSkoosh,        &g_bDebugHotelDiscounts,
+                               &g_bDebugTripRes,     &g_bDebugAResTravel,    &g_bDebugHermes,
+                               &g_bDebugNrb,         &g_bDebugStaybadger})
         *flag = 0;
 
     // Automatic login, automation and batch runs.

@@ -25,26 +25,26 @@ class CNameValue;
 class CNameValueMap;
 
 // ---- service and pages (built-in server parts are settings: shell/ImplementationSettings.h) ----
-extern std::string g_strServiceHost;           // host of every service request; "-server"
-extern int g_nServicePort;                     // 443; "-port"
-extern std::uint8_t g_bServiceSsl;             // 1; "-usessl" / "-nossl"
-extern std::uint8_t g_bServiceHttp11;          // 1; "-usehttp11"
-extern std::string g_strMainURL;               // banner page; login
-extern std::string g_strTutorialURL;           // login
-extern std::string g_strHelpURL;               // login
-extern std::string g_strFeedbackURL;           // login
-extern std::string g_strLicenseURL;            // login
-extern std::string g_strCommercialLicenseURL;  // login
-extern std::string g_strFirstBrowserPage;      // service page "/Help_Support.asp"; login
-extern std::string g_strProgressURL;           // service page "/Roomfinch/ProgressWindow.html"; login
-extern std::string g_strHotelReviewURL;        // service page "/MyAccount_ReviewHotel_Application.asp"
-extern std::string g_strHotelTravelBlogsURL;   // the same page as g_strHotelReviewURL
-extern std::string g_strHotelUsersURL;         // the same page as g_strHotelReviewURL
-extern std::string g_strShowMapURL;            // service page "/ShowMap.asp"
-extern std::string g_strRegisterURL;           // service page "/MyAccount_Register.asp"
+extern std::string g_strServiceHost;             // host of every service request; "-server"
+extern int g_nServicePort;                       // 443; "-port"
+extern std::uint8_t g_bServiceSsl;               // 1; "-usessl" / "-nossl"
+extern std::uint8_t g_bServiceHttp11;            // 1; "-usehttp11"
+extern std::string g_strMainURL;                 // banner page; login
+extern std::string g_strTutorialURL;             // login
+extern std::string g_strHelpURL;                 // login
+extern std::string g_strFeedbackURL;             // login
+extern std::string g_strLicenseURL;              // login
+extern std::string g_strCommercialLicenseURL;    // login
+extern std::string g_strFirstBrowserPage;        // service page "/Help_Support.asp"; login
+extern std::string g_strProgressURL;             // service page "/Roomfinch/ProgressWindow.html"; login
+extern std::string g_strHotelReviewURL;          // service page "/MyAccount_ReviewHotel_Application.asp"
+extern std::string g_strHotelTravelBlogsURL;     // the same page as g_strHotelReviewURL
+extern std::string g_strHotelUsersURL;           // the same page as g_strHotelReviewURL
+extern std::string g_strShowMapURL;              // service page "/ShowMap.asp"
+extern std::string g_strRegisterURL;             // service page "/MyAccount_Register.asp"
 extern std::string g_strHotelThumbnailsBaseURL;  // service folder "/Images/Hotels/Thumbnails/"
-extern std::string g_strExpediaURL;            // empty; login
-extern std::string g_strTravelocityURL;        // empty; login
+extern std::string g_strExpediaURL;              // empty; login
+extern std::string g_strTravelocityURL;          // empty; login
 
 // ---- results page templates (login) ----
 extern std::string g_strResultsFirstPageURL;
@@ -151,20 +151,20 @@ extern std::uint8_t g_bDebugNrb;
 extern std::uint8_t g_bDebugStaybadger;
 
 // ---- automatic login, automation and batch runs (command line) ----
-extern std::string g_strCmdEmail;      // "-email", "-e"
-extern std::string g_strCmdPassword;   // "-password", "-p"
-extern std::string g_strQueueName;     // "-queue", "-q"
-extern std::string g_strExcelOutput;   // "-exceloutput"
-extern std::string g_strWebOutput;     // "-weboutput"
-extern std::string g_strTextOutput;    // "-textoutput"
-extern std::string g_strTextInput;     // "-textinput"
-extern std::string g_strOmhStartDate;  // "-omhstartdate"
-extern int g_nOmhNights;               // 1; "-omhnights"
-extern int g_nOmhLos;                  // 1; "-omhlos"
-extern int g_nTimeout;                 // 0 minutes (-1 = 15 seconds, 0 = none); "-timeout"
-extern int g_nOutputFormat;            // 3 (the list index of export layout 6); "-format"
-extern int g_nThreads;                 // 5 (1..15); "-threads"
-extern int g_nOrbitzProperties;        // 250 (5..5000); "-OrbitzProperties"
+extern std::string g_strCmdEmail;          // "-email", "-e"
+extern std::string g_strCmdPassword;       // "-password", "-p"
+extern std::string g_strQueueName;         // "-queue", "-q"
+extern std::string g_strExcelOutput;       // "-exceloutput"
+extern std::string g_strWebOutput;         // "-weboutput"
+extern std::string g_strTextOutput;        // "-textoutput"
+extern std::string g_strTextInput;         // "-textinput"
+extern std::string g_strOmhStartDate;      // "-omhstartdate"
+extern int g_nOmhNights;                   // 1; "-omhnights"
+extern int g_nOmhLos;                      // 1; "-omhlos"
+extern int g_nTimeout;                     // 0 minutes (-1 = 15 seconds, 0 = none); "-timeout"
+extern int g_nOutputFormat;                // 3 (the list index of export layout 6); "-format"
+extern int g_nThreads;                     // 5 (1..15); "-threads"
+extern int g_nOrbitzProperties;            // 250 (5..5000); "-OrbitzProperties"
 extern std::uint8_t g_bCloseWhenDone;      // 0; "-close", "-c"
 extern std::uint8_t g_bOrbitzErrorCodes;   // 0; "-OrbitzErrorCodes"
 extern std::uint8_t g_bAppendOutput;       // 0; "-appendoutput"

@@ -52,13 +52,20 @@ void ManualScheduler::Advance(std::int64_t ms) {
 
 const char* RecordingView::PageName(Page page) {
     switch (page) {
-        case Page::Rates: return "Rates";
-        case Page::Results: return "Results";
-        case Page::Website: return "Website";
-        case Page::Map: return "Map";
-        case Page::Book: return "Book";
-        case Page::WWW: return "WWW";
-        case Page::SmartSearch: return "SmartSearch";
+        case Page::Rates:
+            return "Rates";
+        case Page::Results:
+            return "Results";
+        case Page::Website:
+            return "Website";
+        case Page::Map:
+            return "Map";
+        case Page::Book:
+            return "Book";
+        case Page::WWW:
+            return "WWW";
+        case Page::SmartSearch:
+            return "SmartSearch";
     }
     return "?";
 }

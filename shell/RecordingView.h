@@ -74,8 +74,9 @@ public:
     void SetPageCaption(Page page, const std::string& caption) override;
     void SetPageTip(Page page, const std::string& tip) override;
     void SetStatusLine(const std::string& text) override;
-    MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
-                              MessageIcon icon) override;
+    MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
+                              MessageButtons buttons = MessageButtons::Ok,
+                              MessageIcon icon = MessageIcon::Information) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

@@ -1,8 +1,6 @@
 #include "shell/RoomfinchDlg.h"
 
-CRoomfinchDlg::CRoomfinchDlg(rf::MainView* pView) : m_pView(pView) {
-    HotelMap.SetKeyField("HotelID");
-}
+CRoomfinchDlg::CRoomfinchDlg(rf::MainView* pView) : m_pView(pView) { HotelMap.SetKeyField("HotelID"); }
 
 CRoomfinchDlg::~CRoomfinchDlg() = default;
 

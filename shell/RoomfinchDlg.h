@@ -28,13 +28,13 @@
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
-class HotelRatesModel;     // side-by-side page (CHotelRatesTab)
-class HotelResultsModel;   // HTML results page (CHotelResultsTab)
-class WebsiteModel;        // Website page (CWebsiteTab)
-class MapModel;            // Map page (CMapTab)
-class BookModel;           // Book page (CBookTab)
-class WWWModel;            // Surf the Web page (CWWWTab)
-class SmartSearchModel;    // Flexible Search page (CSmartSearchTab)
+class HotelRatesModel;        // side-by-side page (CHotelRatesTab)
+class HotelResultsModel;      // HTML results page (CHotelResultsTab)
+class WebsiteModel;           // Website page (CWebsiteTab)
+class MapModel;               // Map page (CMapTab)
+class BookModel;              // Book page (CBookTab)
+class WWWModel;               // Surf the Web page (CWWWTab)
+class SmartSearchModel;       // Flexible Search page (CSmartSearchTab)
 class SearchProgressModel;    // search progress dialog (CSearchProgressDlg)
 class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
 
@@ -82,11 +82,11 @@ public:
     double m_dRefLatitude = 0;
     std::uint8_t m_bClosing = 0;  // set by the close sequence; the merge takes no further offers
     std::string m_strSmartSearchHelpURL;
-    int m_nRatesMerged = 0;        // offers merged in the current search
+    int m_nRatesMerged = 0;           // offers merged in the current search
     std::uint8_t m_bResultsView = 0;  // the HTML results page (1) or the side-by-side page (0) was shown last
-    int m_hIcon = 128;               // resource id of the program icon
-    std::string m_strFolder;         // the program folder, with a trailing "/"
-    std::string m_strEmail;          // credentials handed to the login dialog
+    int m_hIcon = 128;                // resource id of the program icon
+    std::string m_strFolder;          // the program folder, with a trailing "/"
+    std::string m_strEmail;           // credentials handed to the login dialog
     std::string m_strPassword;
     std::uint8_t m_bRememberPassword = 0;
     std::string m_strAirfareURL;  // targets of the category buttons
@@ -120,14 +120,14 @@ public:
 
     // ==== shell: options the dialogs set (kept in the settings file) ====
     int m_nOrbitzDepth = 0;
-    std::string m_strOrbitzHost;  // empty: the Orbitz site's host setting
+    std::string m_strOrbitzHost;           // empty: the Orbitz site's host setting
     std::uint8_t m_bTravelwebOption1 = 0;  // Get Cancellation Policy
     std::uint8_t m_bTravelwebOption2 = 0;  // Get Room Type
     std::uint8_t m_bShowProgress = 1;      // the progress dialog shows its details
     int m_nMaxSiteThreads = 6;             // Network Connections: 2, 4, 6 or 8
     int m_nTipIndex = 0;
     int m_bShowTips = 1;
-    int m_nCondensedColumns = 16;  // night columns per section of the condensed exports
+    int m_nCondensedColumns = 16;   // night columns per section of the condensed exports
     std::uint8_t m_bGalileoRD = 0;  // include room descriptions
     std::uint8_t m_bGalileoCUX = 0;
     std::uint8_t m_bGalileoAAA = 0;
@@ -155,12 +155,12 @@ public:
     int m_bShellIconsRefreshed = 0;
 
     // ==== shell: session containers (login reply and location data) ====
-    CNameValue UserInfo;          // the user record
-    CNameValue VersionInfo;       // version values of the login reply
-    CNameValueList TravelSites;   // site records
+    CNameValue UserInfo;             // the user record
+    CNameValue VersionInfo;          // version values of the login reply
+    CNameValueList TravelSites;      // site records
     CNameValueList SiteLocationMap;  // "LocationID-TravelSiteID" records of the current search
-    CNameValue AliasLookup;       // site's hotel name -> HotelID
-    CNameValueList FavoriteList;  // Name, URL and the client's MenuID
+    CNameValue AliasLookup;          // site's hotel name -> HotelID
+    CNameValueList FavoriteList;     // Name, URL and the client's MenuID
     CNameValueList SpecialEventList;
     CNameValueList AmenityList;
     CNameValueList UnknownHotelList;   // offers of hotels the alias map does not know
@@ -170,17 +170,17 @@ public:
     CNameValueList CurrencyList;    // CurrencyName, CurrencyCode, ConversionRate, MenuID
     CNameValueList PointOfInterestList;
     CNameValueList LocationList;
-    CNameValueMap HotelMap;       // hotel records keyed by "HotelID"
-    CNameValue AliasMap;          // "TravelSiteID-HotelID" -> the site's hotel name
+    CNameValueMap HotelMap;  // hotel records keyed by "HotelID"
+    CNameValue AliasMap;     // "TravelSiteID-HotelID" -> the site's hotel name
     CNameValueList CouponList;
     // Guards AliasLookup and HotelMap against change while site threads look hotels up.
     std::recursive_mutex HotelLookupLock;
 
     // ==== search: state of the search run ====
     SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search
-    int m_nOutstandingSites = 0;  // site searches not yet finished; closing is refused while above 0
-    int m_nNextSite = 0;          // slot of the next context to start
-    int m_nSitesRunning = 0;      // threads started and not yet reported
+    int m_nOutstandingSites = 0;                    // site searches not yet finished; closing is refused while above 0
+    int m_nNextSite = 0;                            // slot of the next context to start
+    int m_nSitesRunning = 0;                        // threads started and not yet reported
     int m_nSite30Count = 0;
     SearchAutomationModel* m_pAutomationDlg = nullptr;
     // search: the slot table of the search's SiteSearchContexts (m_ppSiteContexts, m_nSiteContexts
