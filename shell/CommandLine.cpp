@@ -47,7 +47,9 @@ std::string ReadQuotedArgument(const std::string& start) {
 
 int SwitchNumber(std::string_view value) {
     // A sign or a digit comes first; nothing is skipped in front.
-    if (value.empty() || !((value.front() >= '0' && value.front() <= '9') || value.front() == '+' || value.front() == '-')) return 0;
+    if (value.empty() ||
+        !((value.front() >= '0' && value.front() <= '9') || value.front() == '+' || value.front() == '-'))
+        return 0;
     return static_cast<int>(std::clamp<long long>(rf::LeadingInt(value), INT_MIN, INT_MAX));
 }
 

@@ -36,8 +36,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     for (std::size_t done = 0; ok && done < bytes.size();) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
@@ -160,14 +162,17 @@ void ErasePasswordField(const std::string& path, long long offset) {
     ReplaceFileContents(path, bytes);
 }
 
-std::string FolderOf(const CRoomfinchDlg& dlg) { return dlg.m_strFolder.empty() ? g_strProgramFolder : dlg.m_strFolder; }
+std::string FolderOf(const CRoomfinchDlg& dlg) {
+    return dlg.m_strFolder.empty() ? g_strProgramFolder : dlg.m_strFolder;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 void CRoomfinchDlg::KeepHotelUseFlags() {
-    for (CNameValue* hotel : HotelMap) SavedUseHotel.SetInt(IdText(*hotel, "HotelID"), hotel->GetBool("UseHotel") ? 1 : 0);
+    for (CNameValue* hotel : HotelMap)
+        SavedUseHotel.SetInt(IdText(*hotel, "HotelID"), hotel->GetBool("UseHotel") ? 1 : 0);
 }
 
 void CRoomfinchDlg::ApplyHotelUseFlags() {
@@ -186,9 +191,9 @@ bool CRoomfinchDlg::SaveSettings() {
     const std::string email = UserInfo.Get("Email");
     if (!email.empty()) {
         if (m_bRememberPassword == 1)
-            RememberPassword(email, UserInfo.Get("Password"));
+            rf::RememberPassword(email, UserInfo.Get("Password"));
         else
-            ForgetPassword(email);
+            rf::ForgetPassword(email);
     }
 
     // Hotels not loaded now keep the flags saved for them (the start-up save runs before any
@@ -264,7 +269,8 @@ bool CRoomfinchDlg::SaveSettings() {
     f.Chars(UserInfo.Get("CurrencyName"), 32);
     f.Chars(UserInfo.Get("CurrencyCode"), 4);
     f.F64(UserInfo.GetDouble("CurrencyRate"));
-    for (std::uint8_t v : {m_bGalileoRD, m_bGalileoAAA, m_bGalileoCUX, m_bGalileoTHR, m_bGalileoWEBHTL, m_bGalileoOption6})
+    for (std::uint8_t v :
+         {m_bGalileoRD, m_bGalileoAAA, m_bGalileoCUX, m_bGalileoTHR, m_bGalileoWEBHTL, m_bGalileoOption6})
         f.U8(v);
     f.I32(m_nOrbitzDepth);
     f.I32(m_nGalileoConcurrent);
@@ -345,9 +351,9 @@ void ReadBody(CRoomfinchDlg& d, Fields& in, double version, long long& passwordA
     if (!password.empty()) {
         // A file of an older version kept the password in clear: it moves to the secret store.
         d.m_strPassword = password;
-        if (d.m_bRememberPassword == 1) RememberPassword(d.m_strEmail, password);
+        if (d.m_bRememberPassword == 1) rf::RememberPassword(d.m_strEmail, password);
     } else {
-        d.m_strPassword = d.m_bRememberPassword == 1 ? RecallPassword(d.m_strEmail) : std::string();
+        d.m_strPassword = d.m_bRememberPassword == 1 ? rf::RecallPassword(d.m_strEmail) : std::string();
     }
     {
         CNameValueList list1, list2;

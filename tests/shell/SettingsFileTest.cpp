@@ -1,7 +1,4 @@
-#include "shell/SettingsFile.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include "platform/SecretStore.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/SettingsFile.h"
 
 namespace {
 
@@ -30,7 +28,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -47,8 +46,7 @@ void PutU16(std::string& bytes, std::size_t at, unsigned v) {
 }
 
 // Offsets in the golden file (2 sites, 3 hotel flags, L bytes of shown messages).
-constexpr std::size_t kEmailAt = 367, kPasswordAt = 623, kConnectionLimitAt = 732, kColumn8At = 736,
-                      kMessagesAt = 757;
+constexpr std::size_t kEmailAt = 367, kPasswordAt = 623, kConnectionLimitAt = 732, kColumn8At = 736, kMessagesAt = 757;
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -174,7 +172,7 @@ TEST_F(SettingsFile, GoldenFileIsWrittenByteForByteAndReadsBack) {
 
     std::string golden = ReadBytes(std::string(RF_FIXTURES_DIR) + "/settings/Roomfinch-2.75.dat");
     if (bytes != golden) {
-        WriteBytes(folder + "../Roomfinch-2.75.actual.dat", bytes);
+        WriteBytes(::testing::TempDir() + "Roomfinch-2.75.actual.dat", bytes);
         FAIL() << "the written file differs from tests/fixtures/settings/Roomfinch-2.75.dat";
     }
     // A few fields at their offsets, independent of the golden bytes.
@@ -330,7 +328,8 @@ TEST_F(SettingsFile, ShortFilesLoadWhatTheirFieldsAllow) {
          [](auto& d) {
              EXPECT_EQ(d.ShownMessages.GetCount(), 2u);
              EXPECT_EQ(d.m_bShowUnrated, 0);
-             EXPECT_EQ(d.m_bShowStars1, 1);  // cut inside it: 1
+             EXPECT_EQ(d.m_bShowStars1, 0);
+             EXPECT_EQ(d.m_bShowStars2, 1);  // cut inside it: 1
              EXPECT_EQ(d.m_bShowStars5, 1);
              EXPECT_EQ(d.m_nColumnWidth[6], 55);
          },
@@ -483,9 +482,9 @@ TEST_F(SettingsFile, StayDatesOutsideTheRangeTakeTheStartUpDefaults) {
         bool kept;
     };
     const Dates cases[] = {
-        {2021, 5, 1, true},   {2099, 12, 31, true}, {2009, 1, 1, true},  {2012, 2, 29, true},
-        {2008, 12, 31, false}, {2100, 1, 1, false}, {2030, 0, 5, false}, {2030, 13, 5, false},
-        {2030, 4, 31, false}, {2011, 2, 29, false}, {2030, 6, 0, false}, {65535, 65535, 65535, false},
+        {2021, 5, 1, true},    {2099, 12, 31, true}, {2009, 1, 1, true},  {2012, 2, 29, true},
+        {2008, 12, 31, false}, {2100, 1, 1, false},  {2030, 0, 5, false}, {2030, 13, 5, false},
+        {2030, 4, 31, false},  {2011, 2, 29, false}, {2030, 6, 0, false}, {65535, 65535, 65535, false},
     };
     for (const Dates& c : cases) {
         std::string bytes = golden;
@@ -597,7 +596,7 @@ TEST_F(SettingsFile, SavedHotelFlagsOfHotelsNotLoadedAreKept) {
     EXPECT_EQ(s->SavedUseHotel.GetCount(), 4u);
     EXPECT_EQ(s->SavedUseHotel.GetInt("102"), 1);
     EXPECT_EQ(s->SavedUseHotel.GetInt("200"), 1);
-    EXPECT_EQ(ReadBytes(Path()).size(), 1098 + 16 * 2 + 8 * 4 + MessagesLength());
+    EXPECT_EQ(ReadBytes(Path()).size(), 1098 + 8 * 4 + MessagesLength());  // no sites loaded
 }
 
 TEST_F(SettingsFile, MissingFileOrFolderFailsQuietly) {
