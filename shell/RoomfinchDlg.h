@@ -82,6 +82,23 @@ public:
     // The start-up dates: check-in 14 days after now, check-out one day later, as local dates.
     void SetDefaultDates(std::time_t now);
 
+    // ==== shell: settings file and auto-login file (shell/SettingsFile.cpp) ====
+    // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
+    // StoreSettingsValues runs first.
+    bool SaveSettings();
+    // Reads it into the members; true exactly when the whole fixed head was there (the window
+    // placement is then valid).
+    bool LoadSettings();
+    // Writes "RoomfinchAutoLogin.dat" (the password goes to the secret store's one-shot entry).
+    bool SaveAutoLogin();
+    // Reads and deletes it; true when it held all 321 bytes.
+    bool LoadAutoLogin();
+    // Gives every hotel of HotelMap its "UseHotel" from SavedUseHotel (TRUE without a saved flag).
+    void ApplyHotelUseFlags();
+    // Copies the "UseHotel" flags of the loaded hotels into SavedUseHotel, so that they survive
+    // the hotels' removal (SaveSettings calls it; so may code that drops hotels).
+    void KeepHotelUseFlags();
+
     // ==== shell: window and session state ====
     rf::MainView* m_pView = nullptr;
     std::uint8_t m_bInitializing = 1;  // until the start-up has made the tooltips
