@@ -18,9 +18,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 bool ReadInt32(CFile* file, std::int32_t& out) {
     unsigned char b[4];
     if (file->Read(b, 4) != 4) return false;
-    out = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                    (static_cast<std::uint32_t>(b[2]) << 16) |
-                                    (static_cast<std::uint32_t>(b[3]) << 24));
+    out =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                  (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
     return true;
 }
 
@@ -219,20 +219,20 @@ void CNameValue::GetNextAssoc(POSITION& pos, std::string& key, std::string& valu
 // Reads the count and the records; each record that loads goes to `add`. A bad record is
 // skipped; the walk ends once the file is exhausted.
 struct NameValueLoader {
-template <class Add>
-static bool LoadRecords(CFile* file, const char* traceName, Add&& add) {
-    std::int32_t count = 0;
-    if (!ReadInt32(file, count)) return false;
-    Trace(std::string(traceName) + "::Load(): Loading " + rf::FormatInt(count) + " objects\r\n");
-    if (count < 0) return false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto rec = std::make_unique<CNameValue>();
-        auto result = rec->LoadBlock(file);
-        if (result == CNameValue::LoadResult::ok) add(std::move(rec));
-        if (result == CNameValue::LoadResult::endOfFile) break;
+    template <class Add>
+    static bool LoadRecords(CFile* file, const char* traceName, Add&& add) {
+        std::int32_t count = 0;
+        if (!ReadInt32(file, count)) return false;
+        Trace(std::string(traceName) + "::Load(): Loading " + rf::FormatInt(count) + " objects\r\n");
+        if (count < 0) return false;
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto rec = std::make_unique<CNameValue>();
+            auto result = rec->LoadBlock(file);
+            if (result == CNameValue::LoadResult::ok) add(std::move(rec));
+            if (result == CNameValue::LoadResult::endOfFile) break;
+        }
+        return true;
     }
-    return true;
-}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +290,8 @@ bool CNameValueList::Save(CFile* file) const {
 }
 
 bool CNameValueList::Load(CFile* file) {
-    return NameValueLoader::LoadRecords(file, "CNameValueList", [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
+    return NameValueLoader::LoadRecords(file, "CNameValueList",
+                                        [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,5 +350,6 @@ bool CNameValueMap::Save(CFile* file) const {
 }
 
 bool CNameValueMap::Load(CFile* file) {
-    return NameValueLoader::LoadRecords(file, "CNameValueMap", [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
+    return NameValueLoader::LoadRecords(file, "CNameValueMap",
+                                        [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
 }
