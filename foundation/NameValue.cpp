@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
@@ -127,21 +128,12 @@ int CNameValue::ParseAssignments(std::string_view text, char sep) {
 }
 
 int CNameValue::ParseParallel(std::string_view names, std::string_view values, char sep) {
-    // Fields of the values, in order; the names are walked in step with them.
-    std::size_t valueStart = 0;
-    bool valuesLeft = !values.empty();
+    std::vector<std::string_view> fields;
+    ForEachField(values, sep, [&](std::string_view field) { fields.push_back(field); });
+    std::size_t n = 0;
     ForEachField(names, sep, [&](std::string_view name) {
-        if (!valuesLeft) return;
-        std::size_t hit = values.find(sep, valueStart);
-        std::string_view value;
-        if (hit == std::string_view::npos) {
-            value = values.substr(valueStart);
-            valuesLeft = false;
-        } else {
-            value = values.substr(valueStart, hit - valueStart);
-            valueStart = hit + 1;
-        }
-        if (!name.empty()) Set(name, value);
+        if (n < fields.size() && !name.empty()) Set(name, fields[n]);
+        ++n;
     });
     return 1;
 }
