@@ -48,6 +48,12 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// The filters are the ResultFilters members of the dialog: the file's lower price, price filter
+// flag, rating filter, distance filter, name filters and upper price (m_dPriceLow, m_bPriceFilter,
+// m_nRatingFilter[0..5], m_dDistanceFilter, m_strNameFilter, m_dPriceHigh elsewhere) are
+// m_dPriceMin, m_bHideOutOfRange, m_bShowStars1..5 with m_bShowUnrated, m_dDistanceMax,
+// m_strNameKeywords and m_dPriceMax.
+
 namespace {
 
 // The bytes of a file being written, little-endian.
