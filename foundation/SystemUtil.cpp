@@ -2,9 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <string_view>
 
 #include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
@@ -15,10 +16,14 @@ namespace {
 
 const char* RootName(HKEY root) {
     switch (root) {
-        case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-        case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-        case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-        case HKEY_USERS: return "HKEY_USERS";
+        case HKEY_CLASSES_ROOT:
+            return "HKEY_CLASSES_ROOT";
+        case HKEY_CURRENT_USER:
+            return "HKEY_CURRENT_USER";
+        case HKEY_LOCAL_MACHINE:
+            return "HKEY_LOCAL_MACHINE";
+        case HKEY_USERS:
+            return "HKEY_USERS";
     }
     return "HKEY_UNKNOWN";
 }
@@ -68,7 +73,8 @@ bool RegWriteString(HKEY root, const std::string& subkey, const std::string& val
 int OpenInDefaultBrowser(const char* url, int /*showCommand*/, const char* extension) {
     if (!url || !extension) return 0;
     std::string target(url);
-    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+        target = target.substr(1, target.size() - 2);
     if (target.empty()) return 0;
 
     const bool page = rf::EqualsNoCase(extension, ".htm") || rf::EqualsNoCase(extension, ".html");

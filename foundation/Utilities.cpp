@@ -14,8 +14,9 @@ struct MonthName {
     const char* abbreviation;
 };
 constexpr MonthName kMonths[12] = {
-    {"January", "Jan"}, {"February", "Feb"}, {"March", "Mar"},     {"April", "Apr"},   {"May", "May"},      {"June", "Jun"},
-    {"July", "Jul"},    {"August", "Aug"},   {"September", "Sep"}, {"October", "Oct"}, {"November", "Nov"}, {"December", "Dec"},
+    {"January", "Jan"},   {"February", "Feb"}, {"March", "Mar"},    {"April", "Apr"},
+    {"May", "May"},       {"June", "Jun"},     {"July", "Jul"},     {"August", "Aug"},
+    {"September", "Sep"}, {"October", "Oct"},  {"November", "Nov"}, {"December", "Dec"},
 };
 
 // A part of a date: the leading number of text[from, to).
@@ -25,24 +26,23 @@ long long DatePart(std::string_view text, std::size_t from, std::size_t to) {
 
 // Names that match whatever the LocationID, in the order they are tried.
 constexpr const char* kStatesA[][2] = {
-    {"Alabama", "AL"},  {"Alaska", "AK"},           {"Alberta", "AB"},    {"Arizona", "AZ"},
-    {"Arkansas", "AR"}, {"British Columbia", "BC"}, {"California", "CA"}, {"Colorado", "CO"},
-    {"Connecticut", "CT"}, {"Delaware", "DE"},
+    {"Alabama", "AL"},          {"Alaska", "AK"},     {"Alberta", "AB"},  {"Arizona", "AZ"},     {"Arkansas", "AR"},
+    {"British Columbia", "BC"}, {"California", "CA"}, {"Colorado", "CO"}, {"Connecticut", "CT"}, {"Delaware", "DE"},
 };
 constexpr const char* kStatesB[][2] = {
-    {"Florida", "FL"},   {"Georgia", "GA"},     {"Guam", "GU"},       {"Hawaii", "HI"},       {"Idaho", "ID"},
-    {"Illinois", "IL"},  {"Indiana", "IN"},     {"Iowa", "IA"},       {"Kansas", "KS"},       {"Kentucky", "KY"},
-    {"Louisiana", "LA"}, {"Maine", "ME"},       {"Maryland", "MD"},   {"Massachusetts", "MA"}, {"Michigan", "MI"},
-    {"Minnesota", "MN"}, {"Mississippi", "MS"}, {"Missouri", "MO"},   {"Montana", "MT"},      {"Nebraska", "NE"},
+    {"Florida", "FL"},   {"Georgia", "GA"},       {"Guam", "GU"},     {"Hawaii", "HI"},        {"Idaho", "ID"},
+    {"Illinois", "IL"},  {"Indiana", "IN"},       {"Iowa", "IA"},     {"Kansas", "KS"},        {"Kentucky", "KY"},
+    {"Louisiana", "LA"}, {"Maine", "ME"},         {"Maryland", "MD"}, {"Massachusetts", "MA"}, {"Michigan", "MI"},
+    {"Minnesota", "MN"}, {"Mississippi", "MS"},   {"Missouri", "MO"}, {"Montana", "MT"},       {"Nebraska", "NE"},
     {"Nevada", "NV"},    {"New Hampshire", "NH"},
 };
 constexpr const char* kStatesC[][2] = {
-    {"North Carolina", "NC"}, {"North Dakota", "ND"}, {"Nunavut", "NU"},      {"Ohio", "OH"},
-    {"Oklahoma", "OK"},       {"Ontario", "ON"},      {"Oregon", "OR"},       {"Pennsylvania", "PA"},
-    {"Puerto Rico", "PR"},    {"Puerto", "PR"},       {"Quebec", "PQ"},       {"Rhode Island", "RI"},
+    {"North Carolina", "NC"}, {"North Dakota", "ND"}, {"Nunavut", "NU"},        {"Ohio", "OH"},
+    {"Oklahoma", "OK"},       {"Ontario", "ON"},      {"Oregon", "OR"},         {"Pennsylvania", "PA"},
+    {"Puerto Rico", "PR"},    {"Puerto", "PR"},       {"Quebec", "PQ"},         {"Rhode Island", "RI"},
     {"Rhode", "RI"},          {"Saskatchewan", "SK"}, {"South Carolina", "SC"}, {"South Dakota", "SD"},
-    {"Tennessee", "TN"},      {"Texas", "TX"},        {"Utah", "UT"},         {"Vermont", "VT"},
-    {"Virginia", "VA"},       {"Washington", "WA"},   {"West Virginia", "WV"}, {"West", "WV"},
+    {"Tennessee", "TN"},      {"Texas", "TX"},        {"Utah", "UT"},           {"Vermont", "VT"},
+    {"Virginia", "VA"},       {"Washington", "WA"},   {"West Virginia", "WV"},  {"West", "WV"},
     {"Wisconsin", "WI"},      {"Wyoming", "WY"},      {"Yukon", "YT"},
 };
 
@@ -54,37 +54,77 @@ const char* FindState(const char* const (&table)[N][2], std::string_view name) {
 }
 
 constexpr const char* kCodeNames[][2] = {
-    {"AB", "Alberta"},        {"AL", "Alabama"},        {"AK", "Alaska"},
-    {"AZ", "Arizona"},        {"AR", "Arkansas"},       {"BC", "British Columbia"},
-    {"CA", "California"},     {"CO", "Colorado"},       {"CT", "Connecticut"},
-    {"DE", "Delaware"},       {"DC", "District of Columbia"}, {"FL", "Florida"},
-    {"GA", "Georgia"},        {"GU", "Guam"},           {"HI", "Hawaii"},
-    {"ID", "Idaho"},          {"IL", "Illinois"},       {"IN", "Indiana"},
-    {"IA", "Iowa"},           {"KS", "Kansas"},         {"KY", "Kentucky"},
-    {"LA", "Louisiana"},      {"ME", "Maine"},          {"MD", "Maryland"},
-    {"MA", "Massachusetts"},  {"MI", "Michigan"},       {"MN", "Minnesota"},
-    {"MS", "Mississippi"},    {"MO", "Missouri"},       {"MT", "Montana"},
-    {"NE", "Nebraska"},       {"NV", "Nevada"},         {"NH", "New Hampshire"},
-    {"NJ", "New Jersey"},     {"NY", "New York"},       {"NM", "New Mexico"},
-    {"NC", "North Carolina"}, {"ND", "North Dakota"},   {"NU", "Nunavut"},
-    {"OH", "Ohio"},           {"OK", "Oklahoma"},       {"ON", "Ontario"},
-    {"OR", "Oregon"},         {"PA", "Pennsylvania"},   {"PQ", "Quebec"},
-    {"PR", "Puerto Rico"},    {"RI", "Rhode Island"},   {"SC", "South Carolina"},
-    {"SD", "South Dakota"},   {"SK", "Saskatchewan"},   {"TN", "Tennessee"},
-    {"TX", "Texas"},          {"UT", "Utah"},           {"VT", "Vermont"},
-    {"VA", "Virginia"},       {"WA", "Washington"},     {"WV", "West Virginia"},
-    {"WI", "Wisconsin"},      {"WY", "Wyoming"},        {"YT", "Yukon"},
+    {"AB", "Alberta"},
+    {"AL", "Alabama"},
+    {"AK", "Alaska"},
+    {"AZ", "Arizona"},
+    {"AR", "Arkansas"},
+    {"BC", "British Columbia"},
+    {"CA", "California"},
+    {"CO", "Colorado"},
+    {"CT", "Connecticut"},
+    {"DE", "Delaware"},
+    {"DC", "District of Columbia"},
+    {"FL", "Florida"},
+    {"GA", "Georgia"},
+    {"GU", "Guam"},
+    {"HI", "Hawaii"},
+    {"ID", "Idaho"},
+    {"IL", "Illinois"},
+    {"IN", "Indiana"},
+    {"IA", "Iowa"},
+    {"KS", "Kansas"},
+    {"KY", "Kentucky"},
+    {"LA", "Louisiana"},
+    {"ME", "Maine"},
+    {"MD", "Maryland"},
+    {"MA", "Massachusetts"},
+    {"MI", "Michigan"},
+    {"MN", "Minnesota"},
+    {"MS", "Mississippi"},
+    {"MO", "Missouri"},
+    {"MT", "Montana"},
+    {"NE", "Nebraska"},
+    {"NV", "Nevada"},
+    {"NH", "New Hampshire"},
+    {"NJ", "New Jersey"},
+    {"NY", "New York"},
+    {"NM", "New Mexico"},
+    {"NC", "North Carolina"},
+    {"ND", "North Dakota"},
+    {"NU", "Nunavut"},
+    {"OH", "Ohio"},
+    {"OK", "Oklahoma"},
+    {"ON", "Ontario"},
+    {"OR", "Oregon"},
+    {"PA", "Pennsylvania"},
+    {"PQ", "Quebec"},
+    {"PR", "Puerto Rico"},
+    {"RI", "Rhode Island"},
+    {"SC", "South Carolina"},
+    {"SD", "South Dakota"},
+    {"SK", "Saskatchewan"},
+    {"TN", "Tennessee"},
+    {"TX", "Texas"},
+    {"UT", "Utah"},
+    {"VT", "Vermont"},
+    {"VA", "Virginia"},
+    {"WA", "Washington"},
+    {"WV", "West Virginia"},
+    {"WI", "Wisconsin"},
+    {"WY", "Wyoming"},
+    {"YT", "Yukon"},
     {"Q. Roo", "Quintana Roo"},
 };
 
-constexpr const char* kNumberWords[10] = {"one ", "two ", "three ", "four ", "five ",
+constexpr const char* kNumberWords[10] = {"one ", "two ",   "three ", "four ", "five ",
                                           "six ", "seven ", "eight ", "nine ", "ten "};
 
 constexpr const char* kOrdinals[][2] = {
-    {"first", "1st"},       {"second", "2nd"},       {"third", "3rd"},         {"fourth", "4th"},
-    {"fifth", "5th"},       {"sixth", "6th"},        {"seventh", "7th"},       {"eighth", "8th"},
-    {"nineth", "9th"},      {"tenth", "10th"},       {"eleventh", "11th"},     {"twelveth", "12th"},
-    {"thirteenth", "13th"}, {"fourteenth", "14th"},  {"fifteenth", "15th"},    {"sixteenth", "16th"},
+    {"first", "1st"},        {"second", "2nd"},      {"third", "3rd"},       {"fourth", "4th"},
+    {"fifth", "5th"},        {"sixth", "6th"},       {"seventh", "7th"},     {"eighth", "8th"},
+    {"nineth", "9th"},       {"tenth", "10th"},      {"eleventh", "11th"},   {"twelveth", "12th"},
+    {"thirteenth", "13th"},  {"fourteenth", "14th"}, {"fifteenth", "15th"},  {"sixteenth", "16th"},
     {"seventeenth", "17th"}, {"eighteenth", "18th"}, {"nineteenth", "19th"},
 };
 
@@ -98,27 +138,20 @@ int MonthFromName(std::string_view name) {
 
 std::optional<CTime> ParseDate(std::string_view text, int hour) {
     if (text.size() < 6) return std::nullopt;
-    long long year, month, day;
-    if (text[4] == '-') {
-        std::size_t a = text.find('-');
-        std::size_t b = text.find('-', a + 1);
-        if (b == std::string_view::npos) return std::nullopt;
-        std::size_t c = text.find(' ', b + 1);
-        if (c == std::string_view::npos) c = text.size();
-        year = DatePart(text, 0, a);
-        month = DatePart(text, a + 1, b);
-        day = DatePart(text, b + 1, c);
-    } else {
-        std::size_t a = text.find('/');
-        if (a == std::string_view::npos) return std::nullopt;
-        std::size_t b = text.find('/', a + 1);
-        if (b == std::string_view::npos) return std::nullopt;
-        std::size_t c = text.find(' ', b + 1);
-        if (c == std::string_view::npos) c = text.size();
-        month = DatePart(text, 0, a);
-        day = DatePart(text, a + 1, b);
-        year = DatePart(text, b + 1, c);
-    }
+    // Three parts: up to the first separator, up to the next one, up to the next blank or the end.
+    const char sep = text[4] == '-' ? '-' : '/';
+    std::size_t first = text.find(sep);
+    if (first == std::string_view::npos) return std::nullopt;
+    std::size_t second = text.find(sep, first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    std::size_t end = text.find(' ', second + 1);
+    if (end == std::string_view::npos) end = text.size();
+    long long part1 = DatePart(text, 0, first);
+    long long part2 = DatePart(text, first + 1, second);
+    long long part3 = DatePart(text, second + 1, end);
+    long long year = sep == '-' ? part1 : part3;
+    long long month = sep == '-' ? part2 : part1;
+    long long day = sep == '-' ? part3 : part2;
     if (year < 90)
         year += 2000;
     else if (year < 1900)

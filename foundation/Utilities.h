@@ -49,8 +49,7 @@ void UrlEncode(std::string& text);
 // The value of attribute attr of the first tag "<tag " at or after start: the text after
 // " attr=" and one more character (the opening quote) up to the next endChar inside the tag; ""
 // when absent.
-std::string GetXmlAttribute(std::string_view xml, int start, std::string_view tag, std::string_view attr,
-                            char endChar);
+std::string GetXmlAttribute(std::string_view xml, int start, std::string_view tag, std::string_view attr, char endChar);
 // The content of the first element "<tag" at or after start, up to "</tag>" (or the next "<" when
 // there is no closing tag), with every "<![CDATA[" and "]]>" removed; "" when absent.
 std::string GetXmlElementText(std::string_view text, int start, std::string_view tag);

@@ -1,12 +1,15 @@
 #include "platform/KeyStore.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
+#include "foundation/File.h"
+#include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/Folders.h"
 
@@ -24,11 +27,20 @@ std::string Escape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -48,18 +60,6 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buf[8192];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        text.append(buf, static_cast<std::size_t>(r));
-    }
-    return text;
-}
-
 // The entries of the file's text; malformed lines are skipped.
 std::vector<Entry> Parse(const std::string& text) {
     std::vector<Entry> out;
@@ -72,8 +72,8 @@ std::vector<Entry> Parse(const std::string& text) {
         std::size_t t1 = line.find('\t');
         std::size_t t2 = t1 == std::string::npos ? std::string::npos : line.find('\t', t1 + 1);
         if (t2 == std::string::npos) continue;
-        out.push_back({Unescape(line.substr(0, t1)), Unescape(line.substr(t1 + 1, t2 - t1 - 1)),
-                       Unescape(line.substr(t2 + 1))});
+        out.push_back(
+            {Unescape(line.substr(0, t1)), Unescape(line.substr(t1 + 1, t2 - t1 - 1)), Unescape(line.substr(t2 + 1))});
     }
     return out;
 }
@@ -101,29 +101,15 @@ private:
     int fd_ = -1;
 };
 
-std::vector<Entry> Load(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text = ReadAll(fd);
-    ::close(fd);
-    return Parse(text);
-}
+std::vector<Entry> Load(const std::string& path) { return Parse(ReadFileText(path)); }
 
 bool Store(const std::string& path, const std::vector<Entry>& entries) {
     std::string text;
     for (const auto& e : entries) text += Escape(e.key) + "\t" + Escape(e.name) + "\t" + Escape(e.value) + "\n";
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) done += static_cast<std::size_t>(w);
-    }
-    ok = (::close(fd) == 0) && ok;
+    const std::string tmp = path + ".tmp";
+    CDiskFile file;
+    bool ok = file.Open(tmp, CDiskFile::modeWrite, 0600) && file.Write(text);
+    ok = file.Close() && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

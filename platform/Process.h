@@ -1,10 +1,11 @@
 // Starting further processes from an argument list (posix_spawn), never through a shell.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 

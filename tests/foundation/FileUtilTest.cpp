@@ -1,5 +1,3 @@
-#include "foundation/FileUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NameValue.h"
 #include "platform/Folders.h"
@@ -83,8 +82,9 @@ TEST(SemaphoreLock, FolderThatCannotHoldTheFileIsPassedOver) {
 
 TEST(SemaphoreLock, SecondProcessWaitsForTheFirst) {
     TempFolder dir;
-    pid_t pid = rf::StartProcess({rf::ExecutablePath()},
-                                 rf::test::HelperOptions("hold-lock", {"RF_TEST_FOLDER=" + dir.Path(), "RF_TEST_HOLD_MS=300"}));
+    pid_t pid =
+        rf::StartProcess({rf::ExecutablePath()},
+                         rf::test::HelperOptions("hold-lock", {"RF_TEST_FOLDER=" + dir.Path(), "RF_TEST_HOLD_MS=300"}));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(rf::test::WaitForFile(dir.Path() + "held", 10000));
     CountedSleep sleep(10ms);

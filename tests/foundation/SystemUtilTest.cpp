@@ -1,39 +1,18 @@
-#include "foundation/SystemUtil.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "foundation/SystemUtil.h"
 #include "tests/platform/TestHelper.h"
 
 using rf::test::TempFolder;
 
 namespace {
-
-// Points the data folder (and so the key store) at a temporary folder for one test.
-class DataFolderAt {
-public:
-    explicit DataFolderAt(const std::string& folder) {
-        const char* old = std::getenv("ROOMFINCH_HOME");
-        had_ = old != nullptr;
-        if (had_) saved_ = old;
-        setenv("ROOMFINCH_HOME", folder.c_str(), 1);
-    }
-    ~DataFolderAt() {
-        if (had_)
-            setenv("ROOMFINCH_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("ROOMFINCH_HOME");
-    }
-
-private:
-    bool had_ = false;
-    std::string saved_;
-};
 
 // Puts a stand-in xdg-open first on PATH that writes its arguments to a file.
 class FakeOpener {
@@ -44,10 +23,8 @@ public:
                               << out_ << "'\n";
         ::chmod(script.c_str(), 0700);
         const char* old = std::getenv("PATH");
-        saved_ = old ? old : "";
-        setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+        path_ = std::make_unique<rf::test::ScopedEnv>("PATH", folder + ":" + (old ? old : ""));
     }
-    ~FakeOpener() { setenv("PATH", saved_.c_str(), 1); }
     // The arguments of the last start, waiting for it; "" when none came.
     std::string Opened() {
         if (!rf::test::WaitForFile(out_, 10000)) return "";
@@ -61,7 +38,7 @@ public:
 
 private:
     std::string out_;
-    std::string saved_;
+    std::unique_ptr<rf::test::ScopedEnv> path_;
 };
 
 }  // namespace
@@ -81,7 +58,7 @@ TEST(SystemUtil, LocalAddressesAreDottedAndJoined) {
 
 TEST(SystemUtil, RegistryValuesLiveInTheKeyStore) {
     TempFolder dir;
-    DataFolderAt data(dir.Path());
+    rf::test::ScopedEnv data("ROOMFINCH_HOME", dir.Path());
     const std::string key = "Software\\Microsoft\\Internet Explorer\\Extensions\\{1FBA04EE}";
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "Default Visible", "dflt"), "dflt");
     EXPECT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, key, "Default Visible", "Yes"));
@@ -117,7 +94,7 @@ TEST(SystemUtil, OpensPagesAndFilesThroughXdgOpen) {
 TEST(SystemUtil, OpenRefusesWhatItHasNoProgramFor) {
     TempFolder dir;
     FakeOpener opener(dir.Path());
-    EXPECT_FALSE(OpenInDefaultBrowser("https://a.test/", SW_SHOW, ".xyz"));   // no association
+    EXPECT_FALSE(OpenInDefaultBrowser("https://a.test/", SW_SHOW, ".xyz"));       // no association
     EXPECT_FALSE(OpenInDefaultBrowser("https://a.test/x.csv", SW_SHOW, ".csv"));  // a sheet is a file
     EXPECT_FALSE(OpenInDefaultBrowser((dir.Path() + "missing.csv").c_str(), SW_SHOW, ".csv"));
     EXPECT_FALSE(OpenInDefaultBrowser("javascript:alert(1)", SW_SHOW, ".htm"));
@@ -126,8 +103,7 @@ TEST(SystemUtil, OpenRefusesWhatItHasNoProgramFor) {
     EXPECT_FALSE(OpenInDefaultBrowser(nullptr, SW_SHOW, ".htm"));
     EXPECT_TRUE(opener.NothingOpened());
 
-    setenv("PATH", dir.Path().c_str(), 1);  // an empty folder: no xdg-open at all
-    ::unlink((dir.Path() + "xdg-open").c_str());
+    rf::test::ScopedEnv empty("PATH", dir.Path() + "empty");  // no xdg-open at all
     EXPECT_FALSE(OpenInDefaultBrowser("https://a.test/", SW_SHOW, ".htm"));
 }
 

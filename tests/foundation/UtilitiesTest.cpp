@@ -1,30 +1,16 @@
-#include "foundation/Utilities.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/Utilities.h"
+#include "tests/platform/TestHelper.h"
+
 namespace {
 
 class NewYorkTime : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        had_ = tz != nullptr;
-        if (had_) saved_ = tz;
-        setenv("TZ", "America/New_York", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (had_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    bool had_ = false;
-    std::string saved_;
+    rf::test::ScopedEnv tz_{"TZ", "America/New_York"};
 };
 
 std::string Ymdh(const std::optional<CTime>& t) {
@@ -59,9 +45,9 @@ TEST_F(NewYorkTime, ParseDateForms) {
         {"3/25/97", 12, "1997-03-25 12:00"},
         {"3/25/2009 10:00 AM", 12, "2009-03-25 12:00"},
         {"3/25/0", 12, "2000-03-25 12:00"},
-        {"03/25/", 12, "2000-03-25 12:00"},  // an empty year reads 0
+        {"03/25/", 12, "2000-03-25 12:00"},     // an empty year reads 0
         {"11/5/1899", 12, "3799-11-05 12:00"},  // below 1900: 1900 added, as written
-        {"7/4/2009", 12, "2009-07-04 12:00"},  // daylight saving time: still 12:00 local
+        {"7/4/2009", 12, "2009-07-04 12:00"},   // daylight saving time: still 12:00 local
         {"3/0/2009", 12, "null"},
         {"3/25", 12, "null"},
         {"0/25/2009", 12, "null"},
@@ -82,12 +68,14 @@ TEST(States, NameToCodeInRuleOrder) {
         const char* code;
     };
     const Case cases[] = {
-        {"washington", 15, "DC"}, {"Washington", 3, "WA"}, {"D.C.", 1, "DC"},     {"dc", 1, "DC"},
-        {"New", 77, "NY"},        {"New", 13, "NY"},       {"New", 5, ""},        {"New", 15, "NH"},
-        {"New", 23, "NJ"},        {"New", 75, "NM"},       {"new york", 1, "NY"}, {"New Mexico", 1, "NM"},
-        {"TEXAS", 1, "TX"},       {"Puerto", 1, "PR"},     {"Rhode", 1, "RI"},    {"West", 1, "WV"},
-        {"Quebec", 1, "PQ"},      {"British Columbia", 1, "BC"}, {"Manitoba", 1, ""}, {"Nevada ", 1, ""},
-        {"Yukon", 1, "YT"},       {"alabama", 1, "AL"},
+        {"washington", 15, "DC"}, {"Washington", 3, "WA"}, {"D.C.", 1, "DC"},
+        {"dc", 1, "DC"},          {"New", 77, "NY"},       {"New", 13, "NY"},
+        {"New", 5, ""},           {"New", 15, "NH"},       {"New", 23, "NJ"},
+        {"New", 75, "NM"},        {"new york", 1, "NY"},   {"New Mexico", 1, "NM"},
+        {"TEXAS", 1, "TX"},       {"Puerto", 1, "PR"},     {"Rhode", 1, "RI"},
+        {"West", 1, "WV"},        {"Quebec", 1, "PQ"},     {"British Columbia", 1, "BC"},
+        {"Manitoba", 1, ""},      {"Nevada ", 1, ""},      {"Yukon", 1, "YT"},
+        {"alabama", 1, "AL"},
     };
     for (const auto& c : cases) {
         std::string name = c.name;
@@ -140,6 +128,8 @@ TEST(TextForms, OrdinalNumber) {
     EXPECT_EQ(OrdinalNumber("First Avenue"), 1);
     EXPECT_EQ(OrdinalNumber("3570 Las Vegas Blvd. South"), 3570);
     EXPECT_EQ(OrdinalNumber("12-14 Main Street"), 1214);
+    // The blank after 14 is passed over like the "-", so the 1 of "1st" joins the number.
+    EXPECT_EQ(OrdinalNumber("12-14 First Street"), 12141);
     EXPECT_EQ(OrdinalNumber("1/2 Elm"), 12);
     EXPECT_EQ(OrdinalNumber("Suite 5, 200 Main"), 5);
     EXPECT_EQ(OrdinalNumber("Twelveth Street"), 12);

@@ -1,12 +1,14 @@
 #include "tests/platform/TestHelper.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "foundation/FileUtil.h"
 #include "platform/Folders.h"
@@ -19,9 +21,7 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-void Touch(const std::string& path, const std::string& text = "") {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void Touch(const std::string& path, const std::string& text = "") { std::ofstream(path, std::ios::binary) << text; }
 
 // The helper's work; runs before main when RF_TEST_HELPER is set.
 struct HelperHook {
@@ -79,6 +79,22 @@ bool WaitForFile(const std::string& path, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    ::setenv(name_.c_str(), value.c_str(), 1);
+    if (name_ == "TZ") ::tzset();
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        ::setenv(name_.c_str(), saved_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+    if (name_ == "TZ") ::tzset();
 }
 
 TempFolder::TempFolder() : path_(MakePrivateTempFolder()) {}

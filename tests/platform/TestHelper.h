@@ -15,6 +15,20 @@ ProcessOptions HelperOptions(const std::string& mode, std::vector<std::string> e
 // Waits until the file exists, at most timeoutMs; true when it does.
 bool WaitForFile(const std::string& path, int timeoutMs);
 
+// Sets an environment variable for its lifetime (TZ also takes effect at once).
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 // A fresh private folder under the temporary folder, ending with "/", removed by the destructor.
 class TempFolder {
 public:
