@@ -210,26 +210,11 @@ bool CRoomfinchDlg::SaveSettings() {
     // Fixed head.
     f.Chars(kSettingsVersion, 100);
     f.F64(m_dPriceMin);
-    f.U16(m_CheckIn.wMonth);
-    f.U16(m_CheckIn.wDay);
-    f.U16(m_CheckIn.wYear);
-    f.U16(m_CheckOut.wMonth);
-    f.U16(m_CheckOut.wDay);
-    f.U16(m_CheckOut.wYear);
-    f.I32(m_nAdultsIndex);
-    f.I32(m_nChildrenIndex);
-    f.I32(m_nBedsIndex);
-    f.I32(1);  // rooms
-    f.I32(m_nLocationID);
-    f.I32(m_Placement.left);
-    f.I32(m_Placement.top);
-    f.I32(m_Placement.right);
-    f.I32(m_Placement.bottom);
-    f.I32(m_Placement.minX);
-    f.I32(m_Placement.minY);
-    f.I32(m_Placement.maxX);
-    f.I32(m_Placement.maxY);
-    f.I32(m_Placement.showCmd);
+    for (const SYSTEMTIME* date : {&m_CheckIn, &m_CheckOut})
+        for (std::uint16_t v : {date->wMonth, date->wDay, date->wYear}) f.U16(v);
+    for (int v : {m_nAdultsIndex, m_nChildrenIndex, m_nBedsIndex, 1 /* rooms */, m_nLocationID}) f.I32(v);
+    const rf::WindowPlacement& p = m_Placement;
+    for (int v : {p.left, p.top, p.right, p.bottom, p.minX, p.minY, p.maxX, p.maxY, p.showCmd}) f.I32(v);
     // Body.
     f.U8(m_bHideOutOfRange);
     f.I32(m_nSortColumn);
