@@ -156,7 +156,7 @@ public:
 
     // ==== shell: options the dialogs set (kept in the settings file) ====
     int m_nOrbitzDepth = 0;
-    std::string m_strOrbitzHost;           // empty: the Orbitz site's host setting
+    std::string m_strOrbitzHost;           // the Orbitz site's host (setting Orbitz.SearchHost)
     std::uint8_t m_bTravelwebOption1 = 0;  // Get Cancellation Policy
     std::uint8_t m_bTravelwebOption2 = 0;  // Get Room Type
     std::uint8_t m_bShowProgress = 1;      // the progress dialog shows its details
