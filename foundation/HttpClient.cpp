@@ -246,10 +246,7 @@ bool SeamAttempt(const HttpTransport& transport, const Prepared& p, HttpTranspor
 // ---------------------------------------------------------------------------------------------
 namespace http_detail {
 
-CURLSH* CookieShare() {
-    HttpGlobalInit();
-    return g_share;
-}
+const std::atomic<std::uint8_t>* ThreadCancelFlag() { return t_cancel; }
 
 Easy::Easy() {
     HttpGlobalInit();
