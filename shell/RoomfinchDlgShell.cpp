@@ -187,6 +187,7 @@ std::vector<std::pair<int, std::string>> CRoomfinchDlg::BuildFavoritesMenu() {
 
 bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     rf::MainView& view = *m_pView;
+    m_pShellWindow = &window;
     m_bInitializing = 1;
     Trace("Start");
 
@@ -308,6 +309,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     const rf::Page first = view.PageExists(rf::Page::Results) ? rf::Page::Results : rf::Page::Rates;
     view.ActivatePage(first);
     m_bResultsView = first == rf::Page::Results ? 1 : 0;
+    FocusTabSheet();
     window.PrepareControls(g_strFirstBrowserPage);
     m_nHeartbeatTimer = view.Timers().SetTimer(rf::kHeartbeatTimer, rf::kHeartbeatPeriodMs);
 
@@ -425,6 +427,10 @@ void CRoomfinchDlg::RefreshTabTooltips() {
     if (v.PageExists(rf::Page::Book)) v.SetPageTip(rf::Page::Book, m_strBookTip);
 }
 
+void CRoomfinchDlg::FocusTabSheet() {
+    if (m_pShellWindow) m_pShellWindow->FocusTabSheet();
+}
+
 // ---- the recording shell window of the tests ----
 
 namespace rf {
@@ -470,6 +476,8 @@ void RecordingShellWindow::FillFavoritesMenu(const std::vector<std::pair<int, st
     favoriteEntries = entries;
     Log("FillFavoritesMenu " + FormatInt(static_cast<long long>(entries.size())));
 }
+
+void RecordingShellWindow::FocusTabSheet() { Log("FocusTabSheet"); }
 
 void RecordingShellWindow::EndDialog(int result) {
     endResult = result;

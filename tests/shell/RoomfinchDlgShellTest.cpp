@@ -101,6 +101,7 @@ TEST_F(ShellSequence, StartUpRunsItsStepsInOrder) {
                            "CreatePage WWW",
                            "SetStatusLine Roomfinch Pro v2.75",
                            "ActivatePage Results",
+                           "FocusTabSheet",
                            "PrepareControls ",
                            "SetPageTip WWW Access web resources and surf the web here",
                            "SetPageTip Rates See the results of your search here",
