@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "foundation/FileUtil.h"
+#include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -35,6 +36,9 @@ bool IsSet(const CNameValue& rec, const char* key) { return rec.GetInt(key) != 0
 std::string LinkOrBuiltIn(const std::string& fromReply, const std::string& builtIn) {
     return fromReply.size() < 10 ? builtIn : fromReply;
 }
+
+// The product's GUID, naming the key of the browser toolbar button.
+constexpr char kToolbarGuid[] = "{6E0F3A52-58C1-4B7E-9D2A-3F7C1B2E8A40}";
 
 // Time limit for the site threads of a session that ends.
 constexpr std::chrono::milliseconds kJoinLimit(5000);
@@ -203,6 +207,17 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     m_nSortColumn = 0;
     m_bSortAscending = 1;
     m_nColumnWidth = {150, 80, 50, 50, 45, 50, 55, 60, 40, 105, 80, 55};
+
+    // The browser toolbar button's values, written once (into the key store).
+    const std::string toolbarKey = std::string("Software\\Microsoft\\Internet Explorer\\Extensions\\") + kToolbarGuid;
+    if (RegReadString(HKEY_LOCAL_MACHINE, toolbarKey, "Default Visible", "").empty()) {
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Default Visible", "Yes");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "ButtonText", "Roomfinch");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "HotIcon", m_strFolder + "Roomfinch.exe,32001");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Icon", m_strFolder + "Roomfinch.exe,32002");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "CLSID", "{1FBA04EE-3024-11D2-8F1F-0000F87ABD16}");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Exec", m_strFolder + "Roomfinch.exe");
+    }
 
     Trace("About to load settings");
     const bool havePlacement = LoadSettings();
