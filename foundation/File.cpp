@@ -1,0 +1,88 @@
+#include "foundation/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool CDiskFile::Open(const std::string& path, OpenMode mode, unsigned permissions) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case modeRead: flags |= O_RDONLY; break;
+        case modeWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case modeAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case modeReadWrite: flags |= O_RDWR | O_CREAT; break;
+    }
+    do {
+        fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0 && mode == modeRead) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Close();
+    }
+    return fd_ >= 0;
+}
+
+bool CDiskFile::Close() {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+std::size_t CDiskFile::Read(void* buffer, std::size_t n) {
+    if (fd_ < 0) return 0;
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::read(fd_, p + done, n - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+bool CDiskFile::Write(const void* data, std::size_t n) {
+    if (fd_ < 0) return false;
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd_, p + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+long long CDiskFile::GetPosition() const { return fd_ < 0 ? -1 : static_cast<long long>(::lseek(fd_, 0, SEEK_CUR)); }
+
+long long CDiskFile::GetLength() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+long long CDiskFile::Seek(long long offset) {
+    return fd_ < 0 ? -1 : static_cast<long long>(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET));
+}
+
+long long CDiskFile::SeekToEnd() { return fd_ < 0 ? -1 : static_cast<long long>(::lseek(fd_, 0, SEEK_END)); }
+
+std::size_t CMemFile::Read(void* buffer, std::size_t n) {
+    std::size_t left = data_.size() - pos_;
+    if (n > left) n = left;
+    if (n) std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+bool CMemFile::Write(const void* data, std::size_t n) {
+    if (pos_ + n > data_.size()) data_.resize(pos_ + n);
+    if (n) std::memcpy(data_.data() + pos_, data, n);
+    pos_ += n;
+    return true;
+}

@@ -1,0 +1,183 @@
+#include "foundation/TextUtil.h"
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
+namespace rf {
+namespace {
+
+struct CaseTables {
+    std::array<unsigned char, 256> lower{};
+    std::array<unsigned char, 256> upper{};
+
+    constexpr CaseTables() {
+        for (int i = 0; i < 256; ++i) lower[i] = upper[i] = static_cast<unsigned char>(i);
+        auto pair = [this](int cap, int small) {
+            lower[cap] = static_cast<unsigned char>(small);
+            upper[small] = static_cast<unsigned char>(cap);
+        };
+        for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
+        pair(0x8A, 0x9A);  // S caron
+        pair(0x8C, 0x9C);  // OE
+        pair(0x8E, 0x9E);  // Z caron
+        pair(0x9F, 0xFF);  // Y diaeresis
+        for (int c = 0xC0; c <= 0xDE; ++c)
+            if (c != 0xD7) pair(c, c + 32);  // 0xD7 and 0xF7 are the multiplication and division signs
+    }
+};
+
+constexpr CaseTables kCase;
+
+inline unsigned char Lo(char c) { return kCase.lower[static_cast<unsigned char>(c)]; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+char FoldLower(char c) { return static_cast<char>(Lo(c)); }
+char FoldUpper(char c) { return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]); }
+
+void MakeLower(std::string& text) {
+    for (char& c : text) c = FoldLower(c);
+}
+
+void MakeUpper(std::string& text) {
+    for (char& c : text) c = FoldUpper(c);
+}
+
+std::string ToLower(std::string_view text) {
+    std::string out(text);
+    MakeLower(out);
+    return out;
+}
+
+std::string ToUpper(std::string_view text) {
+    std::string out(text);
+    MakeUpper(out);
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lo(a[i]) != Lo(b[i])) return false;
+    return true;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        int d = static_cast<int>(Lo(a[i])) - static_cast<int>(Lo(b[i]));
+        if (d != 0) return d;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (from > haystack.size()) return std::string_view::npos;
+    if (needle.empty()) return from;
+    if (needle.size() > haystack.size() - from) return std::string_view::npos;
+    const unsigned char first = Lo(needle[0]);
+    const std::size_t last = haystack.size() - needle.size();
+    for (std::size_t i = from; i <= last; ++i) {
+        if (Lo(haystack[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < needle.size() && Lo(haystack[i + k]) == Lo(needle[k])) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+int ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty() || text.find(from) == std::string::npos) return 0;
+    std::string out;
+    out.reserve(text.size());
+    int count = 0;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+        out.append(text, pos, hit - pos);
+        out.append(to);
+        ++count;
+    }
+    out.append(text, pos, std::string::npos);
+    text.swap(out);
+    return count;
+}
+
+std::string CutToField(std::string_view text, std::size_t fieldSize) {
+    if (fieldSize == 0) return std::string();
+    if (text.size() > fieldSize - 1) text = text.substr(0, fieldSize - 1);
+    return std::string(text);
+}
+
+std::string FormatInt(long long value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string FormatDouble(double value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 17) decimals = 17;
+    char buf[400];  // the largest double in fixed notation has 309 digits before the point
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return std::string("0");
+    return std::string(buf, res.ptr);
+}
+
+long long LeadingInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        int d = text[i] - '0';
+        if (value > (LLONG_MAX - d) / 10) return negative ? LLONG_MIN : LLONG_MAX;
+        value = value * 10 + d;
+    }
+    return negative ? -value : value;
+}
+
+double LeadingDouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    // Only a plain decimal number reaches strtod (no "inf", "nan" or hexadecimal forms), read in
+    // the "C" locale whatever the process's locale is.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::string number(text.substr(start, i - start));
+    return strtod_l(number.c_str(), nullptr, cLocale);
+}
+
+}  // namespace rf

@@ -1,0 +1,81 @@
+#include "foundation/TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+using namespace rf;
+
+TEST(CaseFold, Windows1252Letters) {
+    EXPECT_EQ(ToLower("ABC xyz 09"), "abc xyz 09");
+    EXPECT_EQ(ToUpper("abc XYZ 09"), "ABC XYZ 09");
+    // S caron, OE, Z caron, Y diaeresis and the accented capitals.
+    EXPECT_EQ(ToLower("\x8A\x8C\x8E\x9F\xC0\xC9\xDE"), "\x9A\x9C\x9E\xFF\xE0\xE9\xFE");
+    EXPECT_EQ(ToUpper("\x9A\x9C\x9E\xFF\xE0\xE9\xFE"), "\x8A\x8C\x8E\x9F\xC0\xC9\xDE");
+    // The multiplication and division signs, sharp s, micro sign and the euro sign have no pair.
+    EXPECT_EQ(ToLower("\xD7\xDF\xB5\x80"), "\xD7\xDF\xB5\x80");
+    EXPECT_EQ(ToUpper("\xF7\xDF\xB5\x80"), "\xF7\xDF\xB5\x80");
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        EXPECT_EQ(FoldLower(FoldUpper(FoldLower(ch))), FoldLower(ch)) << c;
+    }
+}
+
+TEST(CaseFold, Comparisons) {
+    EXPECT_TRUE(EqualsNoCase("Caf\xC9", "cAF\xE9"));
+    EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
+    EXPECT_EQ(CompareNoCase("abc", "ABC"), 0);
+    EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
+    EXPECT_LT(CompareNoCase("ab", "ABC"), 0);
+    EXPECT_GT(CompareNoCase("\xE9", "z"), 0);  // bytes compare unsigned
+    EXPECT_TRUE(StartsWithNoCase("Hilton Hotel", "hILTON"));
+    EXPECT_FALSE(StartsWithNoCase("Hi", "Hilton"));
+    EXPECT_TRUE(EndsWithNoCase("index.JSP", ".jsp"));
+    EXPECT_EQ(FindNoCase("a <TD Class=x>", "<td"), 2u);
+    EXPECT_EQ(FindNoCase("aXbxc", "X", 2), 3u);
+    EXPECT_EQ(FindNoCase("abc", "d"), std::string::npos);
+    EXPECT_EQ(FindNoCase("abc", "", 3), 3u);
+    EXPECT_EQ(FindNoCase("abc", "", 4), std::string::npos);
+    EXPECT_EQ(FindNoCase("ab", "abc"), std::string::npos);
+}
+
+TEST(TextHelpers, ReplaceAndCut) {
+    std::string s = "a_10b_10";
+    EXPECT_EQ(ReplaceAll(s, "_10", "\n"), 2);
+    EXPECT_EQ(s, "a\nb\n");
+    std::string t = "aaa";
+    EXPECT_EQ(ReplaceAll(t, "aa", "b"), 1);
+    EXPECT_EQ(t, "ba");
+    EXPECT_EQ(ReplaceAll(t, "", "x"), 0);
+    EXPECT_EQ(CutToField("abcdef", 4), "abc");
+    EXPECT_EQ(CutToField("ab", 4), "ab");
+    EXPECT_EQ(CutToField("ab", 0), "");
+}
+
+TEST(Numbers, FormatAndParseIgnoreTheLocale) {
+    // Whatever the process's locale, numbers use "." (a locale with "," may be missing here).
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(FormatDouble(12.5, 6), "12.500000");
+    EXPECT_EQ(FormatDouble(2.675, 2), "2.67");  // as printf rounds the binary value
+    EXPECT_EQ(FormatDouble(-0.004, 2), "-0.00");
+    EXPECT_EQ(FormatDouble(1e300, 0).size(), 301u);
+    EXPECT_DOUBLE_EQ(LeadingDouble(" 3.25abc"), 3.25);
+    EXPECT_DOUBLE_EQ(LeadingDouble("-1.5e2x"), -150.0);
+    EXPECT_DOUBLE_EQ(LeadingDouble("1e"), 1.0);
+    EXPECT_DOUBLE_EQ(LeadingDouble(".5"), 0.5);
+    EXPECT_EQ(LeadingDouble("abc"), 0.0);
+    EXPECT_EQ(LeadingDouble("-"), 0.0);
+    EXPECT_EQ(LeadingDouble("nan"), 0.0);
+    EXPECT_EQ(LeadingDouble("0x10"), 0.0);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    EXPECT_EQ(FormatInt(-42), "-42");
+    EXPECT_EQ(LeadingInt("  +17x"), 17);
+    EXPECT_EQ(LeadingInt("-"), 0);
+    EXPECT_EQ(LeadingInt("- 5"), 0);
+    EXPECT_EQ(LeadingInt("99999999999999999999999"), LLONG_MAX);
+    EXPECT_EQ(LeadingInt("-99999999999999999999999"), LLONG_MIN);
+}
