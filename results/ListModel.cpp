@@ -145,6 +145,10 @@ void ListModel::SetSelectedRow(int row) {
     selected_ = row;
 }
 
+void ListModel::EnsureRowVisible(int row) const {
+    if (observer_ && row >= 0 && row < RowCount()) observer_->EnsureVisible(row);
+}
+
 const HotelResult* ListModel::RowResult(int row) const {
     if (!resultRows_ || row < 0 || row >= RowCount()) return nullptr;
     const std::int64_t id = rows_[static_cast<std::size_t>(row)].itemData;

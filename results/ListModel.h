@@ -72,6 +72,8 @@ public:
     virtual void ColumnsChanged() {}
     // Rows were reordered or refilled at large.
     virtual void RowsReset() {}
+    // The row should be scrolled into view.
+    virtual void EnsureVisible(int /*row*/) {}
 };
 
 class ListModel {
@@ -106,6 +108,8 @@ public:
     // --- selection (single)
     int SelectedRow() const { return selected_; }
     void SetSelectedRow(int row);  // -1 clears
+    // Asks the view to scroll the row into view (nothing for a row that does not exist).
+    void EnsureRowVisible(int row) const;
 
     // --- sorting: orders the rows by cmp(a, b) < 0 on their item data, keeping equal rows in
     // their order; the selection follows its row.

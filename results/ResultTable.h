@@ -6,7 +6,6 @@
 // never by address, so freeing the table can leave no row pointing into it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "shell/ResultFilters.h"
 
 // Field sizes of the records (texts keep at most size - 1 bytes).
 namespace rf::field {
@@ -151,22 +152,6 @@ public:
 private:
     std::vector<std::unique_ptr<HotelResult>> items_;
     std::unordered_map<int, std::size_t> index_;
-};
-
-// The filters that decide which hotels are shown (main-dialog members; the pages keep copies).
-struct ResultFilters {
-    int m_bShowStars1 = 1;
-    int m_bShowStars2 = 1;
-    int m_bShowStars3 = 1;
-    int m_bShowStars4 = 1;
-    int m_bShowStars5 = 1;
-    int m_bShowUnrated = 1;
-    int m_nAmenityMode = 0;  // 1: any selected amenity; 0: all of them
-    std::array<std::string, 4> m_strNameKeywords;
-    double m_dDistanceMax = 0;  // miles; 0 = off
-    double m_dPriceMax = 0;     // 0 = off
-    double m_dPriceMin = 0;
-    std::uint8_t m_bHideOutOfRange = 1;
 };
 
 // What the shown test reads besides the result and the filters.
