@@ -63,15 +63,14 @@ void Reprice(HotelResult& r, double factor, int siteColumns, int nights) {
 
 }  // namespace
 
-void HotelRatesModel::FillHotelList(bool watchList, const CNameValueList* watchHotels, double newRate,
-                                    double oldRate) {
+void HotelRatesModel::FillHotelList(bool watchList, const CNameValueList* watchHotels, double newRate, double oldRate) {
     if (!m_pMainDlg) return;
     CRoomfinchDlg& dlg = *m_pMainDlg;
     const int selectedRow = m_List.SelectedRow();
     const std::int64_t selectedHotel = selectedRow >= 0 ? m_List.ItemData(selectedRow) : 0;
     m_List.DeleteAllRows();
 
-    ResultFilters filters = dlg;  // the rating, name and amenity filters of the main dialog ...
+    ResultFilters filters = dlg;        // the rating, name and amenity filters of the main dialog ...
     filters.m_dPriceMax = m_dPriceMax;  // ... with this page's price and distance copies
     filters.m_dPriceMin = m_dPriceMin;
     filters.m_bHideOutOfRange = m_bHideOutOfRange;

@@ -41,18 +41,19 @@ struct ListColumn {
     std::string tip;
 };
 
-// How one cell is drawn, in the control's own terms.
+// How one cell is drawn, in the control's own terms. The grid control maps the numbers to colours
+// (foundation/ui/CustomListStyle.h): keep them.
 enum class CellFill : std::uint8_t {
-    Window,     // normal background
-    Highlight,  // selected row
-    Yellow,     // cheapest row or cell
-    Green,      // best-total cell of the grid
-    LightBlue,  // savings cell of the grid
+    Window = 0,     // normal background
+    Highlight = 1,  // selected row
+    Yellow = 2,     // cheapest row or cell
+    Green = 3,      // best-total cell of the grid
+    LightBlue = 4,  // savings cell of the grid
 };
 enum class CellInk : std::uint8_t {
-    Black,          // normal text
-    HighlightText,  // text of a selected row
-    Grey,           // a price outside the price range
+    Black = 0,          // normal text
+    HighlightText = 1,  // text of a selected row
+    Grey = 2,           // a price outside the price range
 };
 struct CellLook {
     CellFill fill = CellFill::Window;

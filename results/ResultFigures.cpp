@@ -30,8 +30,8 @@ int AverageStarRatingOf(const HotelResult& r, int hotelClass) {
         sum = hotelClass;
         count = 1;
     }
-    const int whole[] = {r.nExpediaStars,     r.nWorldResStars,       r.nOneTravelStars,     r.nOrbitzStars,
-                         r.nHotelClubStars,   r.nTripResStars,        r.nTravelocityStars,   r.nTravelocityDiamonds,
+    const int whole[] = {r.nExpediaStars,       r.nWorldResStars, r.nOneTravelStars,   r.nOrbitzStars,
+                         r.nHotelClubStars,     r.nTripResStars,  r.nTravelocityStars, r.nTravelocityDiamonds,
                          r.nOctopusTravelStars, r.nNexresStars};
     const double decimal[] = {r.dStars, r.dRating, r.dSkooshRating, r.dHermesRating, r.dNrbRating};
     for (int v : whole) {

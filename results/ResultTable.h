@@ -156,12 +156,12 @@ private:
 
 // What the shown test reads besides the result and the filters.
 struct ShownTestInput {
-    bool watchList = false;             // m_bWatchList
-    bool inWatchList = false;           // the hotel's HotelID is in the watch list
-    bool useHotel = false;              // the hotel record's "UseHotel"
-    std::string_view hotelName;         // the name the name filter reads
-    bool amenitiesFilter = false;       // g_bShowAmenitiesFilter
-    std::string_view hotelAmenities;    // the hotel record's "Amenities"
+    bool watchList = false;                           // m_bWatchList
+    bool inWatchList = false;                         // the hotel's HotelID is in the watch list
+    bool useHotel = false;                            // the hotel record's "UseHotel"
+    std::string_view hotelName;                       // the name the name filter reads
+    bool amenitiesFilter = false;                     // g_bShowAmenitiesFilter
+    std::string_view hotelAmenities;                  // the hotel record's "Amenities"
     std::vector<std::string_view> selectedAmenities;  // "Amenity" of each selected record, in list order
 };
 

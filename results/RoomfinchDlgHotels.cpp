@@ -66,8 +66,7 @@ CNameValue* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelS
     return LookUpHotel(*g_pAliasLookup, *g_pHotelMap, siteHotelName, travelSiteId, locationId);
 }
 
-CNameValue* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId,
-                                               int locationId) const {
+CNameValue* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const {
     return LookUpHotel(AliasLookup, HotelMap, siteHotelName, travelSiteId, locationId);
 }
 
@@ -97,14 +96,14 @@ bool CRoomfinchDlg::ApplyLocationBody(int locationId, double version, std::strin
     // The hotel map and the alias lookup are not rebuilt while the threads of a search run.
     if (m_nOutstandingSites > 0 && m_nNextSite > 0) return false;
     // A reply without the hotel table (an error page, a cut reply) leaves the location as it was.
-    if (rf::GetReplyValue("HotelHeader", locationReply).empty() ||
+    if (GetReplyValue("HotelHeader", locationReply).empty() ||
         locationReply.find("Hotels=") == std::string_view::npos) {
         return false;
     }
     std::lock_guard<std::recursive_mutex> lock(HotelLookupLock);
     PurgeLocationHotels(locationId, version);
     ParseReplyTableToMap(&HotelMap, locationReply, "HotelHeader", "Hotels", "Hotel");
-    AliasMap.ParseAssignments(rf::GetReplyValue("HotelAliases", locationReply), '|');
+    AliasMap.ParseAssignments(GetReplyValue("HotelAliases", locationReply), '|');
     ParseReplyTableToList(&CouponList, locationReply, "CouponHeader", "Coupons", "Coupon");
     ApplyHotelUseFlags();
     BuildAliasLookup();

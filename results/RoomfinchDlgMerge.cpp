@@ -194,7 +194,8 @@ void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
 
     const std::string hotelName = CleanUnknownName(rec.szHotelName, rec.nTravelSiteID);
     for (const CNameValue* known : dlg.UnknownHotelList) {
-        if (known->GetInt("TravelSiteID") == rec.nTravelSiteID && rf::EqualsNoCase(known->Get("HotelName"), hotelName)) {
+        if (known->GetInt("TravelSiteID") == rec.nTravelSiteID &&
+            rf::EqualsNoCase(known->Get("HotelName"), hotelName)) {
             return;
         }
     }
@@ -235,16 +236,17 @@ void FetchThumbnail(const HOTEL_ROOM_INFO& rec, const CNameValue& hotel) {
     if (!DownloadFile(url.c_str(), file.c_str(), nullptr, nullptr) || !g_bSetImageURL) return;
     std::string encoded = relative;
     UrlEncode(encoded);
-    HttpGetUrl(rf::ServicePage(("/Roomfinch/scripts/License/RF_UpdateThumbnailURL.asp?HotelID=" +
-                                rf::FormatInt(hotelId) + "&ThumbnailURL=" + encoded)
-                                   .c_str()));
+    const std::string path = "/Roomfinch/scripts/License/RF_UpdateThumbnailURL.asp?HotelID=" + rf::FormatInt(hotelId) +
+                             "&ThumbnailURL=" + encoded;
+    std::string reply;  // the service's answer is not read
+    HttpGetUrl(rf::ServicePage(path.c_str()), &reply);
 }
 
 }  // namespace
 
 int CRoomfinchDlg::OnHotelRate(rf::Message& msg) {
     std::unique_ptr<HOTEL_ROOM_INFO> rec = msg.Take<HOTEL_ROOM_INFO>();
-    if (!rec || !IsCurrentSearchMessage(msg)) return 0;
+    if (!rec) return 0;
     try {
         MergeHotelRate(std::move(rec));
     } catch (...) {
@@ -298,11 +300,11 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     if (k < 0) return;
     const int hotelId = hotel->GetInt("HotelID");
     const int hotelClass = hotel->GetInt("Class");
-    const std::int32_t now =
-        static_cast<std::int32_t>(m_pView ? m_pView->Timers().Now() : std::time(nullptr));
+    const std::int32_t now = static_cast<std::int32_t>(m_pView ? m_pView->Timers().Now() : std::time(nullptr));
     ListModel* grid = m_pRatesTab ? &m_pRatesTab->m_List : nullptr;
 
-    if (HotelResult* r = ResultTable.Find(hotelId)) {
+    if (HotelResult* const existing = ResultTable.Find(hotelId); existing) {
+        HotelResult* r = existing;
         SiteRate* h = r->Slot(k);
         if (!h) return;  // a slot the result was not made with
         r->tUpdated = now;
@@ -323,6 +325,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
             node->pNext = std::move(*link);
             *link = std::move(node);
         } else {
+            const double oldHead = h->dTotal;
             if (h->dTotal > 0) {
                 std::unique_ptr<SiteRate> old = h->CopyOffer();
                 old->pNext = std::move(h->pNext);
@@ -337,11 +340,14 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
             h->pszCancellation = RateCancellationText(*this, r0);
             KeepOrbitzDescriptions(*r, r0);
 
-            double highest = 0;
-            for (const SiteRate& head : r->pSiteRates) highest = std::max(highest, head.dTotal);
-            if (highest < r->dHighestPrice) {
-                r->dHighestPrice = highest;
-                changed = true;
+            // The highest total is the largest head total, so it can fall only when this head held it.
+            if (oldHead >= r->dHighestPrice) {
+                double highest = 0;
+                for (const SiteRate& head : r->pSiteRates) highest = std::max(highest, head.dTotal);
+                if (highest < r->dHighestPrice) {
+                    r->dHighestPrice = highest;
+                    changed = true;
+                }
             }
             if (grid && m_pRatesTab) {
                 const int row = grid->FindRowByItemData(hotelId);
@@ -376,7 +382,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
             }
         }
     } else {
-        const int slots = SiteContextCount();
+        const int slots = static_cast<int>(SiteColumns.GetCount());
         if (k >= slots) return;
         const int nights = m_pRatesTab ? m_pRatesTab->m_nNights : r0.nNights;
         std::unique_ptr<HotelResult> made = HotelResult::Make(hotelId, slots, nights);
@@ -406,21 +412,6 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
             m_pRatesTab->AppendHotelRow(r);
             if (m_pView) m_pView->RefreshGrid();
         }
-    }
-
-    // Early finish: every watch-list hotel that has a name on this site has its rate from it.
-    if (m_bWatchList) {
-        bool allPriced = true;
-        for (const CNameValue* watched : HotelierHotelList) {
-            const int id = watched->GetInt("HotelID");
-            if (AliasMap.Get(rf::FormatInt(r0.nTravelSiteID) + "-" + rf::FormatInt(id)).empty()) continue;
-            const HotelResult* result = ResultTable.Find(id);
-            if (!result || result->SlotTotal(k) < 1.0) {
-                allPriced = false;
-                break;
-            }
-        }
-        if (allPriced) FinishSiteEarly(k);
     }
 
     // The results page is rewritten on the first merge of a search, then on every 30th.

@@ -75,13 +75,13 @@ TEST(CompareResults, ColumnsAndDirections) {
     EXPECT_EQ(f.Sorted(0, false), "dcBa");
     EXPECT_EQ(f.Sorted(4, true), "dBca");  // stars, ties by name
     EXPECT_EQ(f.Sorted(4, false), "acBd");
-    EXPECT_EQ(f.Sorted(5, true), "Bcad");  // empty city last when ascending...
+    EXPECT_EQ(f.Sorted(5, true), "Bcad");   // empty city last when ascending...
     EXPECT_EQ(f.Sorted(5, false), "dacB");  // ...first when descending
-    EXPECT_EQ(f.Sorted(6, true), "Bdac");  // unknown distance last, ties by name
+    EXPECT_EQ(f.Sorted(6, true), "Bdac");   // unknown distance last, ties by name
     EXPECT_EQ(f.Sorted(6, false), "cadB");
-    EXPECT_EQ(f.Sorted(7, true), "Bcad");  // no price last when ascending
+    EXPECT_EQ(f.Sorted(7, true), "Bcad");   // no price last when ascending
     EXPECT_EQ(f.Sorted(7, false), "dacB");  // and first when descending
-    EXPECT_EQ(f.Sorted(8, true), "cBad");  // no savings at the bottom in both directions
+    EXPECT_EQ(f.Sorted(8, true), "cBad");   // no savings at the bottom in both directions
     EXPECT_EQ(f.Sorted(8, false), "Bcda");
     EXPECT_EQ(f.Sorted(10, true), "cBad");  // site column: unpriced at the bottom both ways
     EXPECT_EQ(f.Sorted(10, false), "Bcda");

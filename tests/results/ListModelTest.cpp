@@ -120,13 +120,17 @@ TEST(ListModel, PricesOutsideTheRangeAreGreyOnlyAboveTen) {
         const char* text;
         CellInk ink;
     } cases[] = {
-        {"$ 12", CellInk::Grey},        // first digit at position 2
+        {"$ 12", CellInk::Grey},  // first digit at position 2
         {"$25.00", CellInk::Black},
-        {"$HK40.00", CellInk::Grey},    // digit at position 3
-        {"\x80" "25.00", CellInk::Black},  // euro sign
-        {"\xA3" "31.00", CellInk::Grey},   // pound sign
-        {"A31.00", CellInk::Black},     // no currency sign: never grey
-        {"$abcd", CellInk::Grey},       // no digit at 1..3 reads as 0
+        {"$HK40.00", CellInk::Grey},  // digit at position 3
+        {"\x80"
+         "25.00",
+         CellInk::Black},  // euro sign
+        {"\xA3"
+         "31.00",
+         CellInk::Grey},             // pound sign
+        {"A31.00", CellInk::Black},  // no currency sign: never grey
+        {"$abcd", CellInk::Grey},    // no digit at 1..3 reads as 0
         {"", CellInk::Black},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,8 @@ TEST(AverageStarRating, RoundsTheMeanOfClassAndRatingsInRange) {
         int hotelClass;
         int expedia;
         int orbitz;
-        double stars;    // dStars
-        double rating;   // dRating
+        double stars;   // dStars
+        double rating;  // dRating
         int expected;
     } cases[] = {
         {3, 4, 5, 0, 0, 4},      // 12 / 3
