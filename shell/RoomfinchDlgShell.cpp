@@ -304,7 +304,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     Trace("About to set hotel filter flags");
     ApplyHotelUseFlags();
     Trace("About to create hotel alias map");
-    /*PENDING*/ // BuildAliasLookup();
+    BuildAliasLookup();
     g_pAliasLookup = &AliasLookup;
     g_pHotelMap = &HotelMap;
 
@@ -384,7 +384,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
     m_nOutstandingSites = 0;
 
     /*PENDING*/ // SendLogoff();
-    /*PENDING*/ // TrimStoreToLocation(m_nLocationID);
+    TrimStoreToLocation(m_nLocationID);
     SaveSettings();  // the view stores the page's column widths first
 
     if (!m_strTempFolder.empty()) {
@@ -404,7 +404,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
                        rf::Page::WWW, rf::Page::SmartSearch})
         m_pView->RemovePage(p);
 
-    /*PENDING*/ // FreeResults();
+    FreeResults();
     if (g_bStartupTrace) ::unlink(StartupDebugPath(g_nSessionLogId).c_str());
     window.EndDialog(2);  // IDCANCEL
     return true;

@@ -16,6 +16,8 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "results/HotelRatesModel.h"
+#include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
 
@@ -138,7 +140,9 @@ CMainFrame::CMainFrame()
         e.Skip();
     });
     // Greying by role and state; the side-by-side list's rows count once its page exists.
-    SetMenuStateSource([this] { return m_dlg->MenuStateNow(0); });
+    SetMenuStateSource([this] {
+        return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
+    });
     // Exit posts the close, which runs the close sequence.
     SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
 }
@@ -422,7 +426,13 @@ void CMainFrame::OnMessage(RfMessageEvent& e) {
 void CMainFrame::DispatchMessage(rf::Message& msg) {
     // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
     // WM_SHOW_TIPS waits for the tips window.
-    (void)msg;
+    switch (msg.id) {
+        case WM_HOTEL_RATE:
+            m_dlg->OnHotelRate(msg);
+            break;
+        default:
+            break;
+    }
 }
 
 void CMainFrame::OnTimer(int id) {
