@@ -3,9 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "foundation/FoundationGlobals.h"
@@ -19,9 +25,79 @@ namespace rf {
 // ---------------------------------------------------------------------------------------------
 // TextBlock
 
+namespace {
+
+// How common a byte is in the markup and text of web pages: 0 for the rarest bytes, higher for the
+// more common ones.
+int ByteFrequency(unsigned char c) {
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        // From the least to the most common.
+        static const char common[] =
+            "kvbyK0123456789VBYWGUMPHLICSNOFRADT-.,:;_\r\n\t\"=/<>pgwfmucdlhrsnioate ";
+        for (std::size_t i = 0; common[i]; ++i) t[static_cast<unsigned char>(common[i])] = static_cast<std::uint8_t>(i + 1);
+        return t;
+    }();
+    return table[c];
+}
+
+// memmem, except for short needles ("RD(", ">$", "szARL"): memmem skips little for those, and
+// markup repeats their leading bytes every few bytes; a prefilter on the needle's two rarest bytes,
+// tested 16 positions at a time, finds them several times faster. It falls back to memmem when it
+// keeps meeting false candidates.
+const char* FindBytes(const char* text, std::size_t size, const char* needle, std::size_t n) {
+    if (n == 0 || n > size) return nullptr;
+    if (n == 1) return static_cast<const char*>(std::memchr(text, needle[0], size));
+#if defined(__SSE2__)
+    constexpr std::size_t kShortNeedle = 6;
+    if (n > kShortNeedle) return static_cast<const char*>(::memmem(text, size, needle, n));
+    std::size_t i1 = 0, i2 = 1;  // the two rarest bytes (i1 < i2)
+    {
+        std::size_t a = 0, b = 1;
+        if (ByteFrequency(needle[b]) < ByteFrequency(needle[a])) std::swap(a, b);
+        for (std::size_t i = 2; i < n; ++i) {
+            int f = ByteFrequency(needle[i]);
+            if (f < ByteFrequency(needle[a])) {
+                b = a;
+                a = i;
+            } else if (f < ByteFrequency(needle[b])) {
+                b = i;
+            }
+        }
+        i1 = std::min(a, b);
+        i2 = std::max(a, b);
+    }
+    const __m128i first = _mm_set1_epi8(needle[i1]);
+    const __m128i second = _mm_set1_epi8(needle[i2]);
+    const char* p = text;
+    const char* last = text + (size - n);  // the last place the needle can start
+    std::size_t falseCandidates = 0;
+    while (last - p >= 15) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i1));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i2));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first),
+                                                                             _mm_cmpeq_epi8(b, second))));
+        while (mask) {
+            unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(p + k, needle, n) == 0) return p + k;
+            ++falseCandidates;
+            mask &= mask - 1;
+        }
+        p += 16;
+        if (falseCandidates > 64 && falseCandidates > static_cast<std::size_t>(p - text) / 16) break;
+    }
+    return static_cast<const char*>(::memmem(p, static_cast<std::size_t>(last - p) + n, needle, n));
+#else
+    return static_cast<const char*>(::memmem(text, size, needle, n));
+#endif
+}
+
+}  // namespace
+
 std::size_t TextBlock::Find(std::string_view needle, std::size_t from) const {
     if (needle.empty() || from >= text_.size()) return npos;
-    return text_.find(needle, from);
+    const char* hit = FindBytes(text_.data() + from, text_.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(hit - text_.data()) : npos;
 }
 
 std::size_t TextBlock::FindNoCase(std::string_view needle, std::size_t from) const {
@@ -227,18 +303,25 @@ std::string FixStreetText(std::string_view text) {
 
 std::string EscapeHtml(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
+    AppendEscapedHtml(out, text);
+    return out;
+}
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    while (!text.empty()) {
+        std::size_t special = text.find_first_of("&<>\"'");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos) break;
+        switch (text[special]) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            default: out += "&#39;"; break;
         }
+        text.remove_prefix(special + 1);
     }
-    return out;
 }
 
 double ParseAmount(std::string_view text) {
@@ -342,12 +425,17 @@ constexpr std::string_view kWaitingMiddle = "</u></b> website to complete your r
 }  // namespace
 
 std::string HiddenInput(std::string_view name, std::string_view value) {
-    std::string out = "<INPUT TYPE=HIDDEN NAME=";
-    out += name;
-    out += " VALUE=\"";
-    out += EscapeHtml(value);
-    out += "\">\r\n";
+    std::string out;
+    AppendHiddenInput(out, name, value);
     return out;
+}
+
+void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value) {
+    page += "<INPUT TYPE=HIDDEN NAME=";
+    page += name;
+    page += " VALUE=\"";
+    AppendEscapedHtml(page, value);
+    page += "\">\r\n";
 }
 
 std::string WaitingTextFormPage(std::string_view displayName) {

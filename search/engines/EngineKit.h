@@ -171,6 +171,7 @@ std::string DecodeNameEntities(std::string_view text);
 std::string FixStreetText(std::string_view text);
 // Values put into a generated page: & < > " ' written as entities.
 std::string EscapeHtml(std::string_view text);
+void AppendEscapedHtml(std::string& out, std::string_view text);
 
 // A number read the way sites' figures are read: thousands commas removed, then atof's reading
 // (LeadingDouble); 0 when it is not finite.
@@ -253,6 +254,7 @@ inline constexpr std::string_view kFormPageHeadLowerCrLf =
 
 // "<INPUT TYPE=HIDDEN NAME=name VALUE=\"value\">\r\n", the value HTML-escaped.
 std::string HiddenInput(std::string_view name, std::string_view value);
+void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value);
 // The waiting text that names the site (its display name, escaped): the form page's variant ends
 // the page ("...Please wait...</font></CENTER>\n</BODY>\n</HTML>"), the refresh page's does not
 // ("...Please wait...</font><br><br>\r\n").

@@ -94,6 +94,17 @@ private:
     std::unique_ptr<HOTEL_ROOM_INFO> NewHotelRecord(const Hotel& hotel) const;
     void BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
                      std::string& bookingQuery) const;
+    // The self-submitting copy of the page's rate-detail form with these hidden fields.
+    std::string FormBooking(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) const {
+        std::string page;
+        page.reserve(kFormPageHeadCrLf.size() + rdtlTag_.size() + 64 * fields.size() + 16);
+        page += kFormPageHeadCrLf;
+        page += rdtlTag_;
+        page += "\r\n";
+        for (const auto& [name, value] : fields) AppendHiddenInput(page, name, value);
+        page += "</FORM>\r\n";
+        return page;
+    }
     void SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQuery, const Hotel& hotel);
     void PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel);
     void HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd, Hotel& hotel);
@@ -109,7 +120,7 @@ private:
     std::string body_;
     std::string searchName_;
     std::string hwrq_, spsh_, rdtlTag_, rdtlAction_;
-    std::string hdtlAction_;  // the page's hotel-information form
+    std::optional<std::string> hdtlAction_;  // the page's hotel-information form, read when first needed
     int hotelCount_ = 0;
 };
 
@@ -190,11 +201,7 @@ int ExpediaSearch::Run() {
 void ExpediaSearch::ReadPageValues(const TextBlock& page) {
     if (auto v = page.Between("Hwrq=\"", "\"")) hwrq_ = std::string(*v);
     if (auto v = page.Between("Sp=\"", "\"")) spsh_ = std::string(*v);
-    // The hotel-information form: the same for every hotel of the page, so read once.
-    TextCursor form(page);
-    form.SkipPast("<FORM NAME=HDtl METHOD=POST ACTION=").SkipPast("\"");
-    std::string_view action = form.ReadUpTo("\"");
-    hdtlAction_ = form ? std::string(action) : std::string(kDefaultHotelInfoPath);
+    hdtlAction_.reset();
     std::size_t rdtl = page.Find("NAME=RDtl");
     if (rdtl == TextBlock::npos) return;
     std::size_t open = page.FindBack("<", rdtl);
@@ -259,7 +266,7 @@ bool ExpediaSearch::TopHotel(const Hotel& hotel) {
 
 void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
     std::size_t roomPos = block.Find(kRoomMarker);
-    if (roomPos == TextBlock::npos) log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
+    if (roomPos == TextBlock::npos && log_.Enabled()) log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
     const std::size_t blockEnd = block.Size() > 0 ? block.Size() - 1 : 0;
     const int nights = std::max(ctx_.nNights, 0);
     ForwardFinder rdCalls(block, "RD(");
@@ -279,8 +286,9 @@ void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
         std::string_view roomText = text.ReadUpTo("<");
         if (!text) break;  // nothing of this room can be read; no further room can follow
         const std::string lower = ToLower(roomText);
-        log_.Append("\r\nDebug: Hotel[" + hotel.name + "], Room[" + lower + "], TempPos[" + FormatInt(textPos) +
-                    "]\r\n");
+        if (log_.Enabled())
+            log_.Append("\r\nDebug: Hotel[" + hotel.name + "], Room[" + lower + "], TempPos[" + FormatInt(textPos) +
+                        "]\r\n");
 
         const bool refused = !ctx_.bAliasMode && RefusedDiscountRoom(lower, ctx_, true);
         if (!refused) {
@@ -330,24 +338,20 @@ void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const
         SetBookingUrl(rec, std::move(url));
         return;
     }
-    std::string page(kFormPageHeadCrLf);
-    page += rdtlTag_;
-    page += "\r\n";
-    page += HiddenInput("hwrq", hwrq_);
-    page += HiddenInput("htid", rd->htid);
-    page += HiddenInput("hart", rd->hart);
-    page += HiddenInput("oldr", rd->oldr);
-    page += HiddenInput("rfrr", rd->rfrr);
-    page += HiddenInput("mony", "");
-    page += HiddenInput("have", "");
-    page += HiddenInput("tspn", site_.salesPhone);
-    page += HiddenInput("ihtl", rd->ihtl);
-    page += HiddenInput("smgt", rd->smgt);
-    page += "</FORM>\r\n";
+    std::string page = FormBooking({{"hwrq", hwrq_},
+                                    {"htid", rd->htid},
+                                    {"hart", rd->hart},
+                                    {"oldr", rd->oldr},
+                                    {"rfrr", rd->rfrr},
+                                    {"mony", ""},
+                                    {"have", ""},
+                                    {"tspn", site_.salesPhone},
+                                    {"ihtl", rd->ihtl},
+                                    {"smgt", rd->smgt}});
     bookingQuery = "hwrq=" + hwrq_ + "&htid=" + rd->htid + "&hart=" + rd->hart + "&oldr=" + rd->oldr +
                    "&rfrr=" + rd->rfrr + "&mony=&have=&tspn=" + site_.salesPhone + "&ihtl=" + rd->ihtl +
                    "&smgt=" + rd->smgt;
-    log_.Entry(page, "Booking Form (" + hotel.name + ")");
+    if (log_.Enabled()) log_.Entry(page, "Booking Form (" + hotel.name + ")");
     SetBookingPage(rec, std::move(page));
 }
 
@@ -357,7 +361,7 @@ void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQue
         (!ctx_.bQuickSearch || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy))) {
         std::string reply;
         if (Send(rdtlAction_, bookingQuery, reply)) {
-            log_.Entry(reply, "Booking Form (" + hotel.name + ")");
+            if (log_.Enabled()) log_.Entry(reply, "Booking Form (" + hotel.name + ")");
             TextBlock detail(reply);
             if (auto total = ReadSiteTotal(detail)) {
                 siteTotal = true;
@@ -411,8 +415,14 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
     std::string body = "hwrq=" + hwrq_ + "&htid=" + args[0] + "&rfrr=" + args[1] + "&crti=" + args[3] +
                        "&favl=" + args[2] + "&htsd=&flag=&fgds=&ihtl=&smgt=";
     std::string reply;
-    if (!Send(hdtlAction_, body, reply)) return;
-    log_.Entry(reply, "HotelInfo (" + hotel.name + ")");
+    if (!hdtlAction_) {  // the same for every hotel of the page
+        TextCursor form(page);
+        form.SkipPast("<FORM NAME=HDtl METHOD=POST ACTION=").SkipPast("\"");
+        std::string_view action = form.ReadUpTo("\"");
+        hdtlAction_ = form ? std::string(action) : std::string(kDefaultHotelInfoPath);
+    }
+    if (!Send(*hdtlAction_, body, reply)) return;
+    if (log_.Enabled()) log_.Entry(reply, "HotelInfo (" + hotel.name + ")");
 
     TextBlock info(reply);
     Address address = ReadAddress(info, kHotelInfoAddress, AddressReader::kHotelInfo, ctx_.szCountry);
@@ -445,21 +455,17 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
                 if (!rdtlTag_.empty()) {
                     std::size_t rdPos = rdCalls.Find(roomPos);
                     if (auto rd = rdPos == TextBlock::npos ? std::nullopt : ReadInfoRdCall(info, rdPos)) {
-                        std::string pageText(kFormPageHeadCrLf);
-                        pageText += rdtlTag_;
-                        pageText += "\r\n";
-                        pageText += HiddenInput("hwrq", hwrq_);
-                        pageText += HiddenInput("htid", rd->htid);
-                        pageText += HiddenInput("hart", rd->hart);
-                        pageText += HiddenInput("oldr", rd->oldr);
-                        pageText += HiddenInput("rfrr", rd->rfrr);
-                        pageText += HiddenInput("spsh", spsh_);
-                        pageText += HiddenInput("mony", "");
-                        pageText += HiddenInput("have", "");
-                        pageText += HiddenInput("spsi", "");
-                        pageText += HiddenInput("rwid", "");
-                        pageText += "</FORM>\r\n";
-                        log_.Entry(pageText, "Booking Form (" + hotel.name + ")");
+                        std::string pageText = FormBooking({{"hwrq", hwrq_},
+                                                            {"htid", rd->htid},
+                                                            {"hart", rd->hart},
+                                                            {"oldr", rd->oldr},
+                                                            {"rfrr", rd->rfrr},
+                                                            {"spsh", spsh_},
+                                                            {"mony", ""},
+                                                            {"have", ""},
+                                                            {"spsi", ""},
+                                                            {"rwid", ""}});
+                        if (log_.Enabled()) log_.Entry(pageText, "Booking Form (" + hotel.name + ")");
                         SetBookingPage(*rec, std::move(pageText));
                     }
                 }

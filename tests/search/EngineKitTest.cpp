@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -273,4 +275,23 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     gone.Entry("skipped silently");
     g_strProgramFolder = savedFolder;
     g_nSearchID = 0;
+}
+
+TEST(TextBlock, FindAgreesWithAPlainSearch) {
+    // Small alphabets make many false candidates for the short-needle prefilter and its fallback.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "<>aT$RD(" : "abcdefgh";
+        std::size_t k = std::strlen(alphabet);
+        std::string text(rng() % 300, 'x');
+        for (char& c : text) c = alphabet[rng() % k];
+        std::string needle(1 + rng() % 7, 'x');
+        for (char& c : needle) c = alphabet[rng() % k];
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::size_t expected = from >= text.size() ? std::string::npos : std::string_view(text).find(needle, from);
+        ASSERT_EQ(TextBlock(text).Find(needle, from), expected) << text << " / " << needle << " / " << from;
+    }
+    std::string big(100000, 'a');
+    big += "aab";
+    EXPECT_EQ(TextBlock(big).Find("aab"), 100000u);
 }
