@@ -98,14 +98,15 @@ const char* NoKeyringMessage();
 //
 // The starting side calls HandOffPassword: with a keyring the password goes into the one-shot
 // entry of the e-mail and the result is -1; without one the result is the read end of a pipe that
-// holds the password (close-on-exec; the starter makes it inheritable in the child and passes
-// "-passwordfd N"), or -1 when no pipe can be made.
+// holds the whole password, its write end already closed, or -1 when no pipe can be made. The pipe
+// is close-on-exec: the starter gives it to the one child through ProcessOptions::descriptors
+// (platform/Process.h), passes "-passwordfd N" with the child's number N, and closes its own copy
+// after the start.
 int HandOffPassword(const std::string& email, const std::string& password);
 
 // Reads a hand-off pipe once (at most 4096 bytes, waiting at most `limit` for its end) and closes
 // it. False when the descriptor is not a pipe, or nothing complete arrived in time.
-bool ReadPasswordPipe(int fd, std::string& password,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+bool ReadPasswordPipe(int fd, std::string& password, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
 // The receiving side: the password handed to this copy for `email`: from the pipe `passwordFd`
 // when it is 0 or more (read once), else the one-shot entry of the store (taken, so deleted).

@@ -92,6 +92,11 @@ public:
     // The wait cursor while a long step runs on the main thread; calls nest.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    // Called by CRoomfinchDlg::SaveSettings first: the window stores its placement into
+    // m_Placement and lets the side-by-side page move its control values (dates, party, city, sort,
+    // column widths, per-site widths) into the dialog. Does nothing by default.
+    virtual void StoreSettingsValues() {}
 };
 
 }  // namespace rf

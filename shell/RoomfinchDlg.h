@@ -10,6 +10,22 @@
 // member functions in a block of your own, so that additions of different subsystems do not touch
 // the same lines.
 //
+// Some members go by a second name in older texts; the names here are the ones to use:
+// m_nOutstandingSites (m_nSitesOutstanding), m_strStatusText (m_strStatusLine), m_nColumnWidth
+// (m_anColumnWidths), m_bShowProgress (m_bProgressDetails), m_bResultsView (m_bResultsPageView),
+// m_bGalileoRD, m_nGalileoConcurrent, m_nGalileoRadius (m_bGalileoRoomDescriptions,
+// m_nGalileoConcurrency, m_nGalileoSearchRadius), m_nIdleTimer, m_nIdleSeconds
+// (m_nCendantIdleTimer, m_nCendantIdleCount), m_bAutomationRun, m_pAutomationDlg (m_bAutomation,
+// m_pAutomationItem), m_CheckIn, m_CheckOut, m_SearchTime (m_stCheckIn, m_stCheckOut,
+// m_stSearchStart), LocationList, HotelierHotelList, HotelWebsiteList, PointOfInterestList,
+// AmenityList, SpecialEventList, CouponList, UnknownHotelList, PartnerKeyList (Locations,
+// HotelierHotels, HotelWebsites, PointsOfInterest, Amenities, SpecialEvents, Coupons,
+// UnknownHotels, the distribution-partner key list), SiteColumns (SiteColumnMap). The filters
+// are ResultFilters' members (shell/ResultFilters.h lists their older names).
+//
+// The template's controls (m_btnGo, m_edtAddress, the category buttons, m_Banner, m_TabSheet,
+// m_ToolTip) belong to the main frame in shell/ui, which draws this state.
+//
 // Threads: everything here belongs to the main thread, except that site threads read HotelMap and
 // AliasLookup (through g_pHotelMap and g_pAliasLookup) under HotelLookupLock, and the search's
 // slot table under its lock.
@@ -21,12 +37,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
+#include "shell/RoomfinchDlgShell.h"
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
@@ -67,6 +86,23 @@ public:
 
     // The start-up dates: check-in 14 days after now, check-out one day later, as local dates.
     void SetDefaultDates(std::time_t now);
+
+    // ==== shell: settings file and auto-login file (shell/SettingsFile.cpp) ====
+    // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
+    // StoreSettingsValues runs first.
+    bool SaveSettings();
+    // Reads it into the members; true exactly when the whole fixed head was there (the window
+    // placement is then valid).
+    bool LoadSettings();
+    // Writes "RoomfinchAutoLogin.dat" (the password goes to the secret store's one-shot entry).
+    bool SaveAutoLogin();
+    // Reads and deletes it; true when it held all 321 bytes.
+    bool LoadAutoLogin();
+    // Gives every hotel of HotelMap its "UseHotel" from SavedUseHotel (TRUE without a saved flag).
+    void ApplyHotelUseFlags();
+    // Copies the "UseHotel" flags of the loaded hotels into SavedUseHotel, so that they survive
+    // the hotels' removal (SaveSettings calls it; so may code that drops hotels).
+    void KeepHotelUseFlags();
 
     // ==== shell: window and session state ====
     rf::MainView* m_pView = nullptr;
@@ -122,7 +158,7 @@ public:
 
     // ==== shell: options the dialogs set (kept in the settings file) ====
     int m_nOrbitzDepth = 0;
-    std::string m_strOrbitzHost;           // empty: the Orbitz site's host setting
+    std::string m_strOrbitzHost;           // the Orbitz site's host (setting Orbitz.SearchHost)
     std::uint8_t m_bTravelwebOption1 = 0;  // Get Cancellation Policy
     std::uint8_t m_bTravelwebOption2 = 0;  // Get Room Type
     std::uint8_t m_bShowProgress = 1;      // the progress dialog shows its details
@@ -216,4 +252,36 @@ public:
     CNameValue SlotSites;        // slot k -> TravelSiteID
     // results: ResultTable (the per-hotel result table) -- added by the results core. The filters
     // are the ResultFilters members this class derives.
+
+    // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
+    // The start-up sequence; false after it has ended the window because the login was not
+    // completed (the close sequence then does not run).
+    bool OnInitDialog(rf::ShellWindow& window);
+    // The close sequence. Refused (false, nothing done) while site searches are outstanding, unless
+    // the close cannot be refused (the session ends): every worker thread is then cancelled and
+    // joined first, as after Stop, before anything it reads is freed.
+    bool OnClose(rf::ShellWindow& window, bool canVeto = true);
+    // Deletes every "*.dbg" file of the program folder.
+    void DeleteDebugFiles();
+    // Refreshes the desktop's icon cache (nothing to do on this platform).
+    void RefreshShellIcons();
+    // The start-up's steps that decide something, one function each.
+    int ChooseStartupCommand() const;  // the command posted at the end of the start-up; 0: tips
+    void ApplySiteColumnSettings();    // ColumnWidth and UseWebsite of each site from the settings
+    void TakeCategoryLinks(const rf::LoginSession& login);
+    std::vector<std::pair<int, std::string>> BuildCurrencyMenu(int& checkedId);
+    std::vector<std::pair<int, std::string>> BuildFavoritesMenu();
+    // What greys the menu entries now (ratesListRows: rows of the side-by-side list).
+    rf::MenuState MenuStateNow(int ratesListRows) const;
+    // The Website, Map and Book pages appear on first use and go when a search starts.
+    void CreateWebsitePage();
+    void CreateMapPage();
+    void CreateBookPage();
+    void RemoveWebsitePage();
+    void RemoveMapPage();
+    void RemoveBookPage();
+    void RefreshTabTooltips();
+    // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
+    // made at start-up, removed at the end of the run.
+    std::string m_strTempFolder;
 };

@@ -1,11 +1,13 @@
-#include "platform/SecretStore.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Process.h"
+#include "platform/SecretStore.h"
 
 using namespace rf;
 using namespace std::chrono;
@@ -112,4 +114,25 @@ TEST(SecretStore, PipeReaderRejectsWhatIsNoCompletePipe) {
     ::close(fds[1]);
     EXPECT_TRUE(ReadPasswordPipe(fds[0], pw));
     EXPECT_EQ(pw, "");
+}
+
+// The receiving copy: started by the test below with the pipe's number in its environment.
+TEST(SecretStoreChild, ReadsThePipeItWasHanded) {
+    const char* fd = std::getenv("RF_PASSWORD_FD");
+    if (!fd) GTEST_SKIP();
+    EXPECT_EQ(TakeHandedOffPassword("batch@b.test", std::atoi(fd)), "across exec");
+}
+
+TEST(SecretStore, AHandOffPipeReachesOnlyTheChildItIsGivenTo) {
+    Install(false);
+    int fd = HandOffPassword("batch@b.test", "across exec");
+    ASSERT_GE(fd, 0);
+    ProcessOptions options;
+    options.descriptors = {{fd, 9}};
+    options.environment = {"RF_PASSWORD_FD=9"};
+    pid_t pid = StartProcess({"/proc/self/exe", "--gtest_filter=SecretStoreChild.ReadsThePipeItWasHanded"}, options);
+    ::close(fd);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitProcess(pid, seconds(30)), 0);
+    Install(true);
 }

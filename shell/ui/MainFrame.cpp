@@ -1,0 +1,536 @@
+#include "shell/ui/MainFrame.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/webview.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <chrono>
+
+#include "foundation/ui/CustomEdit.h"
+#include "foundation/ui/PropertySheetCustom.h"
+#include "shell/RoomfinchDlg.h"
+#include "shell/ui/ButtonBitmaps.h"
+
+using namespace rf;
+
+namespace {
+
+wxRect ToWx(const LayoutRect& r) { return wxRect(r.x, r.y, std::max(r.width, 1), std::max(r.height, 1)); }
+
+wxString FromBytes(const std::string& s) { return wxString(s.c_str(), wxCSConv("windows-1252")); }
+
+void Place(wxWindow* w, const LayoutRect& r) {
+    if (w) w->SetSize(ToWx(r));
+}
+
+std::map<Page, PageFactory>& Factories() {
+    static std::map<Page, PageFactory> factories;
+    return factories;
+}
+
+CMainFrame::LoginRunner& TheLoginRunner() {
+    static CMainFrame::LoginRunner runner;
+    return runner;
+}
+
+// Tab texts of the pages.
+const char* PageCaption(Page page) {
+    switch (page) {
+        case Page::Results:
+            return "Results";
+        case Page::Rates:
+            return "Side-by-Side";
+        case Page::SmartSearch:
+            return "Flexible Search";
+        case Page::WWW:
+            return "Surf the Web";
+        case Page::Website:
+            return "Website";
+        case Page::Map:
+            return "Map";
+        case Page::Book:
+            return "Book";
+    }
+    return "";
+}
+
+// Sets the dialog's page pointer of a page to null (the page has gone).
+void ClearPagePointer(CRoomfinchDlg& d, Page page) {
+    switch (page) {
+        case Page::Rates: d.m_pRatesTab = nullptr; break;
+        case Page::Results: d.m_pResultsTab = nullptr; break;
+        case Page::Website: d.m_pWebsiteTab = nullptr; break;
+        case Page::Map: d.m_pMapTab = nullptr; break;
+        case Page::Book: d.m_pBookTab = nullptr; break;
+        case Page::WWW: d.m_pWWWTab = nullptr; break;
+        case Page::SmartSearch: d.m_pSmartSearchTab = nullptr; break;
+    }
+}
+
+}  // namespace
+
+// ---- timers ----
+
+namespace rf {
+
+WxScheduler::~WxScheduler() {
+    for (auto& [id, t] : timers_) t->Stop();
+}
+
+int WxScheduler::SetTimer(int id, int periodMs) {
+    if (periodMs <= 0) return -1;
+    auto& t = timers_[id];
+    if (!t) {
+        t = std::make_unique<wxTimer>();
+        t->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
+            if (handler_) handler_(id);
+        });
+    }
+    t->Start(periodMs);
+    return id;
+}
+
+void WxScheduler::KillTimer(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->Stop();
+    timers_.erase(it);
+}
+
+bool WxScheduler::IsRunning(int id) const {
+    auto it = timers_.find(id);
+    return it != timers_.end() && it->second->IsRunning();
+}
+
+std::int64_t WxScheduler::NowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace rf
+
+void CMainFrame::RegisterPage(Page page, PageFactory factory) { Factories()[page] = std::move(factory); }
+void CMainFrame::SetLoginRunner(LoginRunner runner) { TheLoginRunner() = std::move(runner); }
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Roomfinch Pro", wxDefaultPosition, wxSize(1000, 750)), m_sink(this) {
+    m_dlg = std::make_unique<CRoomfinchDlg>(this);
+    m_timers.SetHandler([this](int id) { OnTimer(id); });
+    SetMinSize(wxSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT));
+    BuildMenuBar();
+    CreateClientPanel();
+    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMenu, this);
+    Bind(RF_EVT_MESSAGE, &CMainFrame::OnMessage, this);
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+        RefreshMenuState();
+        e.Skip();
+    });
+    // Greying by role and state; the side-by-side list's rows count once its page exists.
+    SetMenuStateSource([this] { return m_dlg->MenuStateNow(0); });
+    // Exit posts the close, which runs the close sequence.
+    SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
+}
+
+CMainFrame::~CMainFrame() {
+    m_sink.Unregister();
+    m_dlg->SetView(nullptr);
+}
+
+void CMainFrame::BuildMenuBar() {
+    auto* bar = new wxMenuBar;
+    wxMenu* popup = nullptr;
+    wxString popupTitle;
+    wxMenu* target = nullptr;  // the popup, or the submenu being filled
+    wxString submenuTitle;
+    wxMenu* submenu = nullptr;
+    auto flush = [&] {
+        if (popup) bar->Append(popup, popupTitle);
+    };
+    for (const MenuLine& l : MainMenuLines()) {
+        switch (l.kind) {
+            case MenuLine::Popup:
+                flush();
+                popup = new wxMenu;
+                popupTitle = wxString::FromUTF8(l.text);
+                target = popup;
+                if (popupTitle == "F&avorites") m_favoritesMenu = popup;
+                break;
+            case MenuLine::Item:
+                target->Append(ToWxId(l.id), wxString::FromUTF8(l.text));
+                break;
+            case MenuLine::Separator:
+                target->AppendSeparator();
+                break;
+            case MenuLine::SubmenuBegin:
+                submenu = new wxMenu;
+                submenuTitle = wxString::FromUTF8(l.text);
+                target = submenu;
+                break;
+            case MenuLine::SubmenuEnd:
+                popup->AppendSubMenu(submenu, submenuTitle);
+                m_currencyMenu = submenu;
+                target = popup;
+                break;
+        }
+    }
+    flush();
+    SetMenuBar(bar);
+}
+
+void CMainFrame::CreateClientPanel() {
+    m_panel = wxXmlResource::Get()->LoadPanel(this, "IDD_ROOMFINCH_DIALOG");
+    if (!m_panel) m_panel = new wxPanel(this, 102);  // resources missing: an empty client area
+    m_panel->Bind(wxEVT_PAINT, &CMainFrame::OnPaintPanel, this);
+    m_panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+    // The banner browser goes where its placeholder is (XRC names a placeholder "<name>_container").
+    if (wxWindow* ph = m_panel->FindWindow("1000_container")) {
+        const wxRect r = ph->GetRect();
+        ph->Destroy();
+        m_Banner = wxWebView::New(m_panel, IDC_BANNER, "about:blank", r.GetPosition(), r.GetSize());
+    }
+    m_stcAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS_LABEL), wxStaticText);
+    // The label's fixed 45 pixels hold "Address:" in a small font.
+    if (m_stcAddress) m_stcAddress->SetFont(m_stcAddress->GetFont().Smaller());
+    m_edtAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS), CCustomEdit);
+    m_btnGo = wxDynamicCast(m_panel->FindWindow(IDC_GO), wxButton);
+    m_btnTellOthers = wxDynamicCast(m_panel->FindWindow(IDC_TELLOTHERS), wxButton);
+    for (int k = 0; k < 8; ++k)
+        m_btnCategory[k] = wxDynamicCast(m_panel->FindWindow(kCategoryButtonIds[k]), wxButton);
+    // The tab sheet goes where its placeholder is; pages are added to it as they are made.
+    wxRect r(0, 66, 100, 100);
+    if (wxWindow* ph = m_panel->FindWindow("TABSHEET_container")) {
+        r = ph->GetRect();
+        ph->Destroy();
+    }
+    m_TabSheet = new CPropertySheetCustom(m_panel, wxID_ANY, r.GetPosition(), r.GetSize());
+    // Nothing but the banner and the sheet shows until the start-up has placed the controls.
+    for (wxWindow* w : m_panel->GetChildren())
+        if (w != m_Banner && w != m_TabSheet) w->Hide();
+}
+
+void CMainFrame::PrepareControls(const std::string& firstBrowserPage) {
+    // Bitmaps of the category buttons, the GO button and the Tell Others button.
+    for (int k = 0; k < 8; ++k) ApplyButtonBitmaps(m_btnCategory[k], kCategoryButtonCaptions[k]);
+    ApplyButtonBitmaps(m_btnGo, "GO");
+    ApplyButtonBitmaps(m_btnTellOthers, "TELL OTHERS");
+    if (m_edtAddress) {
+        m_edtAddress->m_nNotifyMessage = static_cast<int>(WM_EDIT_ENTER);
+        m_edtAddress->ChangeValue(FromBytes(firstBrowserPage));
+    }
+    // First placement: banner and sheet only.
+    const wxSize c = m_panel->GetClientSize();
+    MainLayout first = ComputeFirstLayout(c.GetWidth(), c.GetHeight());
+    Place(m_Banner, first.banner);
+    Place(m_TabSheet, first.sheet);
+}
+
+void CMainFrame::EndInitializing() {
+    m_bInitializing = false;
+    for (wxWindow* w : m_panel->GetChildren()) w->Show();
+    if (m_TabSheet) m_TabSheet->OnInitDialog();
+    LayoutControls();
+}
+
+void CMainFrame::ApplyPlacement(bool havePlacement, const WindowPlacement& p) {
+    const wxRect saved(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (havePlacement && saved.GetWidth() > 0 && saved.GetHeight() > 0) {
+        SetSize(saved);
+        Show();
+        if (p.showCmd == 3) Maximize();  // shown maximised
+        return;
+    }
+    // The normal rectangle runs from (20, 20) to the screen's size less 40, then maximised
+    // (without a window manager, as under Xvfb, maximising does nothing).
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    SetSize(wxRect(20, 20, screen.GetWidth() - 40 - 20, screen.GetHeight() - 40 - 20));
+    Show();
+    Maximize();
+}
+
+void CMainFrame::StoreSettingsValues() {
+    WindowPlacement& p = m_dlg->m_Placement;
+    p.length = 44;
+    p.flags = 0;
+    p.showCmd = IsMaximized() ? 3 : (IsIconized() ? 2 : 1);
+    // The normal rectangle: while maximised the frame keeps it as its restored size.
+    const wxRect r = IsMaximized() ? m_normalRect : GetRect();
+    if (r.GetWidth() > 0) {
+        p.left = r.x;
+        p.top = r.y;
+        p.right = r.x + r.width;
+        p.bottom = r.y + r.height;
+    }
+}
+
+void CMainFrame::NavigateBanner(const std::string& url) {
+    if (m_Banner && !url.empty()) m_Banner->LoadURL(wxString::FromUTF8(url));
+}
+
+void CMainFrame::LayoutControls() {
+    if (!m_panel) return;
+    m_panel->RefreshRect(wxRect(10, m_panel->GetClientSize().GetHeight() - 27, m_panel->GetClientSize().GetWidth(), 25),
+                         false);
+    if (m_bInitializing) return;
+    const wxSize c = m_panel->GetClientSize();
+    int bw = BUTTON_WIDTH, bh = BUTTON_HEIGHT;
+    MainLayout l = ComputeMainLayout(c.GetWidth(), c.GetHeight(), bw, bh);
+    Place(m_Banner, l.banner);
+    Place(m_btnCategory[0], l.buttons[0]);
+    Place(m_stcAddress, l.addressLabel);
+    Place(m_edtAddress, l.address);
+    Place(m_btnGo, l.go);
+    Place(m_btnTellOthers, l.tellOthers);
+    for (int k = 1; k < 8; ++k) Place(m_btnCategory[k], l.buttons[k]);
+    Place(m_TabSheet, l.sheet);
+}
+
+void CMainFrame::OnSize(wxSizeEvent& e) {
+    e.Skip();  // the frame sizes its one client panel
+    if (!IsMaximized() && !IsIconized()) m_normalRect = GetRect();
+    CallAfter([this] { LayoutControls(); });
+}
+
+void CMainFrame::SetStatusLineText(const std::string& text) {
+    m_strStatusText = text;
+    if (m_panel) m_panel->Refresh(false);
+}
+
+void CMainFrame::OnPaintPanel(wxPaintEvent&) {
+    wxPaintDC dc(m_panel);
+    if (m_strStatusText.empty()) return;
+    const wxSize c = m_panel->GetClientSize();
+    wxRect r(10, c.GetHeight() - 27, c.GetWidth() - 10, 25);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(m_panel->GetFont());
+    const wxString text = FromBytes(m_strStatusText);
+    // Twice: in the highlight colour one pixel right and down, then in the shadow colour.
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
+    dc.DrawLabel(text, wxRect(r.x + 1, r.y + 1, r.width, r.height), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+    dc.DrawLabel(text, r, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+}
+
+void CMainFrame::DeleteMenuEntries(const std::vector<int>& ids) {
+    wxMenuBar* bar = GetMenuBar();
+    for (int id : ids) {
+        wxMenu* owner = nullptr;
+        if (wxMenuItem* item = bar->FindItem(ToWxId(id), &owner)) owner->Destroy(item);
+    }
+    bar->Refresh();
+}
+
+void CMainFrame::FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) {
+    if (!m_currencyMenu) return;
+    if (wxMenuItem* ph = m_currencyMenu->FindItem(ToWxId(ID_CURRENCY_PLACEHOLDER))) m_currencyMenu->Destroy(ph);
+    for (auto& [id, text] : entries) m_currencyMenu->AppendCheckItem(id, FromBytes(text));
+    if (checkedId > 0 && m_currencyMenu->FindItem(checkedId)) m_currencyMenu->Check(checkedId, true);
+}
+
+void CMainFrame::FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) {
+    if (!m_favoritesMenu) return;
+    if (wxMenuItem* ph = m_favoritesMenu->FindItem(ToWxId(ID_FAVORITES_PLACEHOLDER))) m_favoritesMenu->Destroy(ph);
+    for (auto& [id, text] : entries) m_favoritesMenu->Append(id, FromBytes(text));
+    GetMenuBar()->Refresh();
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
+    if (handler) m_commands[id] = std::move(handler);
+    else m_commands.erase(id);
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+    // "Update All Locations" has no action and is always enabled; every other entry needs the
+    // handler its command brings.
+    if (id != ID_UPDATE_ALL_LOCATIONS && !m_commands.count(id)) return false;
+    if (!m_menuState) return true;
+    return !IsMenuEntryGreyed(id, m_menuState());
+}
+
+void CMainFrame::RefreshMenuState() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar) return;
+    std::function<void(wxMenu*)> walk = [&](wxMenu* m) {
+        for (wxMenuItem* item : m->GetMenuItems()) {
+            if (item->IsSubMenu()) walk(item->GetSubMenu());
+            else if (!item->IsSeparator()) item->Enable(IsCommandEnabled(FromWxId(item->GetId())));
+        }
+    };
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) walk(bar->GetMenu(i));
+    // The buttons follow their commands.
+    for (wxButton* b : m_btnCategory)
+        if (b) b->Enable(IsCommandEnabled(b->GetId()));
+    if (m_btnGo) m_btnGo->Enable(m_commands.count(IDC_GO) > 0);
+    if (m_btnTellOthers) m_btnTellOthers->Enable(m_commands.count(IDC_TELLOTHERS) > 0);
+}
+
+void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
+    const int id = FromWxId(e.GetId());
+    if ((id >= ID_FAVORITES_FIRST && id < ID_CURRENCY_FIRST + MAX_DYNAMIC_MENU_ENTRIES) ||
+        (id >= 32771 && id <= 32836))
+        e.Enable(IsCommandEnabled(id));
+    else e.Skip();
+}
+
+void CMainFrame::OnMenu(wxCommandEvent& e) {
+    const int id = FromWxId(e.GetId());
+    auto it = m_commands.find(id);
+    if (it == m_commands.end()) {
+        e.Skip();
+        return;
+    }
+    if (!IsCommandEnabled(id)) return;
+    auto handler = it->second;  // the handler may replace itself
+    handler();
+}
+
+void CMainFrame::OnMessage(RfMessageEvent& e) {
+    rf::Message& msg = e.Msg();
+    if (msg.id == WM_EDIT_ENTER) {
+        auto it = m_commands.find(IDC_GO);
+        if (it != m_commands.end()) it->second();
+        return;
+    }
+    if (msg.id == WM_COMMAND) {
+        // A command the window posted to itself: as if its menu entry were chosen.
+        const int id = static_cast<int>(msg.wParam);
+        auto it = m_commands.find(id);
+        if (it != m_commands.end() && IsCommandEnabled(id)) it->second();
+        return;
+    }
+    DispatchMessage(msg);
+}
+
+void CMainFrame::DispatchMessage(rf::Message& msg) {
+    // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
+    // WM_SHOW_TIPS waits for the tips window.
+    (void)msg;
+}
+
+void CMainFrame::OnTimer(int id) {
+    // The dialog's timer handlers come with the session protocol and the search run.
+    (void)id;
+}
+
+void CMainFrame::OnClose(wxCloseEvent& e) {
+    const bool canVeto = e.CanVeto();
+    if (m_nResult != -1) {  // already ended
+        Destroy();
+        return;
+    }
+    if (!m_dlg->OnClose(*this, canVeto) && canVeto) e.Veto();
+}
+
+void CMainFrame::EndDialog(int result) {
+    m_nResult = result;
+    m_timers.SetHandler({});
+    Destroy();
+}
+
+// ---- pages ----
+
+wxWindow* CMainFrame::PageWindow(Page page) const {
+    auto it = m_pages.find(page);
+    return it == m_pages.end() ? nullptr : it->second;
+}
+
+int CMainFrame::GetPageIndex(Page page) const {
+    wxWindow* w = PageWindow(page);
+    return w && m_TabSheet ? m_TabSheet->GetPageIndex(w) : -1;
+}
+
+bool CMainFrame::PageExists(Page page) const { return m_pages.count(page) != 0; }
+
+void CMainFrame::CreatePage(Page page) {
+    if (PageExists(page) || !m_TabSheet) return;
+    wxWindow* w = nullptr;
+    auto it = Factories().find(page);
+    if (it != Factories().end()) w = it->second(m_TabSheet, *m_dlg);
+    if (!w) {
+        // The page's own window is not built: an empty page that takes no input.
+        w = new wxPanel(m_TabSheet);
+        w->Disable();
+    }
+    m_pages[page] = w;
+    m_TabSheet->AddPage(w, PageCaption(page), false);
+}
+
+void CMainFrame::RemovePage(Page page) {
+    const int index = GetPageIndex(page);
+    if (index < 0) return;
+    m_pages.erase(page);
+    m_TabSheet->DeletePage(static_cast<size_t>(index));
+    ClearPagePointer(*m_dlg, page);
+}
+
+void CMainFrame::ActivatePage(Page page) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetSelection(static_cast<size_t>(index));
+}
+
+void CMainFrame::SetPageCaption(Page page, const std::string& caption) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetPageText(static_cast<size_t>(index), FromBytes(caption));
+}
+
+void CMainFrame::SetPageTip(Page page, const std::string& tip) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetPageToolTip(static_cast<size_t>(index), FromBytes(tip));
+}
+
+void CMainFrame::RefreshGridRows(int, int) {
+    if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::RefreshGrid() {
+    if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                      MessageIcon icon) {
+    long style = 0;
+    switch (buttons) {
+        case MessageButtons::Ok: style |= wxOK; break;
+        case MessageButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+        case MessageButtons::YesNo: style |= wxYES_NO; break;
+    }
+    switch (icon) {
+        case MessageIcon::None: break;
+        case MessageIcon::Information: style |= wxICON_INFORMATION; break;
+        case MessageIcon::Warning: style |= wxICON_WARNING; break;
+        case MessageIcon::Error: style |= wxICON_ERROR; break;
+        case MessageIcon::Question: style |= wxICON_QUESTION; break;
+    }
+    wxMessageDialog box(IsShown() ? this : nullptr, FromBytes(text),
+                        caption.empty() ? wxString("Roomfinch Pro") : FromBytes(caption), style);
+    switch (box.ShowModal()) {
+        case wxID_CANCEL: return MessageAnswer::Cancel;
+        case wxID_YES: return MessageAnswer::Yes;
+        case wxID_NO: return MessageAnswer::No;
+        default: return MessageAnswer::Ok;
+    }
+}
+
+void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }
+void CMainFrame::EndWaitCursor() { wxEndBusyCursor(); }
+
+void CMainFrame::ShowUpdatingWindow(bool) {
+    // The "updating" window comes with the program update.
+}
+
+void CMainFrame::RunLoginDialog(LoginSession& session) {
+    session.result = 0;
+    if (TheLoginRunner()) TheLoginRunner()(this, *m_dlg, session);
+}
