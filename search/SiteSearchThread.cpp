@@ -7,7 +7,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
 #include "platform/Threads.h"
-#include "search/SiteHosts.h"
+#include "search/SiteNames.h"
 #include "search/engines/Engines.h"
 #include "shell/Globals.h"
 

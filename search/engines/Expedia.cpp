@@ -13,7 +13,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/TimeValue.h"
 #include "foundation/Utilities.h"
-#include "search/SiteHosts.h"
 #include "search/engines/EngineKit.h"
 #include "search/engines/Engines.h"
 #include "search/engines/ExpediaParts.h"

@@ -5,6 +5,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/TimeValue.h"
 #include "foundation/Utilities.h"
+#include "platform/ConfFile.h"
 #include "search/SiteHosts.h"
 
 namespace rf::expedia {
@@ -226,9 +227,9 @@ std::string ReadCancellationPolicy(const TextBlock& detail, std::time_t checkIn)
 
 ExpediaSite ExpediaSite::FromSettings() {
     ExpediaSite s;
-    s.searchHost = SiteSetting("Expedia", "SearchHost");
-    s.salesPhone = SiteSetting("Expedia", "SalesPhone");
-    s.waitMessage = SiteSetting("Expedia", "WaitMessage");
+    s.searchHost = SiteHost("Expedia", "SearchHost");
+    s.salesPhone = Settings().Get(kSalesPhoneSetting, kDefaultSalesPhone);
+    s.waitMessage = Settings().Get(kWaitMessageSetting, kDefaultWaitMessage);
     return s;
 }
 

@@ -12,8 +12,13 @@
 
 namespace rf::expedia {
 
-// The engine's settings: the site's search host, the sales telephone number its booking form sends
-// (1-800-NNN-NNNN) and the wait message its paging form sends.
+// The engine's settings: the site's search host (the site-host table's "Expedia.SearchHost"), the
+// sales telephone number its booking form sends (1-800-NNN-NNNN) and the wait message its paging
+// form sends (the brand name and " is searching for accommodations. Please wait.").
+inline constexpr char kSalesPhoneSetting[] = "Expedia.SalesPhone";
+inline constexpr char kDefaultSalesPhone[] = "1-800-555-0199";
+inline constexpr char kWaitMessageSetting[] = "Expedia.WaitMessage";
+inline constexpr char kDefaultWaitMessage[] = "Expedia is searching for accommodations. Please wait.";
 struct ExpediaSite {
     std::string searchHost;
     std::string salesPhone;

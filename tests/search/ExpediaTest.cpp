@@ -158,7 +158,7 @@ TEST(Expedia, TwoPageResultExactRecords) {
     EXPECT_EQ(a.BookingKind, 1);
     EXPECT_EQ(a.pszBooking,
               "<HTML>\r\n<BODY OnLoad=\"document.forms[0].submit()\">\r\n\r\n"
-              "<FORM NAME=RDtl METHOD=POST ACTION=\"http://expedia.test/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\">"
+              "<FORM NAME=RDtl METHOD=POST ACTION=\"http://www.expedia.test/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\">"
               "\r\n<INPUT TYPE=HIDDEN NAME=hwrq VALUE=\"HWRQ-1\">\r\n"
               "<INPUT TYPE=HIDDEN NAME=htid VALUE=\"1001\">\r\n"
               "<INPUT TYPE=HIDDEN NAME=hart VALUE=\"H1A\">\r\n"
@@ -217,7 +217,7 @@ TEST(Expedia, TwoPageResultExactRecords) {
     // The requests, in order, with their exact bodies.
     auto rq = site.Requests();
     ASSERT_EQ(rq.size(), 6u);
-    EXPECT_EQ(rq[0].host, "expedia.test");
+    EXPECT_EQ(rq[0].host, "www.expedia.test");
     EXPECT_EQ(rq[0].target, "/pub/agent.dll?itty=&itid=&itdx=&plmd=8");
     EXPECT_EQ(rq[0].body,
               "fpri=1&aasl=&nwiw=0&oloc=&hsls=1&qscr=htwv&stat=1&ploc=&wsds=&sopt=1&srby=1&subm=1&pkdr1=0&pkdr2=0"
