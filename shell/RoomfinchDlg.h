@@ -43,6 +43,7 @@
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
+#include "results/HotelLookup.h"
 #include "results/ResultTable.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
@@ -279,6 +280,8 @@ public:
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
     std::string CurrencySymbol() const;
+    // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
+    HotelLookupPublication m_HotelLookupPublication{this};
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not
