@@ -45,6 +45,7 @@
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
 #include "results/ResultTable.h"
+#include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
@@ -225,8 +226,10 @@ public:
     int m_nSitesRunning = 0;                        // threads started and not yet reported
     int m_nSite30Count = 0;
     SearchAutomationModel* m_pAutomationDlg = nullptr;
-    // search: the slot table of the search's SiteSearchContexts (m_ppSiteContexts, m_nSiteContexts
-    // and its lock) -- added by the search core.
+    // search: the slot table of the search's SiteSearchContexts: slot k is site slot k; its count
+    // (m_ppSiteContexts->Count()) and its slots are read and written under its own lock, and each
+    // site thread clears its own slot at its end (search/SiteSearch.h).
+    std::shared_ptr<SiteSlotTable> m_ppSiteContexts = std::make_shared<SiteSlotTable>();
 
     // ==== search: search log (the request that timer 5 repeats) ====
     std::string m_strSearchLogPath;
