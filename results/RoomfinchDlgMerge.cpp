@@ -357,6 +357,26 @@ void AddResult(CRoomfinchDlg& dlg, const CNameValue& hotel, const HOTEL_ROOM_INF
     if (dlg.m_pRatesTab) AppendRowWhenShown(dlg, r, hotel);
 }
 
+// Ends the search of site slot k early (bFinishedEarly with bCancel) when every watch-list hotel
+// that has a name on the site has a rate of at least 1.00 from it.
+void FinishEarlyWhenWatchListPriced(CRoomfinchDlg& dlg, int travelSiteId, int k) {
+    if (!dlg.m_bWatchList) return;
+    const std::string sitePrefix = rf::FormatInt(travelSiteId) + "-";
+    for (const CNameValue* watched : dlg.HotelierHotelList) {
+        const int hotelId = watched->GetInt("HotelID");
+        if (dlg.AliasMap.Get(sitePrefix + rf::FormatInt(hotelId)).empty()) continue;
+        const HotelResult* result = dlg.ResultTable.Find(hotelId);
+        if (!result || result->SlotTotal(k) < 1.0) return;
+    }
+    dlg.m_ppSiteContexts->WithLock([k](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {
+        if (k < 0 || static_cast<std::size_t>(k) >= slots.size() || !slots[static_cast<std::size_t>(k)]) return;
+        SiteSearchContext& ctx = *slots[static_cast<std::size_t>(k)];
+        if (ctx.bFinishedEarly) return;
+        ctx.bFinishedEarly = 1;  // before bCancel: the thread reads both when it sees the cancel
+        ctx.bCancel = 1;
+    });
+}
+
 }  // namespace
 
 int CRoomfinchDlg::OnHotelRate(rf::Message& msg) {
@@ -419,6 +439,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     } else {
         AddResult(*this, *hotel, r0, k, now);
     }
+    FinishEarlyWhenWatchListPriced(*this, r0.nTravelSiteID, k);
 
     // The results page is rewritten on the first merge of a search, then on every 30th.
     if (m_nRatesMerged == 0) m_nRatesMerged = 29;

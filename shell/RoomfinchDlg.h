@@ -50,8 +50,6 @@
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
 
-struct HOTEL_ROOM_INFO;  // one posted offer (search/SiteSearch.h)
-
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
 class HotelRatesModel;        // side-by-side page (CHotelRatesTab)
