@@ -312,6 +312,9 @@ public:
     void RemoveMapPage();
     void RemoveBookPage();
     void RefreshTabTooltips();
+    void FocusTabSheet();
+    // The window's shell side, from the start-up on (null before).
+    rf::ShellWindow* m_pShellWindow = nullptr;
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
