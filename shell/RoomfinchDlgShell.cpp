@@ -255,9 +255,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     // The login: automatic after the auto-login file, or with -email and a password at hand.
     bool automatic = autoLogin;
     if (!g_strCmdEmail.empty()) {
-        std::string password = g_strCmdPassword;
-        if (password.empty()) password = rf::TakeHandedOffPassword(g_strCmdEmail, g_nPasswordFd);
-        if (password.empty()) password = rf::RecallPassword(g_strCmdEmail);
+        const std::string password = PasswordForCommandLineEmail();
         if (!password.empty()) {
             m_strEmail = g_strCmdEmail;
             m_strPassword = password;

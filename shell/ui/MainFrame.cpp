@@ -17,6 +17,7 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "foundation/ui/UiText.h"
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
@@ -27,8 +28,6 @@ using namespace rf;
 namespace {
 
 wxRect ToWx(const LayoutRect& r) { return wxRect(r.x, r.y, std::max(r.width, 1), std::max(r.height, 1)); }
-
-wxString FromBytes(const std::string& s) { return wxString(s.c_str(), wxCSConv("windows-1252")); }
 
 void Place(wxWindow* w, const LayoutRect& r) {
     if (w) w->SetSize(ToWx(r));
