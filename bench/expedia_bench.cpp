@@ -118,8 +118,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ParseResultPage", BM_ParseResultPage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MemmemHotelMarker", BM_MemmemHotelMarker)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_memmemNs > 0)
-        std::printf("parse / memmem ratio: %.2f (goal <= 3)\n", g_parseNs / g_memmemNs);
+    if (g_memmemNs > 0) {
+        double ratio = g_parseNs / g_memmemNs;
+        std::printf("1 MB result page: engine %.0f us, memmem pass %.0f us, ratio %.2f (goal <= 3: %s)\n",
+                    g_parseNs / 1000, g_memmemNs / 1000, ratio, ratio <= 3 ? "met" : "not met");
+    }
     benchmark::Shutdown();
     return 0;
 }

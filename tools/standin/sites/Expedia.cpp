@@ -45,10 +45,14 @@ constexpr double kResortFee = 4.50;
 std::string Html(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -161,8 +165,8 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
         b += "<TR><TD ALIGN=CENTER><FONT CLASS=ESRLogo>Expedia Special Rate</FONT></TD><TD></TD></TR>\n";
     b += "<TR><TD VALIGN=TOP><IMG SRC=\"/pub/images/hotels/" + id + ".jpg\" WIDTH=70 HEIGHT=70></TD>\n<TD>";
     b += "<FONT CLASS=HotNm>" + Html(spelling.name) + "</FONT><BR>\n";
-    b += "<IMG SRC=\"/pub/images/ratings/hotstar" + FormatInt(hotel.stars) + ".gif\" ALT=\"" +
-         FormatInt(hotel.stars) + " stars\"><BR>\n";
+    b += "<IMG SRC=\"/pub/images/ratings/hotstar" + FormatInt(hotel.stars) + ".gif\" ALT=\"" + FormatInt(hotel.stars) +
+         " stars\"><BR>\n";
     b += "<FONT SIZE=-1>" + Html(spelling.street) + ", " + Html(spelling.city) + "</FONT>\n";
     if (hotel.hotelId == kInformationOnlyHotel) {
         b += "<FONT SIZE=-1>Rooms/units <B>may</B> be available for your dates. <A HREF=\"javascript:HD(" + id +
@@ -186,7 +190,8 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
         } else {
             double average = StayRate(hotel, room, stay) / stay.nights;
             average = static_cast<double>(static_cast<long long>(average * 100 + 0.5)) / 100;
-            b += "<TD ALIGN=RIGHT><FONT SIZE=-1><B>" + Dollars(average) + "</B></FONT><FONT SIZE=-2> avg/night</FONT></TD>\n";
+            b += "<TD ALIGN=RIGHT><FONT SIZE=-1><B>" + Dollars(average) +
+                 "</B></FONT><FONT SIZE=-2> avg/night</FONT></TD>\n";
         }
         b += "<TD><A HREF=\"javascript:" + BookingCall(hotel.hotelId, room) + "\">Select</A></TD></TR>\n";
     }
@@ -195,8 +200,8 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 }
 
 std::string PageHead(const Stay& stay, const std::string& title) {
-    return "<HTML><HEAD><TITLE>Expedia.test - " + title +
-           "</TITLE>\n<SCRIPT LANGUAGE=\"JavaScript\">var Hwrq=\"" + stay.Token() +
+    return "<HTML><HEAD><TITLE>Expedia.test - " + title + "</TITLE>\n<SCRIPT LANGUAGE=\"JavaScript\">var Hwrq=\"" +
+           stay.Token() +
            "\"; var Sp=\"Expedia is searching for accommodations. Please wait.\";\nvar szARL = new Array();"
            " function RD(){} function HD(){} function MR(){}</SCRIPT>\n</HEAD><BODY>\n";
 }
@@ -205,7 +210,8 @@ std::string ResultPage(const DemoData& data, const Stay& stay, int page, const s
     std::vector<const DemoHotel*> hotels;
     for (const DemoHotel& h : data.hotels) {
         if (!h.enabled) continue;
-        if (!name.empty() && FindNoCase(data.SpellingOf("Expedia", h.hotelId).name, name) == std::string::npos) continue;
+        if (!name.empty() && FindNoCase(data.SpellingOf("Expedia", h.hotelId).name, name) == std::string::npos)
+            continue;
         hotels.push_back(&h);
     }
     if (hotels.empty())
@@ -219,7 +225,8 @@ std::string ResultPage(const DemoData& data, const Stay& stay, int page, const s
     p += "<FORM NAME=RDtl METHOD=POST ACTION=\"/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\"></FORM>\n";
     p += "<FORM NAME=HDtl METHOD=POST ACTION=\"/pub/agent.dll?qscr=dspv&flag=l&itid=&itdx=&itty=&from=f\"></FORM>\n";
     if (page < pages)
-        p += "<FORM NAME=Rqst METHOD=POST ACTION=\"/pub/agent.dll?qscr=htwv&page=" + FormatInt(page + 1) + "\"></FORM>\n";
+        p += "<FORM NAME=Rqst METHOD=POST ACTION=\"/pub/agent.dll?qscr=htwv&page=" + FormatInt(page + 1) +
+             "\"></FORM>\n";
     p += "<TABLE WIDTH=100% CELLPADDING=4 CELLSPACING=0>\n";
     const std::size_t first = static_cast<std::size_t>(page - 1) * kHotelsPerPage;
     for (std::size_t i = first; i < hotels.size() && i < first + kHotelsPerPage; ++i)
@@ -246,8 +253,8 @@ std::string RateDetailPage(const DemoData& data, const DemoHotel& hotel, const R
     double taxes = subtotal * kSiteTax + kResortFee * stay.nights;
     taxes = static_cast<double>(static_cast<long long>(taxes * 100 + 0.5)) / 100;
     std::tm deadline = stay.Night(-1);
-    std::string date = FormatInt(deadline.tm_mon + 1) + "/" + FormatInt(deadline.tm_mday) + "/" +
-                       FormatInt(deadline.tm_year + 1900);
+    std::string date =
+        FormatInt(deadline.tm_mon + 1) + "/" + FormatInt(deadline.tm_mday) + "/" + FormatInt(deadline.tm_year + 1900);
     std::string p = PageHead(stay, "Rate details");
     p += "<H2>" + Html(spelling.name) + "</H2>\n";
     p += "<TABLE><TR><TD><FONT SIZE=-1 CLASS=small>" + Html(spelling.street) + "<BR>" + Html(spelling.city) + ", " +
@@ -258,7 +265,8 @@ std::string RateDetailPage(const DemoData& data, const DemoHotel& hotel, const R
     p += "<UL><LI>Cancellations or changes made before 6 PM local time on " + date +
          " are subject to a $25.00 fee.</LI>\n<LI>Cancellations or changes made after 6 PM local time on " + date +
          " are charged the first night.</LI></UL>\n";
-    p += "<FORM NAME=Book METHOD=POST ACTION=\"/pub/agent.dll?qscr=book\"><INPUT TYPE=SUBMIT VALUE=\"Book it\"></FORM>\n";
+    p += "<FORM NAME=Book METHOD=POST ACTION=\"/pub/agent.dll?qscr=book\"><INPUT TYPE=SUBMIT VALUE=\"Book "
+         "it\"></FORM>\n";
     p += "</BODY></HTML>\n";
     return p;
 }
