@@ -403,7 +403,8 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     // CendantUser idle stop: every offer restarts the idle count.
     if (UserInfo.GetInt("CendantUser") == 1) {
         m_nIdleSeconds = 0;
-        if (m_nIdleTimer == -1 && m_pView) m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, 1000);
+        if (m_nIdleTimer == -1 && m_pView)
+            m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, rf::kCendantIdlePeriodMs);
     }
 
     const CNameValue* hotel = FindHotelBySiteName(r0.szHotelName, r0.nTravelSiteID, m_nLocationID);
