@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 
 #include <fcntl.h>
+#include <libsecret/secret.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
-
-#include <libsecret/secret.h>
 
 #include "platform/ConfFile.h"
 #include "platform/Threads.h"
@@ -159,8 +158,8 @@ SecretResult RunJob(Job& job) {
             break;
         case Job::Op::Store: {
             GHashTable* attrs = Attributes(job);
-            SecretValue* value = secret_value_new(job.secret.data(), static_cast<gssize>(job.secret.size()),
-                                                  "text/plain");
+            SecretValue* value =
+                secret_value_new(job.secret.data(), static_cast<gssize>(job.secret.size()), "text/plain");
             std::string label = "Roomfinch password for " + job.email;
             SecretItem* item = secret_item_create_sync(collection, PasswordSchema(), attrs, label.c_str(), value,
                                                        SECRET_ITEM_CREATE_REPLACE, job.cancel, &error);

@@ -104,8 +104,7 @@ int HandOffPassword(const std::string& email, const std::string& password);
 
 // Reads a hand-off pipe once (at most 4096 bytes, waiting at most `limit` for its end) and closes
 // it. False when the descriptor is not a pipe, or nothing complete arrived in time.
-bool ReadPasswordPipe(int fd, std::string& password,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+bool ReadPasswordPipe(int fd, std::string& password, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
 // The receiving side: the password handed to this copy for `email`: from the pipe `passwordFd`
 // when it is 0 or more (read once), else the one-shot entry of the store (taken, so deleted).

@@ -1,11 +1,7 @@
 // The Secret Service store against a real gnome-keyring in a private D-Bus session
 // (scripts/run-keyring-tests.sh sets that up).
-#include "platform/SecretStore.h"
-
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
-
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/SecretStore.h"
 
 extern char** environ;
 
@@ -59,8 +57,8 @@ bool IsChild() { return std::getenv("RF_KEYRING_CHILD") != nullptr; }
 bool CallKeyring(GDBusConnection* bus, const char* iface, const char* method, GVariant* args,
                  GVariant** reply = nullptr) {
     GError* error = nullptr;
-    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", iface,
-                                              method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", iface, method,
+                                              args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (!r) {
         ADD_FAILURE() << method << ": " << error->message;
         g_error_free(error);
@@ -90,9 +88,9 @@ void SetLoginKeyringLocked(bool locked) {
         const char* sessionPath = nullptr;
         g_variant_get(session, "(v&o)", nullptr, &sessionPath);
         const char* master = "roomfinch-test";
-        GVariant* secret = g_variant_new(
-            "(o@ay@ays)", sessionPath, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
-            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, master, std::strlen(master), 1), "text/plain");
+        GVariant* secret =
+            g_variant_new("(o@ay@ays)", sessionPath, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, master, std::strlen(master), 1), "text/plain");
         CallKeyring(bus, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
                     g_variant_new("(o@(oayays))", path, secret));
         g_variant_unref(session);

@@ -1,11 +1,10 @@
-#include "platform/SecretStore.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "platform/SecretStore.h"
 
 using namespace rf;
 using namespace std::chrono;

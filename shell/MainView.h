@@ -1,0 +1,102 @@
+// What CRoomfinchDlg needs of its window. The main frame (shell/ui) implements it over the wx
+// widgets; tests use RecordingView (shell/RecordingView.h). Everything here is called on the
+// main thread.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "platform/Messages.h"
+
+namespace rf {
+
+// Timer ids of the main window and their periods in milliseconds. The automation limit (6) has
+// the period of its queue entry: TimerPeriodForTimeout gives it.
+enum TimerId : int {
+    kHeartbeatTimer = 3,     // heartbeat to the service
+    kSearchLogTimer = 5,     // search-log retry until the service answers with a SearchID
+    kAutomationTimer = 6,    // time limit of an automated search
+    kPageLoadingTimer = 8,   // loading line of a browser page
+    kCendantIdleTimer = 12,  // CendantUser idle tick
+    kMapStartupTimer = 13,   // limit of the map start-up
+};
+inline constexpr int kHeartbeatPeriodMs = 300000;
+inline constexpr int kSearchLogPeriodMs = 15000;
+inline constexpr int kPageLoadingPeriodMs = 250;
+inline constexpr int kCendantIdlePeriodMs = 1000;
+inline constexpr int kMapStartupPeriodMs = 10000;
+
+// Period of the automation timer for a time limit in minutes: -1 means 15 seconds, 0 or less no
+// timer (0 is returned).
+inline int TimerPeriodForTimeout(int minutes) {
+    if (minutes == -1) return 15000;
+    return minutes > 0 ? minutes * 60000 : 0;
+}
+
+// The clock and the timers of the window. A timer repeats at its period until it is killed; each
+// expiry calls the owner's OnTimer(id) on the main thread.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    // Starts the timer, or restarts it with the new period when it runs. Returns id, or -1 when
+    // no timer could be made (the Parts keep the result in the timer's member).
+    virtual int SetTimer(int id, int periodMs) = 0;
+    // Stops the timer; nothing happens when it does not run.
+    virtual void KillTimer(int id) = 0;
+    // Wall-clock time in milliseconds since 1970 (local dates are taken from it).
+    virtual std::int64_t NowMs() const = 0;
+    std::time_t Now() const { return static_cast<std::time_t>(NowMs() / 1000); }
+};
+
+// The pages of the tab sheet.
+enum class Page { Rates, Results, Website, Map, Book, WWW, SmartSearch };
+
+// Buttons and answers of a message to the user.
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+class MainView {
+public:
+    virtual ~MainView() = default;
+
+    // Where worker threads post their messages for the main dialog (hWndNotify of the Parts).
+    virtual MessageTarget Target() const = 0;
+    virtual Scheduler& Timers() = 0;
+
+    // The side-by-side grid: rows firstRow..firstRow+count-1 of its model changed; or the whole
+    // model (rows added, removed, re-sorted, columns rebuilt).
+    virtual void RefreshGridRows(int firstRow, int count) = 0;
+    virtual void RefreshGrid() = 0;
+
+    // Pages. Creating a page that exists, or removing or activating one that does not, does
+    // nothing. The frame sets the dialog's page pointer (m_pMapTab and the others) as it creates
+    // and removes the page.
+    virtual void CreatePage(Page page) = 0;
+    virtual void RemovePage(Page page) = 0;
+    virtual void ActivatePage(Page page) = 0;
+    virtual bool PageExists(Page page) const = 0;
+    virtual void SetPageCaption(Page page, const std::string& caption) = 0;
+    virtual void SetPageTip(Page page, const std::string& tip) = 0;
+
+    // The embossed status line at the bottom of the window.
+    virtual void SetStatusLine(const std::string& text) = 0;
+
+    // A modal message to the user; returns the button pressed. An empty caption shows the
+    // program's title.
+    virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
+                                      MessageButtons buttons = MessageButtons::Ok,
+                                      MessageIcon icon = MessageIcon::Information) = 0;
+
+    // The wait cursor while a long step runs on the main thread; calls nest.
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // Called by CRoomfinchDlg::SaveSettings first: the window stores its placement into
+    // m_Placement and lets the side-by-side page move its control values (dates, party, city, sort,
+    // column widths, per-site widths) into the dialog. Does nothing by default.
+    virtual void StoreSettingsValues() {}
+};
+
+}  // namespace rf

@@ -1,0 +1,112 @@
+// Test doubles of the main window: a manual clock with timers that fire only when the test moves
+// the clock, and a view that records every call. Tests of every folder drive CRoomfinchDlg
+// headless with them:
+//
+//     rf::RecordingView view;
+//     CRoomfinchDlg dlg(&view);
+//     view.scheduler.SetHandler([&](int id) { dlg.OnTimer(id); });
+//     view.scheduler.Advance(15000);
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Messages.h"
+#include "shell/MainView.h"
+
+namespace rf {
+
+class ManualScheduler final : public Scheduler {
+public:
+    // The clock starts at startMs (by default 2024-03-04 10:00:00 UTC).
+    explicit ManualScheduler(std::int64_t startMs = 1709546400000LL) : now_(startMs) {}
+
+    int SetTimer(int id, int periodMs) override;
+    void KillTimer(int id) override;
+    std::int64_t NowMs() const override { return now_; }
+
+    // Called for each expiry; without a handler expiries are only counted.
+    void SetHandler(std::function<void(int id)> handler) { handler_ = std::move(handler); }
+    // Moves the clock forward, firing every expiry that falls within the step in time order
+    // (timers due at the same moment in the order they were set). The handler may set and kill
+    // timers, and they take effect at once.
+    void Advance(std::int64_t ms);
+    // Moves the clock without firing anything (for tests of the time itself).
+    void SetNow(std::int64_t ms) { now_ = ms; }
+
+    bool IsRunning(int id) const { return timers_.count(id) != 0; }
+    // Period of a running timer; 0 when it does not run.
+    int PeriodOf(int id) const;
+    // How often the timer has fired since the scheduler was made.
+    int FiredCount(int id) const;
+    // "SetTimer <id> <period>" and "KillTimer <id>", in call order.
+    std::vector<std::string> calls;
+
+private:
+    struct Timer {
+        int period = 0;
+        std::int64_t due = 0;
+        std::uint64_t order = 0;
+    };
+    std::int64_t now_;
+    std::uint64_t nextOrder_ = 0;
+    std::map<int, Timer> timers_;
+    std::map<int, int> fired_;
+    std::function<void(int)> handler_;
+};
+
+class RecordingView final : public MainView {
+public:
+    MessageTarget Target() const override { return target.Target(); }
+    Scheduler& Timers() override { return scheduler; }
+
+    void RefreshGridRows(int firstRow, int count) override;
+    void RefreshGrid() override;
+    void CreatePage(Page page) override;
+    void RemovePage(Page page) override;
+    void ActivatePage(Page page) override;
+    bool PageExists(Page page) const override { return pages.count(page) != 0; }
+    void SetPageCaption(Page page, const std::string& caption) override;
+    void SetPageTip(Page page, const std::string& tip) override;
+    void SetStatusLine(const std::string& text) override;
+    MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
+                              MessageButtons buttons = MessageButtons::Ok,
+                              MessageIcon icon = MessageIcon::Information) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    static const char* PageName(Page page);
+
+    // Every call but the timers', in order: "RefreshGridRows 3 1", "RefreshGrid", "CreatePage Map",
+    // "RemovePage Map", "ActivatePage Map", "SetPageCaption Map <text>", "SetPageTip Map <text>",
+    // "SetStatusLine <text>", "ShowMessage <caption>|<text>", "BeginWaitCursor", "EndWaitCursor".
+    std::vector<std::string> calls;
+    // Current state as the calls left it.
+    std::set<Page> pages;
+    Page activePage = Page::Rates;
+    std::map<Page, std::string> captions, tips;
+    std::string statusLine;
+    int waitCursorDepth = 0;
+    struct ShownMessage {
+        std::string text, caption;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+    std::vector<ShownMessage> messages;
+    // Answers given to ShowMessage, oldest first; when empty, Ok (or Yes for a Yes/No question).
+    std::deque<MessageAnswer> answers;
+    // Called after a page was created (true) or removed (false), so a test can set the dialog's
+    // page pointer as the frame would.
+    std::function<void(Page, bool created)> onPageChanged;
+
+    // Messages posted to Target() by worker threads; drain them and hand them to the dialog.
+    RecordingTarget target;
+    ManualScheduler scheduler;
+};
+
+}  // namespace rf

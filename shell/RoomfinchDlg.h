@@ -1,0 +1,232 @@
+// CRoomfinchDlg: the main window's state and logic, without any widget. One instance lives for the
+// whole run and owns the session: the user record, the site records, the location data, the hotel
+// and alias maps, the result table, the search state and the options the dialogs set. It reaches
+// its window only through rf::MainView; the main frame (shell/ui) owns one and forwards its
+// commands, timers and messages to it.
+//
+// Member functions live in the folder of their subsystem (search/RoomfinchDlgSearch.cpp,
+// results/RoomfinchDlgMerge.cpp, shell/RoomfinchDlgShell.cpp, ...). Members are grouped by
+// subsystem below, one comment line per group; add new members to your own group, and new
+// member functions in a block of your own, so that additions of different subsystems do not touch
+// the same lines.
+//
+// Threads: everything here belongs to the main thread, except that site threads read HotelMap and
+// AliasLookup (through g_pHotelMap and g_pAliasLookup) under HotelLookupLock, and the search's
+// slot table under its lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "foundation/NameValue.h"
+#include "platform/SystemTime.h"
+#include "shell/MainView.h"
+#include "shell/ResultFilters.h"
+
+// The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
+// page (the page owns its model and draws it). A null pointer means the page does not exist.
+class HotelRatesModel;        // side-by-side page (CHotelRatesTab)
+class HotelResultsModel;      // HTML results page (CHotelResultsTab)
+class WebsiteModel;           // Website page (CWebsiteTab)
+class MapModel;               // Map page (CMapTab)
+class BookModel;              // Book page (CBookTab)
+class WWWModel;               // Surf the Web page (CWWWTab)
+class SmartSearchModel;       // Flexible Search page (CSmartSearchTab)
+class SearchProgressModel;    // search progress dialog (CSearchProgressDlg)
+class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
+
+namespace rf {
+// The saved placement of the main window: show state, minimised and maximised positions and the
+// normal rectangle (the settings file's layout).
+struct WindowPlacement {
+    std::int32_t length = 44;
+    std::int32_t flags = 0;
+    std::int32_t showCmd = 0;
+    std::int32_t minX = 0, minY = 0;
+    std::int32_t maxX = 0, maxY = 0;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+}  // namespace rf
+
+class CRoomfinchDlg : public ResultFilters {
+public:
+    // Builds the members with their initial values; opens no window. The view may be given later
+    // (SetView), but before any member function that reaches the window runs.
+    explicit CRoomfinchDlg(rf::MainView* pView = nullptr);
+    ~CRoomfinchDlg();
+    CRoomfinchDlg(const CRoomfinchDlg&) = delete;
+    CRoomfinchDlg& operator=(const CRoomfinchDlg&) = delete;
+
+    void SetView(rf::MainView* pView) { m_pView = pView; }
+    rf::MainView* View() const { return m_pView; }
+
+    // The start-up dates: check-in 14 days after now, check-out one day later, as local dates.
+    void SetDefaultDates(std::time_t now);
+
+    // ==== shell: settings file and auto-login file (shell/SettingsFile.cpp) ====
+    // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
+    // StoreSettingsValues runs first.
+    bool SaveSettings();
+    // Reads it into the members; true exactly when the whole fixed head was there (the window
+    // placement is then valid).
+    bool LoadSettings();
+    // Writes "RoomfinchAutoLogin.dat" (the password goes to the secret store's one-shot entry).
+    bool SaveAutoLogin();
+    // Reads and deletes it; true when it held all 321 bytes.
+    bool LoadAutoLogin();
+    // Gives every hotel of HotelMap its "UseHotel" from SavedUseHotel (TRUE without a saved flag).
+    void ApplyHotelUseFlags();
+    // Copies the "UseHotel" flags of the loaded hotels into SavedUseHotel, so that they survive
+    // the hotels' removal (SaveSettings calls it; so may code that drops hotels).
+    void KeepHotelUseFlags();
+
+    // ==== shell: window and session state ====
+    rf::MainView* m_pView = nullptr;
+    std::uint8_t m_bInitializing = 1;  // until the start-up has made the tooltips
+    std::string m_strStatusText;       // text of the status line
+    std::uint8_t m_bUseProxy = 0;      // proxy settings (settings file; handed to login and sites)
+    std::string m_strProxyHost;
+    int m_nProxyPort = 80;
+    int m_nBookingID = 0;  // id of the last booking log
+    int m_nSearchID = 0;   // SearchID of the current search
+    int m_nLocationID = 1;
+    std::string m_strCity;
+    std::uint8_t m_bAutomationRun = 0;  // an automated search runs
+    double m_dRefLongitude = 0;         // reference point of the distance figures (the map centre)
+    double m_dRefLatitude = 0;
+    std::uint8_t m_bClosing = 0;  // set by the close sequence; the merge takes no further offers
+    std::string m_strSmartSearchHelpURL;
+    int m_nRatesMerged = 0;           // offers merged in the current search
+    std::uint8_t m_bResultsView = 0;  // the HTML results page (1) or the side-by-side page (0) was shown last
+    int m_hIcon = 128;                // resource id of the program icon
+    std::string m_strFolder;          // the program folder, with a trailing "/"
+    std::string m_strEmail;           // credentials handed to the login dialog
+    std::string m_strPassword;
+    std::uint8_t m_bRememberPassword = 0;
+    std::string m_strAirfareURL;  // targets of the category buttons
+    std::string m_strRentalCarsURL;
+    std::string m_strVacationsURL;
+    std::string m_strGroupsURL;
+    std::string m_strCruisesURL;
+    std::string m_strPackagesURL;
+    std::string m_strBooksURL;
+    CNameValue ShownMessages;  // ids of service messages already shown
+
+    // ==== shell: timers (ids as rf::TimerId; -1 = no timer) ====
+    int m_nHeartbeatTimer = -1;   // 3
+    int m_nSearchLogTimer = -1;   // 5
+    int m_nAutomationTimer = -1;  // 6
+    int m_nIdleTimer = -1;        // 12
+    int m_nMapStartupTimer = -1;  // 13
+    int m_nIdleSeconds = 0;       // seconds without a new offer (CendantUser)
+
+    // ==== shell: pages and tabs ====
+    HotelRatesModel* m_pRatesTab = nullptr;
+    HotelResultsModel* m_pResultsTab = nullptr;
+    WebsiteModel* m_pWebsiteTab = nullptr;
+    MapModel* m_pMapTab = nullptr;
+    BookModel* m_pBookTab = nullptr;
+    WWWModel* m_pWWWTab = nullptr;
+    SmartSearchModel* m_pSmartSearchTab = nullptr;
+    std::string m_strWebsiteTip;  // tooltip texts of the dynamic tabs
+    std::string m_strMapTip;
+    std::string m_strBookTip;
+
+    // ==== shell: options the dialogs set (kept in the settings file) ====
+    int m_nOrbitzDepth = 0;
+    std::string m_strOrbitzHost;           // empty: the Orbitz site's host setting
+    std::uint8_t m_bTravelwebOption1 = 0;  // Get Cancellation Policy
+    std::uint8_t m_bTravelwebOption2 = 0;  // Get Room Type
+    std::uint8_t m_bShowProgress = 1;      // the progress dialog shows its details
+    int m_nMaxSiteThreads = 6;             // Network Connections: 2, 4, 6 or 8
+    int m_nTipIndex = 0;
+    int m_bShowTips = 1;
+    int m_nCondensedColumns = 16;   // night columns per section of the condensed exports
+    std::uint8_t m_bGalileoRD = 0;  // include room descriptions
+    std::uint8_t m_bGalileoCUX = 0;
+    std::uint8_t m_bGalileoAAA = 0;
+    std::uint8_t m_bGalileoTHR = 0;
+    std::uint8_t m_bGalileoWEBHTL = 0;
+    std::uint8_t m_bGalileoOption6 = 1;  // not shown in the Galileo dialog; handed to CendantUser searches
+    int m_nGalileoConcurrent = 5;        // 1..10
+    int m_nGalileoRadius = 25;           // 5..25
+
+    // ==== shell: settings file values ====
+    int m_nSavedSiteCount = 0;  // site pairs read from the settings file
+    int m_nSortColumn = 0;      // sort of the side-by-side list
+    std::uint8_t m_bSortAscending = 1;
+    std::array<int, 12> m_nColumnWidth{150, 80, 50, 50, 45, 50, 55, 60, 40, 105, 80, 55};
+    int m_nAdultsIndex = 0;  // party choices handed to the side-by-side page
+    int m_nChildrenIndex = 0;
+    int m_nBedsIndex = 0;
+    int m_nRooms = 0;
+    CNameValue SavedColumnWidths;  // per site (TravelSiteID as decimal text)
+    CNameValue SavedUseWebsite;    // per site
+    CNameValue SavedUseHotel;      // per hotel (HotelID as decimal text)
+    rf::WindowPlacement m_Placement;
+    SYSTEMTIME m_CheckIn{};  // dates handed to the side-by-side page
+    SYSTEMTIME m_CheckOut{};
+    int m_bShellIconsRefreshed = 0;
+
+    // ==== shell: session containers (login reply and location data) ====
+    CNameValue UserInfo;             // the user record
+    CNameValue VersionInfo;          // version values of the login reply
+    CNameValueList TravelSites;      // site records
+    CNameValueList SiteLocationMap;  // "LocationID-TravelSiteID" records of the current search
+    CNameValue AliasLookup;          // site's hotel name -> HotelID
+    CNameValueList FavoriteList;     // Name, URL and the client's MenuID
+    CNameValueList SpecialEventList;
+    CNameValueList AmenityList;
+    CNameValueList UnknownHotelList;   // offers of hotels the alias map does not know
+    CNameValueList HotelierHotelList;  // the hotelier's watch list
+    CNameValueList HotelWebsiteList;
+    CNameValueList PartnerKeyList;  // TravelSiteID and Key
+    CNameValueList CurrencyList;    // CurrencyName, CurrencyCode, ConversionRate, MenuID
+    CNameValueList PointOfInterestList;
+    CNameValueList LocationList;
+    CNameValueMap HotelMap;  // hotel records keyed by "HotelID"
+    CNameValue AliasMap;     // "TravelSiteID-HotelID" -> the site's hotel name
+    CNameValueList CouponList;
+    // Guards AliasLookup and HotelMap against change while site threads look hotels up.
+    std::recursive_mutex HotelLookupLock;
+
+    // ==== search: state of the search run ====
+    SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search
+    int m_nOutstandingSites = 0;                    // site searches not yet finished; closing is refused while above 0
+    int m_nNextSite = 0;                            // slot of the next context to start
+    int m_nSitesRunning = 0;                        // threads started and not yet reported
+    int m_nSite30Count = 0;
+    SearchAutomationModel* m_pAutomationDlg = nullptr;
+    // search: the slot table of the search's SiteSearchContexts (m_ppSiteContexts, m_nSiteContexts
+    // and its lock) -- added by the search core.
+
+    // ==== search: search log (the request that timer 5 repeats) ====
+    std::string m_strSearchLogPath;
+    double m_dSearchLogVersion = 0;
+    std::uint8_t m_bSearchLogForce = 0;
+    std::uint8_t m_bSearchIdSeen = 0;  // the first search-log reply with a SearchID has come
+
+    // ==== search: snapshot of the search's criteria (read by the exports) ====
+    SYSTEMTIME m_SearchTime{};  // when the search started
+    int m_nDaysToCheckIn = 0;
+    int m_nSearchNights = 0;
+    std::string m_strLocationName;
+    std::uint8_t m_bSearchAAA = 0;
+    std::uint8_t m_bSearchSenior = 0;
+    std::uint8_t m_bSearchAmex = 0;
+    std::uint8_t m_bSearchCorporate = 0;
+    int m_nSearchAdults = 0;
+    std::uint8_t m_bSearchQuickSearch = 0;
+    std::uint8_t m_bWatchList = 0;  // the search is limited to the watch list
+
+    // ==== results: column maps of a search (keyed records) ====
+    CNameValue SiteGridColumns;  // TravelSiteID -> grid column (9 + k)
+    CNameValue SiteColumns;      // TravelSiteID -> slot k
+    CNameValue GridColumnSites;  // grid column -> TravelSiteID
+    CNameValue SlotSites;        // slot k -> TravelSiteID
+    // results: ResultTable (the per-hotel result table) -- added by the results core. The filters
+    // are the ResultFilters members this class derives.
+};
