@@ -89,6 +89,18 @@ public:
                                       MessageButtons buttons = MessageButtons::Ok,
                                       MessageIcon icon = MessageIcon::Information) = 0;
 
+    // The Message dialog of a service message or of the map failure, modal: the text, a "Goto URL"
+    // button when the URL is longer than 9 characters (captioned urlCaption unless that is empty or
+    // "n/a", else the URL), and the auto-close check box when showAutoClose; it closes itself after
+    // 60 seconds unless the box is cleared. A view without the dialog shows the text as a message.
+    virtual void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+        (void)url;
+        (void)urlCaption;
+        (void)showAutoClose;
+        ShowMessage(text);
+    }
+
     // The wait cursor while a long step runs on the main thread; calls nest.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
