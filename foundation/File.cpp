@@ -1,26 +1,41 @@
 #include "foundation/File.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 bool CDiskFile::Open(const std::string& path, OpenMode mode, unsigned permissions) {
     Close();
     int flags = O_CLOEXEC;
     switch (mode) {
-        case modeRead: flags |= O_RDONLY; break;
-        case modeWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case modeAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-        case modeReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case modeRead:
+            flags |= O_RDONLY;
+            break;
+        case modeWrite:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case modeAppend:
+            flags |= O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        case modeReadWrite:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case modeCreateNew:
+            flags |= O_WRONLY | O_CREAT | O_EXCL;
+            break;
     }
     do {
         fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0 && mode == modeRead) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Close();
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+            Close();
+            errno = EISDIR;
+        }
     }
     return fd_ >= 0;
 }

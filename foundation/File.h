@@ -25,6 +25,7 @@ public:
         modeWrite,      // write only; created or truncated
         modeAppend,     // write only, at the end; created when missing, never truncated
         modeReadWrite,  // read and write, from the start; created when missing, never truncated
+        modeCreateNew,  // write only; created, and fails (errno EEXIST) when the file is already there
     };
 
     CDiskFile() = default;
@@ -33,7 +34,8 @@ public:
     CDiskFile(const CDiskFile&) = delete;
     CDiskFile& operator=(const CDiskFile&) = delete;
 
-    // Opens the file (closing one already open); permissions apply to a file it creates.
+    // Opens the file (closing one already open); permissions apply to a file it creates. On
+    // failure errno tells why.
     bool Open(const std::string& path, OpenMode mode, unsigned permissions = 0600);
     bool IsOpen() const { return fd_ >= 0; }
     // Closes the file; false when a write could not be completed.

@@ -1,11 +1,10 @@
 #include "foundation/FileUtil.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
@@ -32,26 +31,13 @@ void SemaphoreSleep(std::chrono::milliseconds ms) {
         std::this_thread::sleep_for(ms);
 }
 
-// Creates the lock file; exclusive: only when it does not exist yet. -1 with errno on failure.
-int CreateLockFile(const std::string& path, bool exclusive) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0600);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-void WriteLockText(int fd) {
-    const std::size_t n = sizeof kSemaphoreText - 1;
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::write(fd, kSemaphoreText + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    ::close(fd);
+// Creates the lock file holding its text; exclusive: only when it is not there yet. False (with
+// errno) when it cannot be created.
+bool CreateLockFile(const std::string& path, bool exclusive) {
+    CDiskFile file;
+    if (!file.Open(path, exclusive ? CDiskFile::modeCreateNew : CDiskFile::modeWrite)) return false;
+    file.Write(kSemaphoreText);
+    return true;
 }
 
 }  // namespace
@@ -64,19 +50,14 @@ void SetSemaphoreSleep(std::function<void(std::chrono::milliseconds)> sleep) {
 void LockSemaphoreFile(const std::string& folder) {
     const std::string path = folder + kSemaphoreName;
     for (int waits = 0;; ++waits) {
-        int fd = CreateLockFile(path, true);
-        if (fd >= 0) {
-            WriteLockText(fd);
-            return;
-        }
+        if (CreateLockFile(path, true)) return;
         if (errno != EEXIST) return;  // the folder cannot hold the file: passed over
         if (waits >= kMaxWaits) break;
         SemaphoreSleep(kWait);
     }
     // A lock left behind by a copy that ended without unlocking: broken and taken over.
     ::unlink(path.c_str());
-    int fd = CreateLockFile(path, false);
-    if (fd >= 0) WriteLockText(fd);
+    CreateLockFile(path, false);
 }
 
 void UnlockSemaphoreFile(const std::string& folder) { ::unlink((folder + kSemaphoreName).c_str()); }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
@@ -18,9 +19,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 bool ReadInt32(CFile* file, std::int32_t& out) {
     unsigned char b[4];
     if (file->Read(b, 4) != 4) return false;
-    out = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                    (static_cast<std::uint32_t>(b[2]) << 16) |
-                                    (static_cast<std::uint32_t>(b[3]) << 24));
+    out =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                  (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
     return true;
 }
 
@@ -127,21 +128,12 @@ int CNameValue::ParseAssignments(std::string_view text, char sep) {
 }
 
 int CNameValue::ParseParallel(std::string_view names, std::string_view values, char sep) {
-    // Fields of the values, in order; the names are walked in step with them.
-    std::size_t valueStart = 0;
-    bool valuesLeft = !values.empty();
+    std::vector<std::string_view> fields;
+    ForEachField(values, sep, [&](std::string_view field) { fields.push_back(field); });
+    std::size_t n = 0;
     ForEachField(names, sep, [&](std::string_view name) {
-        if (!valuesLeft) return;
-        std::size_t hit = values.find(sep, valueStart);
-        std::string_view value;
-        if (hit == std::string_view::npos) {
-            value = values.substr(valueStart);
-            valuesLeft = false;
-        } else {
-            value = values.substr(valueStart, hit - valueStart);
-            valueStart = hit + 1;
-        }
-        if (!name.empty()) Set(name, value);
+        if (n < fields.size() && !name.empty()) Set(name, fields[n]);
+        ++n;
     });
     return 1;
 }
@@ -219,20 +211,20 @@ void CNameValue::GetNextAssoc(POSITION& pos, std::string& key, std::string& valu
 // Reads the count and the records; each record that loads goes to `add`. A bad record is
 // skipped; the walk ends once the file is exhausted.
 struct NameValueLoader {
-template <class Add>
-static bool LoadRecords(CFile* file, const char* traceName, Add&& add) {
-    std::int32_t count = 0;
-    if (!ReadInt32(file, count)) return false;
-    Trace(std::string(traceName) + "::Load(): Loading " + rf::FormatInt(count) + " objects\r\n");
-    if (count < 0) return false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto rec = std::make_unique<CNameValue>();
-        auto result = rec->LoadBlock(file);
-        if (result == CNameValue::LoadResult::ok) add(std::move(rec));
-        if (result == CNameValue::LoadResult::endOfFile) break;
+    template <class Add>
+    static bool LoadRecords(CFile* file, const char* traceName, Add&& add) {
+        std::int32_t count = 0;
+        if (!ReadInt32(file, count)) return false;
+        Trace(std::string(traceName) + "::Load(): Loading " + rf::FormatInt(count) + " objects\r\n");
+        if (count < 0) return false;
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto rec = std::make_unique<CNameValue>();
+            auto result = rec->LoadBlock(file);
+            if (result == CNameValue::LoadResult::ok) add(std::move(rec));
+            if (result == CNameValue::LoadResult::endOfFile) break;
+        }
+        return true;
     }
-    return true;
-}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +282,8 @@ bool CNameValueList::Save(CFile* file) const {
 }
 
 bool CNameValueList::Load(CFile* file) {
-    return NameValueLoader::LoadRecords(file, "CNameValueList", [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
+    return NameValueLoader::LoadRecords(file, "CNameValueList",
+                                        [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,5 +342,6 @@ bool CNameValueMap::Save(CFile* file) const {
 }
 
 bool CNameValueMap::Load(CFile* file) {
-    return NameValueLoader::LoadRecords(file, "CNameValueMap", [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
+    return NameValueLoader::LoadRecords(file, "CNameValueMap",
+                                        [this](std::unique_ptr<CNameValue> rec) { Add(std::move(rec)); });
 }

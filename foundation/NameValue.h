@@ -2,7 +2,7 @@
 // case), CNameValueList (an owning list of records) and CNameValueMap (owning, records indexed by
 // the value of one of their fields), with their binary block form for the settings file.
 //
-// Block form (little-endian): a record is an int32 N (0..1,000,000 accepted on reading) followed
+// Block form, NameValueBlock (little-endian): a record is an int32 N (0..1,000,000 accepted on reading) followed
 // by N bytes of lines key "=" stored-value "\n"; inside a value a line feed is written "_10". A
 // list or map is an int32 count followed by that many record blocks. Records are written sorted by
 // key and maps sorted by key text, so the same content always gives the same bytes.
@@ -51,13 +51,13 @@ public:
     int Set(std::string_view key, std::string_view value);
     // The stored text less its first and last byte; "" when absent (or shorter than two bytes).
     std::string Get(std::string_view key) const;
-    int SetInt(std::string_view key, int value);           // "%d"
-    int GetInt(std::string_view key) const;                // leading integer of Get; 0 when none
-    int SetDouble(std::string_view key, double value);     // "%lf" (six decimals)
-    double GetDouble(std::string_view key) const;          // leading number of Get; 0.0 when none
-    int SetBool(std::string_view key, int value);          // "TRUE" for exactly 1, else "FALSE"
-    bool GetBool(std::string_view key) const;              // Get equals "TRUE" ignoring case
-    bool RemoveKey(std::string_view key);                  // false when absent
+    int SetInt(std::string_view key, int value);        // "%d"
+    int GetInt(std::string_view key) const;             // leading integer of Get; 0 when none
+    int SetDouble(std::string_view key, double value);  // "%lf" (six decimals)
+    double GetDouble(std::string_view key) const;       // leading number of Get; 0.0 when none
+    int SetBool(std::string_view key, int value);       // "TRUE" for exactly 1, else "FALSE"
+    bool GetBool(std::string_view key) const;           // Get equals "TRUE" ignoring case
+    bool RemoveKey(std::string_view key);               // false when absent
     bool Exists(std::string_view key) const;
     void RemoveAll();
 

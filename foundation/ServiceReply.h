@@ -1,9 +1,9 @@
 // Readers of the service's replies, and the tokenizer.
 //
-// A reply is text of lines Key=Value, each ended by CR LF (the HTTP client gives the response
+// A reply (KeyValueReply) is text of lines Key=Value, each ended by CR LF (the HTTP client gives the response
 // headers, an empty line and the body; the readers search all of it). A value is found at the
 // first occurrence of the key followed by "=" anywhere in the text (not anchored at a line start)
-// and runs to the next CR LF or the end. Tables: a header key holding '|'-separated column names,
+// and runs to the next CR LF or the end. Tables (ReplyTable): a header key holding '|'-separated column names,
 // a count key, and one row per key made of a prefix and the row number counted from 0.
 #pragma once
 

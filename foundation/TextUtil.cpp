@@ -1,11 +1,12 @@
 #include "foundation/TextUtil.h"
 
+#include <locale.h>
+
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 
 namespace rf {
 namespace {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/TextUtil.h"
+
 namespace rf {
 namespace {
 
@@ -18,11 +20,8 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+// Keys fold through the one Windows-1252 case table, as every comparison without regard to case.
+std::string Lower(const std::string& s) { return ToLower(s); }
 
 }  // namespace
 

@@ -310,17 +310,50 @@ SecretStore& Secrets() {
     return *g_store;
 }
 
+namespace {
+
+// What this process last did to the remembered entry of one e-mail, so that the settings saves at
+// every search start do not ask the keyring again for the same thing.
+struct LastRemembered {
+    std::mutex mu;
+    std::string email;
+    std::string password;
+    bool stored = false;  // true: password stored; false: entry cleared
+    bool known = false;
+    void Reset() {
+        Wipe(password);
+        email.clear();
+        known = false;
+    }
+};
+LastRemembered g_last;
+
+}  // namespace
+
 void SetSecrets(std::unique_ptr<SecretStore> store) {
-    std::lock_guard<std::mutex> lock(g_storeMu);
-    g_store = std::move(store);
+    {
+        std::lock_guard<std::mutex> lock(g_storeMu);
+        g_store = std::move(store);
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_last.mu);
+        g_last.Reset();
+    }
     g_noticePending = false;
     g_noticeGiven = false;
 }
 
 bool RememberPassword(const std::string& email, const std::string& password) {
+    std::lock_guard<std::mutex> lock(g_last.mu);
+    if (g_last.known && g_last.stored && g_last.email == email && g_last.password == password) return true;
+    g_last.Reset();
     SecretResult r = Secrets().Store(SecretKind::Remembered, email, password);
     if (r == SecretResult::NoKeyring && !g_noticeGiven) g_noticePending = true;
-    return r == SecretResult::Ok;
+    if (r != SecretResult::Ok) return false;
+    g_last.email = email;
+    g_last.password = password;
+    g_last.stored = g_last.known = true;
+    return true;
 }
 
 std::string RecallPassword(const std::string& email) {
@@ -329,7 +362,15 @@ std::string RecallPassword(const std::string& email) {
     return password;
 }
 
-void ForgetPassword(const std::string& email) { Secrets().Clear(SecretKind::Remembered, email); }
+void ForgetPassword(const std::string& email) {
+    std::lock_guard<std::mutex> lock(g_last.mu);
+    if (g_last.known && !g_last.stored && g_last.email == email) return;
+    g_last.Reset();
+    if (Secrets().Clear(SecretKind::Remembered, email) != SecretResult::Ok) return;
+    g_last.email = email;
+    g_last.stored = false;
+    g_last.known = true;
+}
 
 bool TakeNoKeyringNotice() {
     if (!g_noticePending.exchange(false)) return false;

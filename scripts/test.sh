@@ -35,8 +35,15 @@ if ls fuzz/*.cpp >/dev/null 2>&1; then
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
     echo "-- $name"
-    build-fuzz/"$name" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
-        -artifact_prefix="build-fuzz/$name-" "$work" 2>&1 | tail -n 3
+    log="build-fuzz/$name.log"
+    if ! build-fuzz/"$name" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+        -artifact_prefix="build-fuzz/$name-" "$work" >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz target $name failed (input saved as build-fuzz/$name-*)" >&2
+      rm -rf "$work"
+      exit 1
+    fi
+    tail -n 1 "$log"
     rm -rf "$work"
   done
 fi

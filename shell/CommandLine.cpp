@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "foundation/TextUtil.h"
+#include "platform/SecretStore.h"
 #include "shell/Globals.h"
 
 int g_nPasswordFd = -1;
@@ -216,4 +217,13 @@ void ParseCommandLine(const std::vector<std::string>& argv, const std::vector<Co
             }
         }
     }
+}
+
+std::string PasswordForCommandLineEmail() {
+    if (!g_strCmdPassword.empty()) return g_strCmdPassword;
+    if (g_strCmdEmail.empty()) return "";
+    std::string password = rf::TakeHandedOffPassword(g_strCmdEmail, g_nPasswordFd);
+    g_nPasswordFd = -1;  // the pipe is read once
+    if (password.empty()) password = rf::RecallPassword(g_strCmdEmail);
+    return password;
 }

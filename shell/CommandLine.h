@@ -59,6 +59,11 @@ void ParseCommandLine(const std::vector<std::string>& argv);
 // The same with a table of one's own.
 void ParseCommandLine(const std::vector<std::string>& argv, const std::vector<CommandSwitch>& table);
 
+// The password at hand for the e-mail of "-email" (g_strCmdEmail): the one of "-password", else the
+// one handed down by the starting copy (the "-passwordfd" pipe, read once, or the secret store's
+// one-shot entry, taken), else the one remembered for that e-mail. "" when none. Call it once.
+std::string PasswordForCommandLineEmail();
+
 // A switch's number: the leading decimal integer (optional sign, then digits), 0 without digits,
 // held to the range of a 32-bit integer.
 int SwitchNumber(std::string_view value);

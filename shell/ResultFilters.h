@@ -1,6 +1,9 @@
 // The filters that decide which hotels of the result table are shown. They are members of the
 // main dialog (CRoomfinchDlg derives from this record, so they are reached by their own names);
-// the pages keep copies of the record.
+// the pages keep copies of the record. Older names of the same values: m_nRatingFilter (the five
+// star flags and m_bShowUnrated), m_nAmenitiesFilter (m_nAmenityMode), m_strNameFilter
+// (m_strNameKeywords), m_dDistanceFilter (m_dDistanceMax), m_dPriceLow and m_dPriceHigh
+// (m_dPriceMin, m_dPriceMax), m_bPriceFilter (m_bHideOutOfRange).
 #pragma once
 
 #include <array>

@@ -10,6 +10,22 @@
 // member functions in a block of your own, so that additions of different subsystems do not touch
 // the same lines.
 //
+// Some members go by a second name in older texts; the names here are the ones to use:
+// m_nOutstandingSites (m_nSitesOutstanding), m_strStatusText (m_strStatusLine), m_nColumnWidth
+// (m_anColumnWidths), m_bShowProgress (m_bProgressDetails), m_bResultsView (m_bResultsPageView),
+// m_bGalileoRD, m_nGalileoConcurrent, m_nGalileoRadius (m_bGalileoRoomDescriptions,
+// m_nGalileoConcurrency, m_nGalileoSearchRadius), m_nIdleTimer, m_nIdleSeconds
+// (m_nCendantIdleTimer, m_nCendantIdleCount), m_bAutomationRun, m_pAutomationDlg (m_bAutomation,
+// m_pAutomationItem), m_CheckIn, m_CheckOut, m_SearchTime (m_stCheckIn, m_stCheckOut,
+// m_stSearchStart), LocationList, HotelierHotelList, HotelWebsiteList, PointOfInterestList,
+// AmenityList, SpecialEventList, CouponList, UnknownHotelList, PartnerKeyList (Locations,
+// HotelierHotels, HotelWebsites, PointsOfInterest, Amenities, SpecialEvents, Coupons,
+// UnknownHotels, the distribution-partner key list), SiteColumns (SiteColumnMap). The filters
+// are ResultFilters' members (shell/ResultFilters.h lists their older names).
+//
+// The template's controls (m_btnGo, m_edtAddress, the category buttons, m_Banner, m_TabSheet,
+// m_ToolTip) belong to the main frame in shell/ui, which draws this state.
+//
 // Threads: everything here belongs to the main thread, except that site threads read HotelMap and
 // AliasLookup (through g_pHotelMap and g_pAliasLookup) under HotelLookupLock, and the search's
 // slot table under its lock.

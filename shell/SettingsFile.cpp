@@ -48,6 +48,12 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// The filters are the ResultFilters members of the dialog: the file's lower price, price filter
+// flag, rating filter, distance filter, name filters and upper price (m_dPriceLow, m_bPriceFilter,
+// m_nRatingFilter[0..5], m_dDistanceFilter, m_strNameFilter, m_dPriceHigh elsewhere) are
+// m_dPriceMin, m_bHideOutOfRange, m_bShowStars1..5 with m_bShowUnrated, m_dDistanceMax,
+// m_strNameKeywords and m_dPriceMax.
+
 namespace {
 
 // The bytes of a file being written, little-endian.
@@ -204,26 +210,11 @@ bool CRoomfinchDlg::SaveSettings() {
     // Fixed head.
     f.Chars(kSettingsVersion, 100);
     f.F64(m_dPriceMin);
-    f.U16(m_CheckIn.wMonth);
-    f.U16(m_CheckIn.wDay);
-    f.U16(m_CheckIn.wYear);
-    f.U16(m_CheckOut.wMonth);
-    f.U16(m_CheckOut.wDay);
-    f.U16(m_CheckOut.wYear);
-    f.I32(m_nAdultsIndex);
-    f.I32(m_nChildrenIndex);
-    f.I32(m_nBedsIndex);
-    f.I32(1);  // rooms
-    f.I32(m_nLocationID);
-    f.I32(m_Placement.left);
-    f.I32(m_Placement.top);
-    f.I32(m_Placement.right);
-    f.I32(m_Placement.bottom);
-    f.I32(m_Placement.minX);
-    f.I32(m_Placement.minY);
-    f.I32(m_Placement.maxX);
-    f.I32(m_Placement.maxY);
-    f.I32(m_Placement.showCmd);
+    for (const SYSTEMTIME* date : {&m_CheckIn, &m_CheckOut})
+        for (std::uint16_t v : {date->wMonth, date->wDay, date->wYear}) f.U16(v);
+    for (int v : {m_nAdultsIndex, m_nChildrenIndex, m_nBedsIndex, 1 /* rooms */, m_nLocationID}) f.I32(v);
+    const rf::WindowPlacement& p = m_Placement;
+    for (int v : {p.left, p.top, p.right, p.bottom, p.minX, p.minY, p.maxX, p.maxY, p.showCmd}) f.I32(v);
     // Body.
     f.U8(m_bHideOutOfRange);
     f.I32(m_nSortColumn);

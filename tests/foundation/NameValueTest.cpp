@@ -1,8 +1,8 @@
-#include "foundation/NameValue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "foundation/NameValue.h"
 
 using namespace std::string_literals;
 
@@ -251,7 +251,10 @@ TEST(NameValueList, SaveGoldenBytesAndLoad) {
     list.Add(std::make_unique<CNameValue>());
     CMemFile f;
     ASSERT_TRUE(list.Save(&f));
-    EXPECT_EQ(f.Data(), Le32(2) + Block("k=\x08" "1\x08\n") + Le32(0));
+    EXPECT_EQ(f.Data(), Le32(2) +
+                            Block("k=\x08"
+                                  "1\x08\n") +
+                            Le32(0));
 
     f.Seek(0);
     CNameValueList back;
@@ -333,7 +336,13 @@ TEST(NameValueMap, WalkRemoveSaveLoad) {
     CMemFile f;
     ASSERT_TRUE(map.Save(&f));
     // Records go out in key order.
-    EXPECT_EQ(f.Data(), Le32(3) + Block("id=\x08" "1\x08\n") + Block("id=\x08" "2\x08\n") + Block("id=\x08" "3\x08\n"));
+    EXPECT_EQ(f.Data(), Le32(3) +
+                            Block("id=\x08"
+                                  "1\x08\n") +
+                            Block("id=\x08"
+                                  "2\x08\n") +
+                            Block("id=\x08"
+                                  "3\x08\n"));
 
     for (auto pos = map.GetStartPosition(); pos;) {
         CNameValue* r = map.GetNext(pos);

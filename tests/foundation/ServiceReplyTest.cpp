@@ -1,10 +1,11 @@
-#include "foundation/ServiceReply.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "foundation/ServiceReply.h"
+#include "tests/platform/TestHelper.h"
 
 namespace {
 
@@ -17,22 +18,7 @@ std::vector<std::string> Tokens(const std::string& text, char sep) {
 
 class LocalTime : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        saved_ = tz ? tz : "";
-        had_ = tz != nullptr;
-        setenv("TZ", "America/New_York", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (had_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved_;
-    bool had_ = false;
+    rf::test::ScopedEnv tz_{"TZ", "America/New_York"};
 };
 
 }  // namespace
@@ -153,8 +139,7 @@ TEST(ReplyTable, RowKeysMatchLikeSearchesFromTheStart) {
     std::vector<std::string> got;
     for (CNameValue* r : list) got.push_back(r->Get("v"));
     EXPECT_EQ(got, (std::vector<std::string>{"zero", "one", "tail", "", "", "", "", "", "", "", "ten", "eleven"}));
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], GetReplyValue("R" + std::to_string(i), reply)) << i;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], GetReplyValue("R" + std::to_string(i), reply)) << i;
 }
 
 TEST(ReplyTable, NullContainersAreIgnored) {

@@ -1,9 +1,9 @@
-#include "foundation/TextUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+
+#include "foundation/TextUtil.h"
 
 using namespace rf;
 

@@ -3,10 +3,13 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -184,6 +187,47 @@ TEST(KeyringChild, NoBusMeansNoKeyring) {
     EXPECT_EQ(TakeHandedOffPassword("a@b.test", fd), "piped");
     SetSecrets(nullptr);
     EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+}
+
+// Run in a copy whose bus accepts the connection and then never answers: every call ends at its
+// time limit, and after the first one the store does not wait again.
+TEST(KeyringChild, SilentBusEndsAtTheTimeLimit) {
+    if (!IsChild()) GTEST_SKIP();
+    auto store = MakeLibsecretStore(milliseconds(300));
+    auto start = steady_clock::now();
+    EXPECT_FALSE(store->Available());
+    auto first = steady_clock::now() - start;
+    EXPECT_GE(first, milliseconds(250));
+    EXPECT_LT(first, milliseconds(1500));
+    std::string got;
+    start = steady_clock::now();
+    EXPECT_EQ(store->Lookup(SecretKind::Remembered, "a@b.test", got), SecretResult::NoKeyring);
+    EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);  // the stuck call is left behind
+}
+
+TEST(Keyring, SilentBusEndsAtTheTimeLimit) {
+    if (IsChild()) GTEST_SKIP();
+    std::string dir = testing::TempDir() + "rf-silent-bus-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::string path = dir + "/bus";
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);  // connections wait in the backlog, never answered
+    milliseconds took{};
+    int rc = RunChild("KeyringChild.SilentBusEndsAtTheTimeLimit",
+                      {"RF_KEYRING_CHILD=1", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path}, took);
+    close(listener);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(took, milliseconds(5000));
 }
 
 TEST(Keyring, ProbeWithoutABusReturnsAtOnce) {

@@ -1,10 +1,17 @@
+#include "platform/SecretStore.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "platform/SecretStore.h"
+extern char** environ;
 
 using namespace rf;
 using namespace std::chrono;
@@ -111,4 +118,35 @@ TEST(SecretStore, PipeReaderRejectsWhatIsNoCompletePipe) {
     ::close(fds[1]);
     EXPECT_TRUE(ReadPasswordPipe(fds[0], pw));
     EXPECT_EQ(pw, "");
+}
+
+// The receiving copy: started by the test below with the pipe's number in its environment.
+TEST(SecretStoreChild, ReadsThePipeItWasHanded) {
+    const char* fd = std::getenv("RF_PASSWORD_FD");
+    if (!fd) GTEST_SKIP();
+    EXPECT_EQ(TakeHandedOffPassword("batch@b.test", std::atoi(fd)), "across exec");
+}
+
+TEST(SecretStore, AHandOffPipeReachesOnlyTheChildItIsGivenTo) {
+    Install(false);
+    int fd = HandOffPassword("batch@b.test", "across exec");
+    ASSERT_GE(fd, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, fd);  // inherited by this child only
+    std::string filter = "--gtest_filter=SecretStoreChild.ReadsThePipeItWasHanded";
+    std::string env = "RF_PASSWORD_FD=" + std::to_string(fd);
+    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fd);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Install(true);
 }

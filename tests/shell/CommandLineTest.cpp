@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/SecretStore.h"
 #include "shell/CommandLine.h"
 #include "shell/Globals.h"
 
@@ -146,4 +148,34 @@ TEST(ReadQuotedArgument, SplitsTextOnBlanksAndJoinsQuotedRuns) {
     EXPECT_EQ(ReadQuotedArgument("  /usr/bin/roomfinch -ds"), "/usr/bin/roomfinch");
     EXPECT_EQ(ReadQuotedArgument("\"unclosed path"), "unclosed path");
     EXPECT_EQ(ReadQuotedArgument(""), "");
+}
+
+TEST_F(CommandLine, PasswordOfTheCommandLineEmailComesFromTheSwitchThePipeOrTheStore) {
+    auto owned = std::make_unique<rf::MemorySecretStore>();
+    rf::MemorySecretStore& store = *owned;
+    rf::SetSecrets(std::move(owned));
+    store.Store(rf::SecretKind::Remembered, "a@b.test", "remembered");
+
+    Parse({"-e", "a@b.test", "-p", "typed"});
+    EXPECT_EQ(PasswordForCommandLineEmail(), "typed");
+
+    Parse({"-e", "a@b.test"});
+    EXPECT_EQ(PasswordForCommandLineEmail(), "remembered");
+
+    rf::HandOffPassword("a@b.test", "handed");  // the keyring's one-shot entry
+    Parse({"-e", "a@b.test"});
+    EXPECT_EQ(PasswordForCommandLineEmail(), "handed");
+    EXPECT_EQ(PasswordForCommandLineEmail(), "remembered");  // taken once
+
+    store.SetAvailable(false);
+    int fd = rf::HandOffPassword("a@b.test", "piped");
+    ASSERT_GE(fd, 0);
+    Parse({"-e", "a@b.test", "-passwordfd", std::to_string(fd)});
+    EXPECT_EQ(PasswordForCommandLineEmail(), "piped");
+    EXPECT_EQ(g_nPasswordFd, -1);
+    EXPECT_EQ(PasswordForCommandLineEmail(), "");
+
+    Parse({});
+    EXPECT_EQ(PasswordForCommandLineEmail(), "");
+    rf::SetSecrets(std::make_unique<rf::MemorySecretStore>());
 }

@@ -126,30 +126,28 @@ TEST(RoomfinchDlg, HotelMapIsKeyedByHotelIdAndFiltersCopyOut) {
     EXPECT_EQ(copy.m_bHideOutOfRange, 1);
 }
 
+std::time_t LocalTimeOf(int year, int month, int day, int hour) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
 TEST(RoomfinchDlg, DefaultDatesAreFourteenDaysAheadForOneNight) {
     const char* old = std::getenv("TZ");
     std::string saved = old ? old : "";
     setenv("TZ", "America/Los_Angeles", 1);
     tzset();
     CRoomfinchDlg dlg;
-    // 2024-02-27 18:00 local; check-in 14 days on crosses the change to summer time.
-    std::tm tm{};
-    tm.tm_year = 124;
-    tm.tm_mon = 1;
-    tm.tm_mday = 27;
-    tm.tm_hour = 18;
-    tm.tm_isdst = -1;
-    dlg.SetDefaultDates(std::mktime(&tm));
+    // Fourteen days from 27 February 18:00 cross the change to summer time.
+    dlg.SetDefaultDates(LocalTimeOf(2024, 2, 27, 18));
     EXPECT_EQ(dlg.m_CheckIn, (SYSTEMTIME{2024, 3, 0, 12, 0, 0, 0, 0}));
     EXPECT_EQ(dlg.m_CheckOut, (SYSTEMTIME{2024, 3, 0, 13, 0, 0, 0, 0}));
     // The last day of a year runs into the next.
-    tm = std::tm{};
-    tm.tm_year = 124;
-    tm.tm_mon = 11;
-    tm.tm_mday = 17;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    dlg.SetDefaultDates(std::mktime(&tm));
+    dlg.SetDefaultDates(LocalTimeOf(2024, 12, 17, 12));
     EXPECT_EQ(dlg.m_CheckIn, (SYSTEMTIME{2024, 12, 0, 31, 0, 0, 0, 0}));
     EXPECT_EQ(dlg.m_CheckOut, (SYSTEMTIME{2025, 1, 0, 1, 0, 0, 0, 0}));
     if (old)

@@ -13,9 +13,11 @@
 #include <string>
 
 #include "foundation/File.h"
+#include "foundation/FileUtil.h"
 #include "foundation/NameValue.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
+#include "shell/Globals.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/SettingsFile.h"
@@ -643,4 +645,29 @@ TEST_F(SettingsFile, AutoLoginFileIsReadOnceAndHoldsNoPassword) {
     EXPECT_FALSE(s->LoadAutoLogin());
     EXPECT_EQ(s->m_bRememberPassword, 0);
     EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(SettingsFile, LoadingWritesItsStepsToTheStartUpTrace) {
+    const std::string golden = Golden();
+    const std::string savedFolder = g_strProgramFolder;
+    const int savedId = g_nSessionLogId;
+    g_strProgramFolder = folder;
+    g_nSessionLogId = 4242;
+    g_bStartupTrace = true;
+    bool ok = false;
+    Load(golden, ok);
+    Load(golden.substr(0, 100), ok);
+    g_bStartupTrace = false;
+    // The record loaders add lines of their own; only the settings reader's count here.
+    std::istringstream lines(ReadBytes(StartupDebugPath(4242)));
+    std::string trace, line;
+    while (std::getline(lines, line))
+        if (line.rfind("CRoomfinchDlg::LoadSettings(): ", 0) == 0) trace += line + "\n";
+    g_strProgramFolder = savedFolder;
+    g_nSessionLogId = savedId;
+    std::string expected;
+    for (const char* step : {"Start", "1", "2", "3", "3.1", "3.2", "3.3", "3.4", "3.5", "4", "5", "6", "7", "8", "9",
+                             "End true", "Start", "1", "End false"})
+        expected += std::string("CRoomfinchDlg::LoadSettings(): ") + step + "\r\n";
+    EXPECT_EQ(trace, expected);
 }

@@ -1,0 +1,524 @@
+#include "foundation/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "foundation/HttpClientCurl.h"
+#include "platform/ConfFile.h"
+
+namespace rf {
+namespace {
+
+thread_local const std::atomic<std::uint8_t>* t_cancel = nullptr;
+
+std::once_flag g_initOnce;
+CURLSH* g_share = nullptr;
+std::mutex g_shareLocks[CURL_LOCK_DATA_LAST];
+
+void ShareLock(CURL*, curl_lock_data data, curl_lock_access, void*) { g_shareLocks[data].lock(); }
+void ShareUnlock(CURL*, curl_lock_data data, void*) { g_shareLocks[data].unlock(); }
+
+std::mutex g_hookMu;
+std::shared_ptr<const HttpTransport> g_transport;
+std::shared_ptr<const HttpPause> g_pause;
+
+template <class T>
+std::shared_ptr<const T> LoadHook(const std::shared_ptr<const T>& hook) {
+    std::lock_guard<std::mutex> lock(g_hookMu);
+    return hook;
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view what) {
+    if (what.size() > text.size()) return false;
+    for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < what.size(); ++k) {
+            char x = text[i + k], y = what[k];
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+            if (x != y) break;
+        }
+        if (k == what.size()) return true;
+    }
+    return false;
+}
+
+// Waits the pause between attempts, in short steps so a cancel ends it.
+void CancellablePause(std::chrono::milliseconds total) {
+    auto end = std::chrono::steady_clock::now() + total;
+    while (!HttpCancelRequested()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
+    }
+}
+
+void PauseBetweenAttempts() {
+    auto hook = LoadHook(g_pause);
+    if (hook && *hook)
+        (*hook)(std::chrono::milliseconds(1000));
+    else
+        CancellablePause(std::chrono::milliseconds(1000));
+}
+
+// What one attempt sends, built once per call from the arguments.
+struct Prepared {
+    HttpTransportRequest request;
+    bool post = false;
+    bool head = false;
+    std::string user;
+    std::string password;
+};
+
+// The header text of the request as the rules build it (lines separated by CR LF).
+std::string BuildHeaderText(bool postWithBody, const char* extra, bool xml, bool xmlUtf8, bool appXml) {
+    std::string extraText = extra ? extra : "";
+    std::string text;
+    if (postWithBody) {
+        text = "Content-Type: application/x-www-form-urlencoded";
+        if (xml) text = "Content-Type: text/xml\r\nConnection: close";
+        // Sent without the blank before the colon that the old client wrote: servers reject it.
+        if (xmlUtf8) text = "Content-Type: text/xml; charset=utf-8";
+        if (appXml) text = "Content-Type: application/xml";
+        if (extraText.size() > 10) text += "\r\n" + extraText;
+        if (text.find("Accept:") == std::string::npos) text += "\r\nAccept: */*";
+    } else if (extraText.size() > 5) {
+        text = extraText;
+        if (text.find("Accept:") == std::string::npos) text += "\r\nAccept: */*";
+    } else {
+        text = "Accept: */*";
+    }
+    return text;
+}
+
+void SplitLines(const std::string& text, std::vector<std::string>& out) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (!line.empty()) out.push_back(std::move(line));
+        start = end + 1;
+    }
+}
+
+Prepared Prepare(const char* host, int port, const char* verb, const char* path, const char* user,
+                 const char* password, const char* body, bool http11, bool useProxy, const char* proxyHost,
+                 int proxyPort, const char* extraHeaders, bool secure, bool noCookies, bool xml, bool xmlUtf8,
+                 bool appXml, bool& ok) {
+    Prepared p;
+    HttpTransportRequest& r = p.request;
+    r.host = host ? host : "";
+    r.port = port;
+    r.secure = secure;
+    r.http11 = http11;
+    r.target = EncodeRequestTarget(path ? path : "/");
+    ok = http_detail::BuildUrl(secure, r.host, port, r.target, r.url);
+
+    const char* method = (verb && *verb) ? verb : "GET";
+    p.post = EqualsNoCase(method, "POST");
+    p.head = EqualsNoCase(method, "HEAD");
+    r.method = p.post ? "POST" : (EqualsNoCase(method, "GET") ? "GET" : method);
+    bool postWithBody = p.post && body && *body;
+    if (postWithBody) r.body = body;
+
+    std::size_t extraLen = extraHeaders ? std::strlen(extraHeaders) : 0;
+    r.useCookies = !(noCookies || (extraLen > 5 && std::strstr(extraHeaders, "Cookie:") != nullptr));
+
+    std::string text = BuildHeaderText(postWithBody, extraHeaders, xml, xmlUtf8, appXml);
+    SplitLines(text, r.headers);
+    // Keep-alive is asked for unless the body is XML; no connection is reused either way.
+    if (!xml && !xmlUtf8 && !appXml && !ContainsNoCase(text, "Connection:")) r.headers.push_back("Connection: Keep-Alive");
+    // libcurl's own additions that the old client never sent.
+    r.headers.push_back("Expect:");
+    if (p.post && !postWithBody) r.headers.push_back("Content-Type:");
+
+    if (useProxy && proxyHost && *proxyHost) r.proxy = std::string(proxyHost) + ":" + std::to_string(proxyPort);
+    p.user = user ? user : "";
+    p.password = password ? password : "";
+    return p;
+}
+
+struct Transfer {
+    std::string headers;
+    std::string body;
+    long long maxBody = 0;
+    const std::atomic<std::uint8_t>* cancel = nullptr;
+};
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    http_detail::AddHeaderLine(t->headers, std::string_view(data, size * n));
+    return size * n;
+}
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t bytes = size * n;
+    if (static_cast<long long>(t->body.size() + bytes) > t->maxBody) return 0;  // fails the transfer
+    t->body.append(data, bytes);
+    return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return (t->cancel && t->cancel->load(std::memory_order_relaxed)) ? 1 : 0;
+}
+
+// One attempt over the network. Returns the final status (0 when none came) and whether the
+// transfer completed.
+bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, HttpTransportReply& out, long& status) {
+    status = 0;
+    http_detail::Easy easy;
+    if (!easy) return false;
+    CURL* h = easy.get();
+    const HttpTransportRequest& r = p.request;
+    easy.ApplyCommon(limits, r.useCookies);
+
+    Transfer t;
+    t.maxBody = limits.maxBodyBytes;
+    t.cancel = t_cancel;
+
+    curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, r.http11 ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
+    if (p.post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.c_str());
+    } else if (p.head) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (r.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
+    for (const std::string& line : r.headers) easy.AddHeader(line);
+    easy.ApplyHeaders();
+    if (!p.user.empty() || !p.password.empty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, p.user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, p.password.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    }
+    if (!r.proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, r.proxy.c_str());
+
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+    CURLcode rc = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    out.status = status;
+    out.headerBlock = std::move(t.headers);
+    out.body = std::move(t.body);
+    return rc == CURLE_OK;
+}
+
+// One attempt through the test transport.
+bool SeamAttempt(const HttpTransport& transport, const Prepared& p, HttpTransportReply& out, long& status) {
+    out = HttpTransportReply();
+    bool ok = transport(p.request, out);
+    status = out.status;
+    if (out.headerBlock.empty() && status > 0) out.headerBlock = "HTTP/1.1 " + std::to_string(status) + " \r\n";
+    return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+namespace http_detail {
+
+CURLSH* CookieShare() {
+    HttpGlobalInit();
+    return g_share;
+}
+
+Easy::Easy() {
+    HttpGlobalInit();
+    h_ = curl_easy_init();
+}
+
+Easy::~Easy() {
+    if (h_) curl_easy_cleanup(h_);
+    curl_slist_free_all(headers_);
+    curl_slist_free_all(routes_);
+}
+
+void Easy::ApplyCommon(const HttpLimits& limits, bool useCookies) {
+    curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h_, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h_, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h_, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(h_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h_, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string caFile = Settings().Get("CaFile");
+    if (!caFile.empty()) curl_easy_setopt(h_, CURLOPT_CAINFO, caFile.c_str());
+
+    std::string routes = Settings().Get("Routes");
+    std::size_t i = 0;
+    while (i < routes.size()) {
+        std::size_t end = routes.find_first_of(", \t;", i);
+        if (end == std::string::npos) end = routes.size();
+        if (end > i) routes_ = curl_slist_append(routes_, routes.substr(i, end - i).c_str());
+        i = end + 1;
+    }
+    if (routes_) curl_easy_setopt(h_, CURLOPT_CONNECT_TO, routes_);
+
+    curl_easy_setopt(h_, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(h_, CURLOPT_TIMEOUT, limits.attemptSeconds);
+    curl_easy_setopt(h_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h_, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(h_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+
+    if (useCookies) {
+        curl_easy_setopt(h_, CURLOPT_SHARE, g_share);
+        curl_easy_setopt(h_, CURLOPT_COOKIEFILE, "");
+    }
+}
+
+bool BuildUrl(bool secure, std::string_view host, int port, std::string_view target, std::string& url) {
+    if (host.empty() || port < 1 || port > 65535) return false;
+    for (unsigned char c : host)
+        if (c <= 0x20 || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\') return false;
+    url.assign(secure ? "https://" : "http://");
+    bool v6 = host.find(':') != std::string_view::npos && host.front() != '[';
+    if (v6) url += '[';
+    url += host;
+    if (v6) url += ']';
+    url += ':';
+    url += std::to_string(port);
+    url += target;
+    return true;
+}
+
+bool AddHeaderLine(std::string& block, std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    bool status = line.size() >= 5 && line.substr(0, 5) == "HTTP/";
+    if (status) block.clear();
+    if (line.empty()) return false;
+    block.append(line);
+    block.append("\r\n");
+    return status;
+}
+
+bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host, int& port) {
+    port = defaultPort;
+    std::size_t colon = hostPort.rfind(':');
+    std::size_t bracket = hostPort.rfind(']');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket) ||
+        (bracket == std::string_view::npos && hostPort.find(':') != colon)) {
+        host.assign(hostPort);  // no port, or a bare IPv6 address
+        return true;
+    }
+    std::string_view digits = hostPort.substr(colon + 1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value < 1 || value > 65535)
+        return false;
+    host.assign(hostPort.substr(0, colon));
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    port = value;
+    return true;
+}
+
+}  // namespace http_detail
+
+// ---------------------------------------------------------------------------------------------
+void HttpGlobalInit() {
+    std::call_once(g_initOnce, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        g_share = curl_share_init();
+        curl_share_setopt(g_share, CURLSHOPT_LOCKFUNC, ShareLock);
+        curl_share_setopt(g_share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
+        curl_share_setopt(g_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    });
+}
+
+void HttpGlobalCleanup() {
+    if (g_share) {
+        curl_share_cleanup(g_share);
+        g_share = nullptr;
+        curl_global_cleanup();
+    }
+}
+
+const std::atomic<std::uint8_t>* SetHttpCancelFlag(const std::atomic<std::uint8_t>* flag) {
+    const std::atomic<std::uint8_t>* previous = t_cancel;
+    t_cancel = flag;
+    return previous;
+}
+
+bool HttpCancelRequested() { return t_cancel && t_cancel->load(std::memory_order_relaxed) != 0; }
+
+HttpLimits CurrentHttpLimits() {
+    HttpLimits l;
+    const ConfFile& s = Settings();
+    auto positive = [](long long v, long long fallback) { return v > 0 ? v : fallback; };
+    l.connectSeconds = static_cast<long>(positive(s.GetInt("Http.ConnectTimeout", l.connectSeconds), l.connectSeconds));
+    l.stallSeconds = static_cast<long>(positive(s.GetInt("Http.StallTimeout", l.stallSeconds), l.stallSeconds));
+    l.attemptSeconds = static_cast<long>(positive(s.GetInt("Http.AttemptTimeout", l.attemptSeconds), l.attemptSeconds));
+    l.maxBodyBytes = positive(s.GetInt("Http.MaxBodyBytes", l.maxBodyBytes), l.maxBodyBytes);
+    return l;
+}
+
+void SetHttpTransport(HttpTransport transport) {
+    auto p = transport ? std::make_shared<const HttpTransport>(std::move(transport)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_hookMu);
+    g_transport = std::move(p);
+}
+
+void SetHttpRetryPause(HttpPause pause) {
+    auto p = pause ? std::make_shared<const HttpPause>(std::move(pause)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_hookMu);
+    g_pause = std::move(p);
+}
+
+std::vector<HttpCookie> HttpCookies() {
+    std::vector<HttpCookie> out;
+    http_detail::Easy easy;
+    if (!easy) return out;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, g_share);
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    for (curl_slist* it = list; it; it = it->next) {
+        // Netscape form: domain, subdomains, path, secure, expires, name, value (tab-separated).
+        std::string_view line(it->data);
+        std::vector<std::string_view> f;
+        std::size_t start = 0;
+        while (f.size() < 6) {
+            std::size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos) break;
+            f.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        if (f.size() < 6) continue;
+        HttpCookie c;
+        c.domain = std::string(f[0]);
+        const std::string_view kHttpOnly = "#HttpOnly_";
+        if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
+            c.httpOnly = true;
+            c.domain.erase(0, kHttpOnly.size());
+        }
+        c.includeSubdomains = f[1] == "TRUE";
+        c.path = std::string(f[2]);
+        c.secure = f[3] == "TRUE";
+        std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
+        c.name = std::string(f[5]);
+        c.value = std::string(line.substr(start));
+        out.push_back(std::move(c));
+    }
+    curl_slist_free_all(list);
+    return out;
+}
+
+void HttpClearCookies() {
+    http_detail::Easy easy;
+    if (!easy) return;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, g_share);
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+std::string EncodeRequestTarget(std::string_view path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size() + 8);
+    if (path.empty() || path.front() != '/') out += '/';
+    for (unsigned char c : path) {
+        if (c <= 0x20 || c == '#' || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace rf
+
+// ---------------------------------------------------------------------------------------------
+int HttpRequest(const char* host, int port, const char* verb, const char* path, const char* user,
+                const char* password, const char* body, std::string* reply, bool http11, bool useProxy,
+                const char* proxyHost, int proxyPort, const char* extraHeaders, bool secure, int attempts,
+                bool noCookies, bool xml, bool xmlUtf8, bool appXml) {
+    if (attempts <= 0 || !reply) return -2;
+    bool valid = false;
+    rf::Prepared p = rf::Prepare(host, port, verb, path, user, password, body, http11, useProxy, proxyHost, proxyPort,
+                                 extraHeaders, secure, noCookies, xml, xmlUtf8, appXml, valid);
+    auto transport = rf::LoadHook(rf::g_transport);
+    int result = -2;
+    for (int left = attempts; left > 0 && result != 0;) {
+        if (rf::HttpCancelRequested()) break;
+        rf::HttpTransportReply got;
+        long status = 0;
+        bool complete = false;
+        if (valid) {
+            complete = (transport && *transport) ? rf::SeamAttempt(*transport, p, got, status)
+                                                 : rf::NetworkAttempt(p, rf::CurrentHttpLimits(), got, status);
+        }
+        if (status == 200 || status == 500) {
+            reply->assign(got.headerBlock);
+            reply->append("\r\n");
+            reply->append(got.body);
+            if (complete) result = 0;
+        }
+        --left;
+        if (result != 0 && left > 0 && !rf::HttpCancelRequested()) rf::PauseBetweenAttempts();
+    }
+    return result;
+}
+
+int HttpGetUrl(const std::string& url, std::string* body) {
+    auto startsNoCase = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    bool secure = startsNoCase("https://");
+    std::size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    std::size_t slash = url.find('/', start);
+    std::string hostPart = url.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string path = slash == std::string::npos ? "/" : url.substr(slash);
+    std::string host;
+    int port = 0;
+    std::string reply;
+    int result = -2;
+    if (rf::http_detail::SplitHostPort(hostPart, secure ? 443 : 80, host, port))
+        result = HttpRequest(host.c_str(), port, "GET", path.c_str(), "", "", "", &reply, true, false, nullptr, 0,
+                             nullptr, secure, 3, false, false, false, false);
+    if (body) {
+        std::size_t blank = reply.find("\r\n\r\n");
+        *body = blank == std::string::npos ? reply : reply.substr(blank + 4);
+    }
+    return result;
+}

@@ -1,0 +1,104 @@
+#include "tests/platform/TestHelper.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "foundation/FileUtil.h"
+#include "platform/Folders.h"
+
+namespace rf::test {
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Touch(const std::string& path, const std::string& text = "") { std::ofstream(path, std::ios::binary) << text; }
+
+// The helper's work; runs before main when RF_TEST_HELPER is set.
+struct HelperHook {
+    HelperHook() {
+        std::string mode = Env("RF_TEST_HELPER");
+        if (mode.empty()) return;
+        int code = 0;
+        if (mode == "hold-lock") {
+            // Takes the lock of the folder, says so, holds it, says it lets go, lets go.
+            std::string folder = Env("RF_TEST_FOLDER");
+            LockSemaphoreFile(folder);
+            Touch(folder + "held");
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(Env("RF_TEST_HOLD_MS").c_str())));
+            Touch(folder + "released");
+            UnlockSemaphoreFile(folder);
+        } else if (mode == "args") {
+            // Writes its arguments, one per line, and ends with status 7.
+            std::ifstream in("/proc/self/cmdline", std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            std::string out = ss.str();
+            for (char& c : out)
+                if (c == '\0') c = '\n';
+            Touch(Env("RF_TEST_OUT"), out);
+            code = 7;
+        } else if (mode == "read-fd") {
+            // Reads the inherited descriptor to its end and writes what came.
+            int fd = std::atoi(Env("RF_TEST_FD").c_str());
+            std::string text;
+            char buf[256];
+            for (ssize_t r; (r = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(r));
+            Touch(Env("RF_TEST_OUT"), text);
+        } else if (mode == "sleep") {
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        }
+        std::_Exit(code);
+    }
+};
+
+HelperHook hook;
+
+}  // namespace
+
+ProcessOptions HelperOptions(const std::string& mode, std::vector<std::string> environment) {
+    ProcessOptions options;
+    options.environment = std::move(environment);
+    options.environment.push_back("RF_TEST_HELPER=" + mode);
+    return options;
+}
+
+bool WaitForFile(const std::string& path, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    ::setenv(name_.c_str(), value.c_str(), 1);
+    if (name_ == "TZ") ::tzset();
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        ::setenv(name_.c_str(), saved_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+    if (name_ == "TZ") ::tzset();
+}
+
+TempFolder::TempFolder() : path_(MakePrivateTempFolder()) {}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+}  // namespace rf::test

@@ -1,0 +1,148 @@
+#include "tools/standin/StandIn.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "foundation/HttpClient.h"
+#include "platform/ConfFile.h"
+
+using namespace rf;
+using namespace rf::standin;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StandInServer : public ::testing::Test {
+protected:
+    void SetUp() override { Settings().Clear(); }
+    void TearDown() override {
+        standIn_.Stop();
+        Settings().Clear();
+    }
+    void Start() {
+        StandInOptions o;
+        o.extraHosts = {"www.site.test", "other.site.test"};
+        ASSERT_TRUE(standIn_.Start(o)) << standIn_.Error();
+        standIn_.ConfigureClient(Settings());
+    }
+    // The body that host:port/path answers over the routed port 80 or 443.
+    std::string Fetch(const std::string& host, const std::string& path, bool secure = false, const char* verb = "GET",
+                      const char* body = "") {
+        std::string reply;
+        int rc = HttpRequest(host.c_str(), secure ? 443 : 80, verb, path.c_str(), "", "", body, &reply, true, false, "",
+                             80, nullptr, secure, 1, true, false, false, false);
+        if (rc != 0) return "failed";
+        std::size_t blank = reply.find("\r\n\r\n");
+        return reply.substr(blank + 4);
+    }
+    static Handler Says(std::string text) {
+        return [text](const httplib::Request&, httplib::Response& r) { r.set_content(text, "text/plain"); };
+    }
+
+    StandIn standIn_;
+};
+
+TEST_F(StandInServer, DispatchesOnHostAndLowerCasedPath) {
+    standIn_.Handle("www.site.test", "/Search.ASP", Says("site search"));
+    standIn_.Handle("*", "/search.asp", Says("any search"));
+    standIn_.Handle("*", "/images/*", Says("any image"));
+    standIn_.Handle("www.site.test", "/images/*", Says("site image"));
+    standIn_.Handle("www.site.test", "/images/big/*", Says("site big image"));
+    Start();
+    EXPECT_EQ(Fetch("www.site.test", "/search.asp?x=1"), "site search");
+    EXPECT_EQ(Fetch("WWW.Site.Test", "/SEARCH.asp"), "site search");
+    EXPECT_EQ(Fetch("www.site.test", "/search.asp", true), "site search");  // TLS listener, same table
+    EXPECT_EQ(Fetch("other.site.test", "/search.asp"), "any search");
+    EXPECT_EQ(Fetch("other.site.test", "/images/a.gif"), "any image");
+    EXPECT_EQ(Fetch("www.site.test", "/images/a.gif"), "site image");
+    EXPECT_EQ(Fetch("www.site.test", "/images/big/a.gif"), "site big image");
+    EXPECT_EQ(Fetch("www.site.test", "/nothing"), "failed");  // 404
+
+    // The port of the Host header is not part of the name.
+    std::string reply;
+    ASSERT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/search.asp", "", "", "", &reply, true, false, "",
+                          80, "Host: www.site.test:8080", false, 1, true, false, false, false),
+              0);
+    EXPECT_NE(reply.find("site search"), std::string::npos);
+
+    // A handler may be replaced while running.
+    standIn_.Handle("*", "/search.asp", Says("new any search"));
+    EXPECT_EQ(Fetch("other.site.test", "/search.asp"), "new any search");
+}
+
+TEST_F(StandInServer, PostsOfEveryBodySize) {
+    standIn_.Handle("*", "/form", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(q.get_param_value("a") + "|" + std::to_string(q.get_param_value("big").size()) + "|" +
+                          std::to_string(q.body.size()),
+                      "text/plain");
+    });
+    Start();
+    std::string big(20000, 'b');
+    std::string body = "a=1&big=" + big;
+    EXPECT_EQ(Fetch("www.site.test", "/form", false, "POST", body.c_str()), "1|20000|" + std::to_string(body.size()));
+    EXPECT_EQ(Fetch("www.site.test", "/form?a=2", false, "POST", ""), "2|0|0");
+}
+
+TEST_F(StandInServer, IdleKeepAliveConnectionsDoNotStarveRequests) {
+    standIn_.Handle("*", "/ping", Says("pong"));
+    Start();
+    // Open a burst of connections and hold them idle, as browsers and keep-alive clients do.
+    auto burst = std::chrono::steady_clock::now();
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(standIn_.PlainPort()));
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        idle.push_back(fd);
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(Fetch("www.site.test", "/ping"), "pong");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - burst, 500ms);  // no SYN retries behind a short backlog
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(StandInServer, StopEndsWaitingHandlers) {
+    std::atomic<bool> early{false};
+    standIn_.Handle("*", "/wait", [&](const httplib::Request&, httplib::Response& r) {
+        early = !standIn_.SleepUnlessStopped(30s);
+        r.set_content("done", "text/plain");
+    });
+    Start();
+    std::thread client([&] { Fetch("www.site.test", "/wait"); });
+    while (standIn_.RequestCount() == 0) std::this_thread::sleep_for(5ms);
+    auto t0 = std::chrono::steady_clock::now();
+    standIn_.Stop();
+    client.join();
+    EXPECT_TRUE(early);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+}
+
+TEST_F(StandInServer, SettingsForTheClient) {
+    StandInOptions o;
+    o.proxyPort = 0;
+    ASSERT_TRUE(standIn_.Start(o)) << standIn_.Error();
+    standIn_.ConfigureClient(Settings());
+    EXPECT_EQ(Settings().Get("Routes"), ":443:127.0.0.1:" + std::to_string(standIn_.TlsPort()) + ",:80:127.0.0.1:" +
+                                            std::to_string(standIn_.PlainPort()));
+    EXPECT_EQ(Settings().Get("CaFile"), standIn_.CaFile());
+    EXPECT_EQ(Settings().Get("BrowserProxy"), "http://127.0.0.1:" + std::to_string(standIn_.ProxyPort()));
+    EXPECT_EQ(::access(standIn_.CaFile().c_str(), R_OK), 0);
+}
+
+TEST(StandInNames, HostOfHeader) {
+    EXPECT_EQ(HostOfHeader("Foo.Test:99"), "foo.test");
+    EXPECT_EQ(HostOfHeader("foo.test"), "foo.test");
+    EXPECT_EQ(HostOfHeader("[::1]:8080"), "[::1]");
+    EXPECT_EQ(HostOfHeader(""), "");
+}
+
+}  // namespace
