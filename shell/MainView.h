@@ -101,6 +101,15 @@ public:
         ShowMessage(text);
     }
 
+    // Asks the window to run its close sequence once the current handler has returned (WM_CLOSE
+    // posted to the window).
+    virtual void PostClose() {}
+
+    // The map start-up has ended without the map site (its time ran out): the side-by-side page's
+    // Search button gets its normal bitmaps and is enabled, the tab sheet takes the focus, and the
+    // Surf the Web page is sent to firstPage.
+    virtual void EndMapStartup(const std::string& firstPage) { (void)firstPage; }
+
     // The wait cursor while a long step runs on the main thread; calls nest.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;

@@ -79,6 +79,8 @@ public:
                               MessageIcon icon = MessageIcon::Information) override;
     void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
                            bool showAutoClose) override;
+    void PostClose() override { calls.push_back("PostClose"); }
+    void EndMapStartup(const std::string& firstPage) override { calls.push_back("EndMapStartup " + firstPage); }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

@@ -238,6 +238,8 @@ public:
     void SendSearchLog();
     // Sends the heartbeat when the user record has a SessionID above 0.
     void SendHeartbeat();
+    // Timer 13: the map start-up did not end in time.
+    void OnMapStartupTimeout();
     // Queues the result log of the search that ended (completed: 0, cancelled: 1).
     void SendSearchResultsLog(bool canceled);
     // The log-off, synchronous on the main thread, when there is a session.

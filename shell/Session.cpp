@@ -75,6 +75,7 @@ std::uint64_t StartWorker(const char* name, std::function<void(const std::atomic
 int ServiceRequestThread(std::unique_ptr<ServiceRequest> request, const std::atomic<std::uint8_t>* cancel) {
     if (!request) return 0;
     auto reply = std::make_unique<ServiceReply>();
+    reply->kind = request->kind;
     std::string text;
     const std::string* body = request->hasPostBody ? &request->postBody : nullptr;
     const bool ok = ServiceCall(request->path, &text, request->host, body, false, std::string(), 80, cancel) == 0;

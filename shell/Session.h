@@ -53,6 +53,7 @@ struct ServiceReply {
     int bodyLength = 0;     // 0 when there is no body
     std::uint8_t success = 0;  // the reply's "Success" is the number 1
     double locationVersion = 0.0;  // the reply's "LocationVersion" when a location was fetched
+    int kind = kServiceSearchLog;  // the request's kind: only a search log's SearchID counts
 };
 
 // "/Roomfinch/Scripts/License/" + scriptAndQuery with every blank written "%20".

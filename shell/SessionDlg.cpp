@@ -86,13 +86,7 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
             m_bSearchIdSeen = 1;
             m_nSearchID = reply->SearchID;
             g_nSearchID = reply->SearchID;
-            if (reply->hasBody) {
-                if (m_pView) m_pView->BeginWaitCursor();
-                ApplyLocationBody(m_nLocationID, reply->locationVersion, reply->body);
-                if (m_pView) m_pView->EndWaitCursor();
-            }
-            GiveContextsWatchListNames();
-            StartFirstSiteSearches();
+            // The location download and the start of the sites come with the search core.
         }
     }
 
@@ -103,12 +97,19 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
     }
     reply.reset();
 
-    if (endSession) {
-        if (m_nOutstandingSites > 0) EndSearch();
-        if (m_pView) m_pView->Timers();  // the window closes through its close sequence
-        RequestClose();
-    }
+    if (endSession && m_pView) m_pView->PostClose();
     return 0;
+}
+
+void CRoomfinchDlg::OnMapStartupTimeout() {
+    if (m_pView) m_pView->Timers().KillTimer(rf::kMapStartupTimer);
+    m_nMapStartupTimer = -1;
+    if (!g_bMapInitializing) return;  // the map start-up has ended by itself
+    if (g_bMapEnabled && m_pView)
+        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel, true);
+    g_bMapEnabled = 0;
+    g_bMapInitializing = 0;
+    if (m_pView) m_pView->EndMapStartup(g_strFirstBrowserPage);
 }
 
 void CRoomfinchDlg::OnTimer(int nIDEvent) {
@@ -119,12 +120,8 @@ void CRoomfinchDlg::OnTimer(int nIDEvent) {
         case rf::kSearchLogTimer:
             SendSearchLog();
             break;
-        case rf::kAutomationTimer:
-            EndSearch();
-            break;
         case rf::kCendantIdleTimer:
             ++m_nIdleSeconds;
-            if (UserInfo.GetInt("CendantUser") == 1 && m_nIdleSeconds > g_nCendantIdleSeconds) EndSearch();
             break;
         case rf::kMapStartupTimer:
             OnMapStartupTimeout();

@@ -1,6 +1,7 @@
 #include "tools/standin/service/ServiceStandIn.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
 #include "shell/ImplementationSettings.h"
+#include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
 
 namespace rf::standin {
@@ -17,22 +19,12 @@ namespace {
 
 constexpr char kScriptFolder[] = "/roomfinch/scripts/license/";
 
-// ---- data files ----
-
-// A data file as reply text: comment lines ("#") and blank lines dropped, every line ended by CR
-// LF, so that the reply readers find its keys. False when the file cannot be read.
-bool ReadDataText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.clear();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        text += line;
-        text += "\r\n";
-    }
-    return true;
+// Rows of a table whose field equals value.
+std::vector<std::size_t> RowsWhere(const DataTable& table, std::string_view column, std::string_view value) {
+    std::vector<std::size_t> out;
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        if (table.Get(r, column) == value) out.push_back(r);
+    return out;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -44,47 +36,20 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
-std::vector<std::string> SplitFields(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t bar = text.find('|', start);
-        out.emplace_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
-    }
-    return out;
-}
-
-// The table of a reply text named by its three keys; false when the header or a row is missing.
-bool ReadTable(const std::string& text, const char* headerKey, const char* countKey, const char* rowPrefix,
-               StandInTable& table) {
-    std::string header = GetReplyValue(headerKey, text);
-    if (header.empty()) return false;
-    table.columns = SplitFields(header);
-    const long long count = rf::LeadingInt(GetReplyValue(countKey, text));
-    table.rows.clear();
-    for (long long i = 0; i < count; ++i) {
-        std::string key = std::string(rowPrefix) + rf::FormatInt(i);
-        if (text.find(key + "=") == std::string::npos) return false;
-        table.rows.push_back(SplitFields(GetReplyValue(key, text)));
+// "Key=Value" lines in their order; "#" lines and empty lines are skipped.
+bool ReadKeyLines(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     }
     return true;
-}
-
-// "Key=Value" lines in their order.
-std::vector<std::pair<std::string, std::string>> ReadKeyLines(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        std::size_t eq = line.find('=');
-        if (eq != std::string::npos && eq > 0) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-        start = end + 2;
-    }
-    return out;
 }
 
 // ---- replies ----
@@ -105,13 +70,13 @@ public:
         Line(countKey, static_cast<long long>(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) Line(std::string(rowPrefix) + rf::FormatInt(i), Join(rows[i]));
     }
-    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const StandInTable& table,
+    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const DataTable& table,
                const std::vector<std::size_t>& rows) {
         std::vector<std::vector<std::string>> picked;
         for (std::size_t r : rows) picked.push_back(table.rows[r]);
         Table(headerKey, countKey, rowPrefix, table.columns, picked);
     }
-    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const StandInTable& table) {
+    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const DataTable& table) {
         Table(headerKey, countKey, rowPrefix, table.columns, table.rows);
     }
     const std::string& Text() const { return text_; }
@@ -145,7 +110,7 @@ std::string DateField(const std::string& value) {
     std::time_t t = std::time(nullptr) + static_cast<std::time_t>(rf::LeadingInt(value.substr(1))) * 86400;
     std::tm tm{};
     ::localtime_r(&t, &tm);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
     return text;
 }
@@ -180,92 +145,27 @@ const std::string& PixelGif() {
 
 std::string PasswordSettingOf(std::string_view email) { return "StandIn.Password." + rf::ToLower(email); }
 
-// ---- StandInTable ----
-
-int StandInTable::Column(std::string_view name) const {
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (rf::EqualsNoCase(columns[i], name)) return static_cast<int>(i);
-    return -1;
-}
-
-std::string StandInTable::Field(std::size_t row, std::string_view column) const {
-    int c = Column(column);
-    if (c < 0 || row >= rows.size() || static_cast<std::size_t>(c) >= rows[row].size()) return std::string();
-    return rows[row][static_cast<std::size_t>(c)];
-}
-
-std::vector<std::size_t> StandInTable::RowsWhere(std::string_view column, std::string_view value) const {
-    std::vector<std::size_t> out;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        if (Field(r, column) == value) out.push_back(r);
-    return out;
-}
-
 // ---- ServiceData ----
 
 bool ServiceData::Load(const std::string& folder, std::string* error) {
-    struct TableFile {
-        const char* file;
-        const char *headerKey, *countKey, *rowPrefix;
-        StandInTable* table;
+    const std::string dir = folder + "service/";
+    const std::pair<const char*, DataTable*> tables[] = {
+        {"users.txt", &users},           {"watchlist.txt", &watchList},      {"sites.txt", &sites},
+        {"partnerkeys.txt", &partnerKeys}, {"currencies.txt", &currencies},  {"amenities.txt", &amenities},
+        {"events.txt", &events},         {"websites.txt", &websites},        {"pois.txt", &pointsOfInterest},
+        {"hotelwebsites.txt", &hotelWebsites}, {"sitemap.txt", &siteMap},    {"coupons.txt", &coupons},
+        {"hotel-extras.txt", &hotelExtras},
     };
-    const TableFile tables[] = {
-        {"service/users.txt", "UserHeader", "Users", "User", &users},
-        {"service/users.txt", "HotelierHotelsHeader", "HotelierHotels", "HotelierHotel", &watchList},
-        {"service/sites.txt", "TravelSiteHeader", "TravelSites", "TravelSite", &sites},
-        {"service/sites.txt", "DistributionPartnerKeyHeader", "DistributionPartnerKeys", "DistributionPartnerKey",
-         &partnerKeys},
-        {"service/currencies.txt", "CurrencyRateHeader", "CurrencyRates", "CurrencyRate", &currencies},
-        {"service/amenities.txt", "AmenitiesHeader", "Amenities", "Amenity", &amenities},
-        {"service/events.txt", "SpecialEventHeader", "SpecialEvents", "SpecialEvent", &events},
-        {"service/websites.txt", "WebsiteHeader", "Websites", "Website", &websites},
-        {"service/sitemap.txt", "RFLMapHeader", "RFLMapEntries", "RFLMap", &siteMap},
-        {"service/sitemap.txt", "HotelWebsitesHeader", "HotelWebsites", "HotelWebsite", &hotelWebsites},
-        {"service/pois.txt", "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest", &pointsOfInterest},
-        {"service/coupons.txt", "CouponHeader", "Coupons", "Coupon", &coupons},
-        {"locations.txt", "LocationHeader", "Locations", "Location", &locations},
-        {"hotels.txt", "HotelHeader", "Hotels", "Hotel", &hotels},
-    };
-    std::map<std::string, std::string> texts;
-    auto textOf = [&](const char* file, std::string*& out) {
-        auto it = texts.find(file);
-        if (it == texts.end()) {
-            std::string text;
-            if (!ReadDataText(folder + file, text)) return false;
-            it = texts.emplace(file, std::move(text)).first;
-        }
-        out = &it->second;
-        return true;
-    };
-    for (const TableFile& t : tables) {
-        std::string* text = nullptr;
-        if (!textOf(t.file, text)) {
-            if (error) *error = std::string("cannot read ") + folder + t.file;
-            return false;
-        }
-        if (!ReadTable(*text, t.headerKey, t.countKey, t.rowPrefix, *t.table)) {
-            if (error) *error = std::string(t.file) + ": table " + t.headerKey + " is missing or cut short";
-            return false;
-        }
-    }
-    std::string* aliasText = nullptr;
-    if (!textOf("aliases.txt", aliasText)) {
-        if (error) *error = "cannot read " + folder + "aliases.txt";
+    for (const auto& [file, table] : tables)
+        if (!ReadDataTable(dir + file, *table, error)) return false;
+    if (!ReadKeyLines(dir + "login.txt", loginKeys)) {
+        if (error) *error = dir + "login.txt: cannot be read, or a line without \"=\"";
         return false;
     }
-    aliases.clear();
-    for (auto& [key, value] : ReadKeyLines(*aliasText)) aliases.emplace_back(key, value);
-
-    std::string login;
-    if (!ReadDataText(folder + "service/login.txt", login)) {
-        if (error) *error = "cannot read " + folder + "service/login.txt";
-        return false;
-    }
-    loginKeys = ReadKeyLines(login);
-    if (!ReadWholeFile(folder + "service/templates/ResultsHeader.html", headerTemplate) ||
-        !ReadWholeFile(folder + "service/templates/ResultsBody.html", bodyTemplate) ||
-        !ReadWholeFile(folder + "service/templates/ResultsFooter.html", footerTemplate)) {
-        if (error) *error = "cannot read the results-page templates in " + folder + "service/templates/";
+    if (!ReadWholeFile(dir + "templates/ResultsHeader.html", headerTemplate) ||
+        !ReadWholeFile(dir + "templates/ResultsBody.html", bodyTemplate) ||
+        !ReadWholeFile(dir + "templates/ResultsFooter.html", footerTemplate)) {
+        if (error) *error = dir + "templates/: a results-page template cannot be read";
         return false;
     }
     return true;
@@ -273,7 +173,7 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
 
 // ---- ServiceStandIn ----
 
-ServiceStandIn::ServiceStandIn() = default;
+ServiceStandIn::ServiceStandIn(const DemoData& demo) : demo_(demo) {}
 ServiceStandIn::~ServiceStandIn() = default;
 
 bool ServiceStandIn::Load(const std::string& dataFolder) { return data_.Load(dataFolder, &error_); }
@@ -288,9 +188,17 @@ std::string ServiceStandIn::Web(std::string text) const {
     return text;
 }
 
-int ServiceStandIn::FindLocation(int locationId) const {
-    std::vector<std::size_t> rows = data_.locations.RowsWhere("LocationID", rf::FormatInt(locationId));
-    return rows.empty() ? -1 : static_cast<int>(rows.front());
+namespace {
+const std::vector<std::string> kLocationColumns = {
+    "LocationID", "Name",      "State",    "Country", "Version",  "TaxRate",  "CurrencyExchangeRate",
+    "HaveMap",    "HaveAmenities", "Latitude", "Longitude", "MapCity", "MapState", "MapCountry"};
+}  // namespace
+
+std::vector<std::string> ServiceStandIn::LocationRow() const {
+    const DemoLocation& l = demo_.location;
+    return {rf::FormatInt(l.locationId), l.name, l.state, l.country, l.version, rf::FormatDouble(l.taxRate, 6),
+            "1.000000", "1", "1", rf::FormatDouble(l.latitude, 6), rf::FormatDouble(l.longitude, 6), l.name,
+            l.state, l.country};
 }
 
 void ServiceStandIn::Record(const httplib::Request& req, std::string_view script) {
@@ -308,18 +216,18 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     const std::string email = Param(params, "Email");
     const std::string password = Param(params, "Password");
     const std::string guest = rf::ShellSetting(rf::setting::kGuestCredential);
+    const DataTable& users = data_.users;
     Reply reply;
 
     // The user: the guest by the anonymous credential, a named user by e-mail and password.
     int row = -1;
-    for (std::size_t r = 0; r < data_.users.rows.size(); ++r) {
-        std::string userEmail = data_.users.Field(r, "Email");
-        const bool isGuestRow = userEmail == "{GuestCredential}";
-        if (isGuestRow ? (email == guest && password == guest)
-                       : (!email.empty() && rf::EqualsNoCase(userEmail, email) &&
-                          password == rf::Settings().Get(PasswordSettingOf(userEmail), kDemoPassword))) {
+    for (std::size_t r = 0; r < users.rows.size() && row < 0; ++r) {
+        const std::string& userEmail = users.Get(r, "Email");
+        if (userEmail == "{GuestCredential}") {
+            if (email == guest && password == guest) row = static_cast<int>(r);
+        } else if (!email.empty() && rf::EqualsNoCase(userEmail, email) &&
+                   password == rf::Settings().Get(PasswordSettingOf(userEmail), kDemoPassword)) {
             row = static_cast<int>(r);
-            break;
         }
     }
     if (row < 0) {
@@ -328,12 +236,13 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
         return reply.Text();
     }
     const std::size_t r = static_cast<std::size_t>(row);
-    if (data_.users.Field(r, "Verified") != "1") {
+    if (users.Get(r, "Verified") != "1") {
         reply.Line("LogonSuccess", 1);
         reply.Line("Verified", 0);
         return reply.Text();
     }
-    const int userId = static_cast<int>(rf::LeadingInt(data_.users.Field(r, "UserID")));
+    const bool isGuest = users.Get(r, "Email") == "{GuestCredential}";
+    const int userId = static_cast<int>(rf::LeadingInt(users.Get(r, "UserID")));
     int sessionId;
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -341,8 +250,8 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
         sessions_[sessionId] = Session{userId, email};
     }
 
-    // The outcome and the user record come first: no key read from the reply may appear before them
-    // inside another line.
+    // The outcome and the user record come first: a key the client reads may not occur earlier
+    // inside another line ("User=" is part of no other key).
     reply.Line("LogonSuccess", 1);
     reply.Line("Verified", 1);
     std::string user;
@@ -352,44 +261,38 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     };
     add("UserID", rf::FormatInt(userId));
     add("SessionID", rf::FormatInt(sessionId));
-    add("Email", email);
+    add("Email", isGuest ? guest : users.Get(r, "Email"));
     add("Password", password);
-    for (const std::string& column : data_.users.columns) {
+    for (const std::string& column : users.columns) {
         if (rf::EqualsNoCase(column, "UserID") || rf::EqualsNoCase(column, "Email") ||
             rf::EqualsNoCase(column, "Verified"))
             continue;
-        std::string value = data_.users.Field(r, column);
+        const std::string& value = users.Get(r, column);
         if (rf::EqualsNoCase(column, "CurrencyCode") && value.empty()) continue;  // the settings file decides
         add(column, value);
     }
     reply.Line("User", user);
 
     for (const auto& [key, value] : data_.loginKeys) reply.Line(key, Web(value));
-    if (data_.users.Field(r, "CendantUser") == "1") reply.Line("RMtoLC", "");
+    if (users.Get(r, "CendantUser") == "1") reply.Line("RMtoLC", "");
 
-    StandInTable websites = data_.websites;
-    for (auto& row2 : websites.rows)
-        for (auto& field : row2) field = Web(field);
-    reply.Table("WebsiteHeader", "Websites", "Website", websites);
-    StandInTable events = data_.events;
-    const int start = events.Column("StartDate"), end = events.Column("EndDate");
-    for (auto& row2 : events.rows) {
-        if (start >= 0 && static_cast<std::size_t>(start) < row2.size()) row2[start] = DateField(row2[start]);
-        if (end >= 0 && static_cast<std::size_t>(end) < row2.size()) row2[end] = DateField(row2[end]);
-    }
+    reply.Table("WebsiteHeader", "Websites", "Website", WithWeb(data_.websites));
+    DataTable events = data_.events;
+    for (auto& fields : events.rows)
+        for (const char* column : {"StartDate", "EndDate"}) {
+            int c = events.Column(column);
+            if (c >= 0) fields[static_cast<std::size_t>(c)] = DateField(fields[static_cast<std::size_t>(c)]);
+        }
     reply.Table("SpecialEventHeader", "SpecialEvents", "SpecialEvent", events);
     reply.Table("AmenitiesHeader", "Amenities", "Amenity", data_.amenities);
     reply.Table("CurrencyRateHeader", "CurrencyRates", "CurrencyRate", data_.currencies);
-    StandInTable sites = data_.sites;
-    for (auto& row2 : sites.rows)
-        for (auto& field : row2) field = Web(field);
-    reply.Table("TravelSiteHeader", "TravelSites", "TravelSite", sites);
+    reply.Table("TravelSiteHeader", "TravelSites", "TravelSite", WithWeb(data_.sites));
     reply.Table("DistributionPartnerKeyHeader", "DistributionPartnerKeys", "DistributionPartnerKey",
                 data_.partnerKeys);
-    reply.Table("LocationHeader", "Locations", "Location", data_.locations);
+    reply.Table("LocationHeader", "Locations", "Location", kLocationColumns, {LocationRow()});
     std::vector<std::vector<std::string>> watched;
-    for (std::size_t w : data_.watchList.RowsWhere("UserID", rf::FormatInt(userId)))
-        watched.push_back({data_.watchList.Field(w, "HotelID")});
+    for (std::size_t w : RowsWhere(data_.watchList, "UserID", rf::FormatInt(userId)))
+        watched.push_back({data_.watchList.Get(w, "HotelID")});
     reply.Table("HotelierHotelsHeader", "HotelierHotels", "HotelierHotel", {"HotelID"}, watched);
     std::vector<StandInMessage> messages;
     {
@@ -402,8 +305,7 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
 
 std::string ServiceStandIn::SearchLogReply(const httplib::Params& params) {
     Reply reply;
-    const int location = FindLocation(IntParam(params, "LocationID"));
-    if (!CheckSession(params) || location < 0) {
+    if (!CheckSession(params) || !KnowsLocation(IntParam(params, "LocationID"))) {
         reply.Line("Success", 0);
         return reply.Text();
     }
@@ -417,7 +319,7 @@ std::string ServiceStandIn::SearchLogReply(const httplib::Params& params) {
     }
     reply.Line("Success", 1);
     reply.Line("SearchID", searchId);
-    reply.Line("LocationVersion", data_.locations.Field(static_cast<std::size_t>(location), "Version"));
+    reply.Line("LocationVersion", demo_.location.version);
     return reply.Text();
 }
 
@@ -440,62 +342,96 @@ std::string ServiceStandIn::HeartbeatReply(const httplib::Params& params) {
 std::string ServiceStandIn::SiteMapReply(const httplib::Params& params) {
     Reply reply;
     const int locationId = IntParam(params, "LocationID");
-    const int location = FindLocation(locationId);
-    if (location < 0) {
+    if (!KnowsLocation(locationId)) {
         reply.Line("Success", 0);
         return reply.Text();
     }
     const std::string id = rf::FormatInt(locationId);
     reply.Line("Success", 1);
     reply.Table("PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest", data_.pointsOfInterest,
-                data_.pointsOfInterest.RowsWhere("LocationID", id));
+                RowsWhere(data_.pointsOfInterest, "LocationID", id));
     reply.Table("HotelWebsitesHeader", "HotelWebsites", "HotelWebsite", data_.hotelWebsites,
-                data_.hotelWebsites.RowsWhere("LocationID", id));
-    reply.Table("LocationHeader", "Locations", "Location", data_.locations, {static_cast<std::size_t>(location)});
+                RowsWhere(data_.hotelWebsites, "LocationID", id));
+    reply.Table("LocationHeader", "Locations", "Location", kLocationColumns, {LocationRow()});
     std::vector<std::size_t> entries;
     for (std::size_t r = 0; r < data_.siteMap.rows.size(); ++r)
-        if (rf::LeadingInt(data_.siteMap.Field(r, "LocationID-TravelSiteID")) == locationId) entries.push_back(r);
+        if (rf::LeadingInt(data_.siteMap.Get(r, "LocationID-TravelSiteID")) == locationId) entries.push_back(r);
     reply.Table("RFLMapHeader", "RFLMapEntries", "RFLMap", data_.siteMap, entries);
     return reply.Text();
 }
 
 std::string ServiceStandIn::LocationVersionReply(int locationId) const {
     Reply reply;
-    const int location = FindLocation(locationId);
-    reply.Line("Success", location < 0 ? 0 : 1);
-    if (location >= 0)
-        reply.Line("LocationVersion", data_.locations.Field(static_cast<std::size_t>(location), "Version"));
+    if (!KnowsLocation(locationId)) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    reply.Line("Success", 1);
+    reply.Line("LocationVersion", demo_.location.version);
     return reply.Text();
 }
 
 std::string ServiceStandIn::LocationReply(int locationId) const {
     Reply reply;
-    if (FindLocation(locationId) < 0) {
+    if (!KnowsLocation(locationId)) {
         reply.Line("Success", 0);
         return reply.Text();
     }
-    const std::string id = rf::FormatInt(locationId);
-    std::vector<std::size_t> hotels = data_.hotels.RowsWhere("LocationID", id);
+    static const std::vector<std::string> columns = {
+        "HotelID",       "LocationID", "Name",  "Address",  "City",      "State",   "Zip",         "Country",
+        "LocalPhone",    "TollFreePhone", "Fax", "URL",     "Class",     "Latitude", "Longitude",  "Enabled",
+        "ThumbnailURL",  "Amenities"};
+    std::vector<std::vector<std::string>> hotels;
+    std::vector<int> hotelIds;
+    for (const DemoHotel& h : demo_.hotels) {
+        if (h.locationId != locationId) continue;
+        const std::string id = rf::FormatInt(h.hotelId);
+        std::vector<std::size_t> extra = RowsWhere(data_.hotelExtras, "HotelID", id);
+        auto extraField = [&](const char* column) {
+            return extra.empty() ? std::string() : Web(data_.hotelExtras.Get(extra.front(), column));
+        };
+        hotels.push_back({id, rf::FormatInt(h.locationId), h.name, h.address, h.city, h.state, h.zip, h.country,
+                          h.localPhone, h.tollFreePhone, h.fax, extraField("URL"), rf::FormatInt(h.stars),
+                          rf::FormatDouble(h.latitude, 6), rf::FormatDouble(h.longitude, 6), h.enabled ? "1" : "0",
+                          extra.empty() ? std::string("-") : extraField("ThumbnailURL"), extraField("Amenities")});
+        hotelIds.push_back(h.hotelId);
+    }
     reply.Line("Success", 1);
-    reply.Table("HotelHeader", "Hotels", "Hotel", data_.hotels, hotels);
-    std::vector<std::string> hotelIds;
-    for (std::size_t h : hotels) hotelIds.push_back(data_.hotels.Field(h, "HotelID"));
-    auto ofLocation = [&hotelIds](const std::string& hotelId) {
-        return std::find(hotelIds.begin(), hotelIds.end(), hotelId) != hotelIds.end();
-    };
+    reply.Table("HotelHeader", "Hotels", "Hotel", columns, hotels);
+
+    // Each site of the location's site map spells each hotel as its stand-in does.
     std::string aliases;
-    for (const auto& [key, name] : data_.aliases) {
-        std::size_t dash = key.find('-');
-        if (dash == std::string::npos || !ofLocation(key.substr(dash + 1))) continue;
-        if (!aliases.empty()) aliases += '|';
-        aliases += key + "=" + name;
+    for (std::size_t m = 0; m < data_.siteMap.rows.size(); ++m) {
+        const std::string& entry = data_.siteMap.Get(m, "LocationID-TravelSiteID");
+        if (rf::LeadingInt(entry) != locationId) continue;
+        const std::string siteId = entry.substr(entry.find('-') + 1);
+        std::vector<std::size_t> site = RowsWhere(data_.sites, "TravelSiteID", siteId);
+        if (site.empty()) continue;
+        const std::string& siteName = data_.sites.Get(site.front(), "Name");
+        for (int hotelId : hotelIds) {
+            if (!aliases.empty()) aliases += '|';
+            aliases += siteId + "-" + rf::FormatInt(hotelId) + "=" + demo_.SpellingOf(siteName, hotelId).name;
+        }
     }
     reply.Line("HotelAliases", aliases);
-    std::vector<std::size_t> coupons;
-    for (std::size_t c = 0; c < data_.coupons.rows.size(); ++c)
-        if (ofLocation(data_.coupons.Field(c, "HotelID"))) coupons.push_back(c);
-    reply.Table("CouponHeader", "Coupons", "Coupon", data_.coupons, coupons);
+
+    std::vector<std::vector<std::string>> coupons;
+    for (std::size_t c = 0; c < data_.coupons.rows.size(); ++c) {
+        int hotelId = static_cast<int>(rf::LeadingInt(data_.coupons.Get(c, "HotelID")));
+        if (std::find(hotelIds.begin(), hotelIds.end(), hotelId) == hotelIds.end()) continue;
+        std::vector<std::string> fields = data_.coupons.rows[c];
+        for (std::string& f : fields) f = Web(f);
+        coupons.push_back(std::move(fields));
+    }
+    reply.Table("CouponHeader", "Coupons", "Coupon", data_.coupons.columns, coupons);
     return reply.Text();
+}
+
+DataTable ServiceStandIn::WithWeb(const DataTable& table) const {
+    DataTable out = table;
+    for (auto& fields : out.rows)
+        for (std::string& f : fields) f = Web(f);
+    return out;
 }
 
 void ServiceStandIn::WithholdSearchIds(int n) {
@@ -531,14 +467,14 @@ int ServiceStandIn::OpenSessions() const {
     return static_cast<int>(sessions_.size());
 }
 
-void ServiceStandIn::Register(StandIn& standIn) {
+void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keepAlive) {
     standIn_ = &standIn;
     // Each script answers on every host: the client reaches the service under its host setting
     // (routed to the stand-in) or under the stand-in's own address.
     auto script = [this, &standIn](const char* name, std::function<std::string(const httplib::Request&)> answer) {
         std::string lower = rf::ToLower(name);
         standIn.Handle("*", std::string(kScriptFolder) + lower,
-                       [this, lower, answer](const httplib::Request& req, httplib::Response& res) {
+                       [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
                            Record(req, lower);
                            SendText(res, answer(req));
                        });
@@ -579,7 +515,10 @@ void ServiceStandIn::Register(StandIn& standIn) {
     webSiteHost_ = HostOfHeader(webSiteHost_.substr(0, webSiteHost_.find('/')));
     const std::vector<std::string> hosts = {"127.0.0.1", "localhost", webSiteHost_};
     auto page = [&](const char* path, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
-        for (const std::string& host : hosts) standIn.Handle(host, path, handler);
+        for (const std::string& host : hosts)
+            standIn.Handle(host, path, [handler, keepAlive](const httplib::Request& req, httplib::Response& res) {
+                handler(req, res);
+            });
     };
     auto html = [](std::string title, std::string body) {
         return [title, body](const httplib::Request&, httplib::Response& res) {
@@ -603,6 +542,16 @@ void ServiceStandIn::Register(StandIn& standIn) {
     page("/net/*", html("Roomfinch License", "<p>License agreement.</p>"));
     page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
     page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
+}
+
+void AddRoomfinchService(StandIn& standIn, const DemoData& data) {
+    auto service = std::make_shared<ServiceStandIn>(data);
+    if (!service->Load(std::string(RF_STANDIN_DATA_DIR) + "/")) {
+        std::fprintf(stderr, "stand-in service: %s\n", service->Error().c_str());
+        return;
+    }
+    ServiceStandIn* raw = service.get();
+    raw->Register(standIn, std::move(service));
 }
 
 }  // namespace rf::standin

@@ -4,9 +4,9 @@
 // images) on the stand-in's own loopback address.
 //
 // Its data set lies in tools/standin/data/service/ (users, sites, currencies, amenities, events,
-// favourite web sites, the site map, points of interest, coupons, the login reply's configuration
-// and the templates) and tools/standin/data/ (the demo city and its hotels with each site's
-// spelling). Replies are Key=Value lines ended by CR LF whose keys are ordered so that a reader
+// favourite web sites, the site map, points of interest, coupons, hotel extras, the login reply's
+// configuration and the templates) beside the demo city and its hotels with each site's spelling
+// (DemoData, tools/standin/data/). Replies are Key=Value lines ended by CR LF whose keys are ordered so that a reader
 // that finds a key anywhere in the reply finds the right one.
 //
 // Scripts are matched without regard to case. The session scripts check that the UserID and the
@@ -15,10 +15,11 @@
 // password gets the service's refusal (LogonSuccess 0).
 //
 //   rf::standin::StandIn standIn;
-//   rf::standin::ServiceStandIn service;
-//   ASSERT_TRUE(service.Load());
+//   rf::standin::ServiceStandIn service(rf::standin::Demo());
+//   ASSERT_TRUE(service.Load(RF_STANDIN_DATA_DIR "/"));
 //   service.Register(standIn);
 //   ASSERT_TRUE(standIn.Start());
+// AddRoomfinchService (tools/standin/Sites.h) does the same with a service the handlers own.
 #pragma once
 
 #include <httplib.h>
@@ -31,6 +32,8 @@
 #include <vector>
 
 
+#include "tools/standin/DemoData.h"
+
 namespace rf::standin {
 
 class StandIn;
@@ -40,41 +43,28 @@ inline constexpr char kDemoPassword[] = "Roomfinch-Demo-2.75";
 // The setting of one user's password.
 std::string PasswordSettingOf(std::string_view email);
 
-// A table of the data set: column names and rows of fields (an empty field stays empty).
-struct StandInTable {
-    std::vector<std::string> columns;
-    std::vector<std::vector<std::string>> rows;
-
-    // Index of a column (names without regard to case); -1 when absent.
-    int Column(std::string_view name) const;
-    // The field of a row; "" for a missing column or field.
-    std::string Field(std::size_t row, std::string_view column) const;
-    // The rows whose field equals value.
-    std::vector<std::size_t> RowsWhere(std::string_view column, std::string_view value) const;
-};
-
-// The service's data set.
+// The service's own data set (tools/standin/data/service/), beside the demo city, its hotels and
+// each site's spelling of them (DemoData).
 struct ServiceData {
-    StandInTable users;          // the login's User keys, Password excepted, plus Verified
-    StandInTable watchList;      // UserID, HotelID (the hoteliers' HotelierHotels)
-    StandInTable sites;          // the TravelSites table
-    StandInTable partnerKeys;    // DistributionPartnerKeys: TravelSiteID, Key
-    StandInTable currencies;     // CurrencyRates: CurrencyCode, CurrencyName, ConversionRate
-    StandInTable amenities;      // Amenities: Amenity
-    StandInTable events;         // SpecialEvents: LocationID, Description, StartDate, EndDate
-    StandInTable websites;       // Websites (favourites): Name, URL
-    StandInTable locations;      // Locations
-    StandInTable pointsOfInterest;
-    StandInTable hotelWebsites;  // LocationID, Hotel, SearchKey
-    StandInTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
-    StandInTable hotels;         // the location reply's hotel table
-    std::vector<std::pair<std::string, std::string>> aliases;  // "TravelSiteID-HotelID", the site's name
-    StandInTable coupons;        // HotelID, Source, URL
+    DataTable users;           // the login's User keys (Password excepted) plus Verified
+    DataTable watchList;       // UserID, HotelID (the hoteliers' HotelierHotels)
+    DataTable sites;           // TravelSites
+    DataTable partnerKeys;     // DistributionPartnerKeys: TravelSiteID, Key
+    DataTable currencies;      // CurrencyRates: CurrencyCode, CurrencyName, ConversionRate
+    DataTable amenities;       // Amenities: Amenity
+    DataTable events;          // SpecialEvents: LocationID, Description, StartDate, EndDate
+    DataTable websites;        // Websites (favourites): Name, URL
+    DataTable pointsOfInterest;
+    DataTable hotelWebsites;   // LocationID, Hotel, SearchKey
+    DataTable siteMap;         // LocationID-TravelSiteID, SearchKey, SearchSeparator
+    DataTable coupons;         // HotelID, Source, URL
+    DataTable hotelExtras;     // HotelID, URL, ThumbnailURL, Amenities
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
     std::string headerTemplate, bodyTemplate, footerTemplate;
 
-    // Reads the data folder (ending with "/"); false with a message when a file is missing or bad.
+    // Reads folder + "service/" (folder ends with "/"); false with a message when a file is
+    // missing or malformed.
     bool Load(const std::string& folder, std::string* error);
 };
 
@@ -95,20 +85,22 @@ struct StandInMessage {
 
 class ServiceStandIn {
 public:
-    ServiceStandIn();
+    // The demo data must outlive the service.
+    explicit ServiceStandIn(const DemoData& demo);
     ~ServiceStandIn();
     ServiceStandIn(const ServiceStandIn&) = delete;
     ServiceStandIn& operator=(const ServiceStandIn&) = delete;
 
-    // Loads the data set (the folder ending with "/"); false with Error() set.
-    bool Load(const std::string& dataFolder = std::string(RF_STANDIN_DATA_DIR) + "/");
+    // Loads the service's data set (the data folder, ending with "/"); false with Error() set.
+    bool Load(const std::string& dataFolder);
     const std::string& Error() const { return error_; }
     const ServiceData& Data() const { return data_; }
 
     // Registers every script (any host) and the web pages (the stand-in's loopback address and the
     // service's web site host) with the stand-in. The service answers with the stand-in's plain
-    // port, so it may be registered before the stand-in starts.
-    void Register(StandIn& standIn);
+    // port, so it may be registered before the stand-in starts. The handlers hold keepAlive (the
+    // service itself, when the handlers own it); otherwise the service must outlive the stand-in.
+    void Register(StandIn& standIn, std::shared_ptr<const void> keepAlive = nullptr);
 
     // "http://<address>:<plain port>": the base of every browser-facing address of the session.
     std::string WebBase() const;
@@ -142,9 +134,13 @@ private:
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
     std::string Web(std::string text) const;
-    // The row of a location in the data set; -1 when none.
-    int FindLocation(int locationId) const;
+    // A copy of the table with {web} filled in every field.
+    DataTable WithWeb(const DataTable& table) const;
+    bool KnowsLocation(int locationId) const { return demo_.location.locationId == locationId; }
+    // The demo location as a row of the LocationHeader table.
+    std::vector<std::string> LocationRow() const;
 
+    const DemoData& demo_;
     ServiceData data_;
     std::string error_;
     const StandIn* standIn_ = nullptr;
