@@ -246,10 +246,7 @@ bool SeamAttempt(const HttpTransport& transport, const Prepared& p, HttpTranspor
 // ---------------------------------------------------------------------------------------------
 namespace http_detail {
 
-CURLSH* CookieShare() {
-    HttpGlobalInit();
-    return g_share;
-}
+const std::atomic<std::uint8_t>* ThreadCancelFlag() { return t_cancel; }
 
 Easy::Easy() {
     HttpGlobalInit();
@@ -346,14 +343,17 @@ bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host
 }  // namespace http_detail
 
 // ---------------------------------------------------------------------------------------------
-void HttpGlobalInit() {
+bool HttpGlobalInit() {
+    static bool started = false;
     std::call_once(g_initOnce, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         g_share = curl_share_init();
         curl_share_setopt(g_share, CURLSHOPT_LOCKFUNC, ShareLock);
         curl_share_setopt(g_share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
         curl_share_setopt(g_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        started = started && g_share != nullptr;
     });
+    return started;
 }
 
 void HttpGlobalCleanup() {

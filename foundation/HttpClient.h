@@ -88,7 +88,8 @@ namespace rf {
 
 // Once per process, before any thread starts (curl_global_init and the shared cookie store).
 // HttpRequest calls it on first use as well, but only main runs it before threads exist.
-void HttpGlobalInit();
+// False when libcurl could not be started (the program then ends with a message).
+bool HttpGlobalInit();
 // At the end of the process, after every worker thread has been joined.
 void HttpGlobalCleanup();
 

@@ -12,8 +12,8 @@ namespace rf::http_detail {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
 
-// The process-wide cookie share (HttpGlobalInit has run).
-CURLSH* CookieShare();
+// The calling thread's cancel byte (rf::HttpCancelScope), or null.
+const std::atomic<std::uint8_t>* ThreadCancelFlag();
 
 // Owns one easy handle and the lists it points to, for one attempt.
 class Easy {

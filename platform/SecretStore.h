@@ -99,9 +99,9 @@ const char* NoKeyringMessage();
 // The starting side calls HandOffPassword: with a keyring the password goes into the one-shot
 // entry of the e-mail and the result is -1; without one the result is the read end of a pipe that
 // holds the whole password, its write end already closed, or -1 when no pipe can be made. The pipe
-// is close-on-exec: the starter hands it to the one child with
-// posix_spawn_file_actions_adddup2(fd, fd) (which clears that flag in the child only), passes
-// "-passwordfd N" with N = fd, and closes its own copy after the spawn.
+// is close-on-exec: the starter gives it to the one child through ProcessOptions::descriptors
+// (platform/Process.h), passes "-passwordfd N" with the child's number N, and closes its own copy
+// after the start.
 int HandOffPassword(const std::string& email, const std::string& password);
 
 // Reads a hand-off pipe once (at most 4096 bytes, waiting at most `limit` for its end) and closes

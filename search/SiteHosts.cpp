@@ -20,6 +20,7 @@ const std::vector<SiteHostEntry>& SiteHostTable() {
     // One row per host setting of an engine: {engine, setting, default host under ".test"}.
     // Each engine adds its rows here.
     static const std::vector<SiteHostEntry> table = {
+        {"Orbitz", "SearchHost", "www.orbitz.test"},  // also the main dialog's Orbitz host option
     };
     return table;
 }

@@ -1,6 +1,11 @@
 #include "shell/RoomfinchDlg.h"
 
-CRoomfinchDlg::CRoomfinchDlg(rf::MainView* pView) : m_pView(pView) { HotelMap.SetKeyField("HotelID"); }
+#include "search/SiteHosts.h"
+
+CRoomfinchDlg::CRoomfinchDlg(rf::MainView* pView) : m_pView(pView) {
+    HotelMap.SetKeyField("HotelID");
+    m_strOrbitzHost = rf::SiteHost("Orbitz", "SearchHost");
+}
 
 CRoomfinchDlg::~CRoomfinchDlg() = default;
 

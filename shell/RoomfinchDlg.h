@@ -36,11 +36,14 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
+#include "shell/RoomfinchDlgShell.h"
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
@@ -153,7 +156,7 @@ public:
 
     // ==== shell: options the dialogs set (kept in the settings file) ====
     int m_nOrbitzDepth = 0;
-    std::string m_strOrbitzHost;           // empty: the Orbitz site's host setting
+    std::string m_strOrbitzHost;           // the Orbitz site's host (setting Orbitz.SearchHost)
     std::uint8_t m_bTravelwebOption1 = 0;  // Get Cancellation Policy
     std::uint8_t m_bTravelwebOption2 = 0;  // Get Room Type
     std::uint8_t m_bShowProgress = 1;      // the progress dialog shows its details
@@ -271,4 +274,36 @@ public:
     CNameValue SlotSites;        // slot k -> TravelSiteID
     // results: ResultTable (the per-hotel result table) -- added by the results core. The filters
     // are the ResultFilters members this class derives.
+
+    // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
+    // The start-up sequence; false after it has ended the window because the login was not
+    // completed (the close sequence then does not run).
+    bool OnInitDialog(rf::ShellWindow& window);
+    // The close sequence. Refused (false, nothing done) while site searches are outstanding, unless
+    // the close cannot be refused (the session ends): every worker thread is then cancelled and
+    // joined first, as after Stop, before anything it reads is freed.
+    bool OnClose(rf::ShellWindow& window, bool canVeto = true);
+    // Deletes every "*.dbg" file of the program folder.
+    void DeleteDebugFiles();
+    // Refreshes the desktop's icon cache (nothing to do on this platform).
+    void RefreshShellIcons();
+    // The start-up's steps that decide something, one function each.
+    int ChooseStartupCommand() const;  // the command posted at the end of the start-up; 0: tips
+    void ApplySiteColumnSettings();    // ColumnWidth and UseWebsite of each site from the settings
+    void TakeCategoryLinks(const rf::LoginSession& login);
+    std::vector<std::pair<int, std::string>> BuildCurrencyMenu(int& checkedId);
+    std::vector<std::pair<int, std::string>> BuildFavoritesMenu();
+    // What greys the menu entries now (ratesListRows: rows of the side-by-side list).
+    rf::MenuState MenuStateNow(int ratesListRows) const;
+    // The Website, Map and Book pages appear on first use and go when a search starts.
+    void CreateWebsitePage();
+    void CreateMapPage();
+    void CreateBookPage();
+    void RemoveWebsitePage();
+    void RemoveMapPage();
+    void RemoveBookPage();
+    void RefreshTabTooltips();
+    // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
+    // made at start-up, removed at the end of the run.
+    std::string m_strTempFolder;
 };

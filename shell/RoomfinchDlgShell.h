@@ -4,14 +4,24 @@
 // from these tables; the tests check them headless.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Messages.h"
 
+class CNameValue;
+namespace rf {
+struct WindowPlacement;
+}
+
 namespace rf {
 
-// Messages of the main window.
+// Messages of the main window. A command posted to the window: WM_COMMAND with the command id as
+// wParam and 0 as lParam.
+constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_EDIT_ENTER = WM_USER + 6;  // the address box tells its parent about Enter
 constexpr unsigned WM_SHOW_TIPS = WM_USER + 9;   // the tips window at the end of the start-up
 
@@ -169,7 +179,89 @@ MainLayout ComputeFirstLayout(int clientWidth, int clientHeight);
 constexpr int MIN_WINDOW_WIDTH = 760;
 constexpr int MIN_WINDOW_HEIGHT = 530;
 
+// The role values of a user record and the switches, for the menu pruning.
+MenuRoles MenuRolesOf(const ::CNameValue& user);
+
 // The status line's text for the user: "Roomfinch Pro v2.75" or "... (For Hoteliers)".
 std::string StatusTextFor(bool hotelierIs1);
+
+// What the start-up hands the login dialog, and what it takes back when the dialog ends.
+struct LoginSession {
+    // Handed in.
+    bool automatic = false;  // log in without the user (auto-login file, or -email with a password)
+    std::string email, password;
+    std::uint8_t remember = 0;
+    std::string folder;
+    std::uint8_t useProxy = 0;
+    std::string proxyHost;
+    int proxyPort = 80;
+    // Taken back: the dialog's result (1 logged in, 0 the program ends) and what it read.
+    int result = 0;
+    std::uint8_t updaterStarted = 0;
+    std::string airfareURL, booksURL, rentalCarsURL, vacationsURL, groupsURL, cruisesURL, packagesURL,
+        smartSearchHelpURL;
+};
+
+// What the start-up and close sequences need of the window beyond rf::MainView: the login, the
+// banner, the controls, the menus, the placement and the "updating" window. The main frame
+// implements it; tests use RecordingShellWindow.
+class ShellWindow {
+public:
+    virtual ~ShellWindow() = default;
+    // The modeless "updating" window, shown centred on the screen, or closed.
+    virtual void ShowUpdatingWindow(bool show) = 0;
+    // Runs the login dialog modally over `session` (its fields in, its results out).
+    virtual void RunLoginDialog(LoginSession& session) = 0;
+    virtual void NavigateBanner(const std::string& url) = 0;
+    // The button bitmaps, the address box (Enter notifies, text firstBrowserPage), the first
+    // placement of the banner and the sheet.
+    virtual void PrepareControls(const std::string& firstBrowserPage) = 0;
+    // The start-up is over: the layout runs from now on.
+    virtual void EndInitializing() = 0;
+    // The saved placement when it was read; otherwise the normal rectangle (20, 20) to the
+    // screen's size less 40, shown maximised.
+    virtual void ApplyPlacement(bool havePlacement, const WindowPlacement& placement) = 0;
+    // Replaces the currency placeholder 32832 by these entries and checks `checkedId` (when > 0).
+    virtual void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) = 0;
+    // Deletes these entries by command id, then redraws the menu bar.
+    virtual void DeleteMenuEntries(const std::vector<int>& ids) = 0;
+    // Replaces the favorites placeholder 32801 by these entries, then redraws the menu bar.
+    virtual void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) = 0;
+    // Ends the window after the close sequence (or after a login that was not completed).
+    virtual void EndDialog(int result) = 0;
+};
+
+// A ShellWindow for tests: it appends each call to `log` (usually the RecordingView's `calls`, so
+// the order of both kinds of calls shows in one list) as "ShowUpdatingWindow 1",
+// "RunLoginDialog", "NavigateBanner <url>", "PrepareControls <url>", "EndInitializing",
+// "ApplyPlacement 0", "FillCurrencyMenu <n> <checked>", "DeleteMenuEntries <id> <id> ...",
+// "FillFavoritesMenu <n>", "EndDialog <result>".
+class RecordingShellWindow final : public ShellWindow {
+public:
+    explicit RecordingShellWindow(std::vector<std::string>* log) : log_(log) {}
+    void ShowUpdatingWindow(bool show) override;
+    void RunLoginDialog(LoginSession& session) override;
+    void NavigateBanner(const std::string& url) override;
+    void PrepareControls(const std::string& firstBrowserPage) override;
+    void EndInitializing() override;
+    void ApplyPlacement(bool havePlacement, const WindowPlacement& placement) override;
+    void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
+    void DeleteMenuEntries(const std::vector<int>& ids) override;
+    void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
+    void EndDialog(int result) override;
+
+    // What the login dialog does: by default it logs in (result 1) and changes nothing else.
+    std::function<void(LoginSession&)> onLogin;
+    LoginSession lastLogin;  // as the dialog left it
+    std::vector<std::pair<int, std::string>> currencyEntries, favoriteEntries;
+    int checkedCurrency = 0;
+    std::vector<int> deletedEntries;
+    bool updatingShown = false;
+    int endResult = -1;
+
+private:
+    void Log(std::string line);
+    std::vector<std::string>* log_;
+};
 
 }  // namespace rf

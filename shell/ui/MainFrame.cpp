@@ -9,8 +9,14 @@
 
 #include <algorithm>
 
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <chrono>
+
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
 
 using namespace rf;
@@ -25,10 +31,99 @@ void Place(wxWindow* w, const LayoutRect& r) {
     if (w) w->SetSize(ToWx(r));
 }
 
+std::map<Page, PageFactory>& Factories() {
+    static std::map<Page, PageFactory> factories;
+    return factories;
+}
+
+CMainFrame::LoginRunner& TheLoginRunner() {
+    static CMainFrame::LoginRunner runner;
+    return runner;
+}
+
+// Tab texts of the pages.
+const char* PageCaption(Page page) {
+    switch (page) {
+        case Page::Results:
+            return "Results";
+        case Page::Rates:
+            return "Side-by-Side";
+        case Page::SmartSearch:
+            return "Flexible Search";
+        case Page::WWW:
+            return "Surf the Web";
+        case Page::Website:
+            return "Website";
+        case Page::Map:
+            return "Map";
+        case Page::Book:
+            return "Book";
+    }
+    return "";
+}
+
+// Sets the dialog's page pointer of a page to null (the page has gone).
+void ClearPagePointer(CRoomfinchDlg& d, Page page) {
+    switch (page) {
+        case Page::Rates: d.m_pRatesTab = nullptr; break;
+        case Page::Results: d.m_pResultsTab = nullptr; break;
+        case Page::Website: d.m_pWebsiteTab = nullptr; break;
+        case Page::Map: d.m_pMapTab = nullptr; break;
+        case Page::Book: d.m_pBookTab = nullptr; break;
+        case Page::WWW: d.m_pWWWTab = nullptr; break;
+        case Page::SmartSearch: d.m_pSmartSearchTab = nullptr; break;
+    }
+}
+
 }  // namespace
+
+// ---- timers ----
+
+namespace rf {
+
+WxScheduler::~WxScheduler() {
+    for (auto& [id, t] : timers_) t->Stop();
+}
+
+int WxScheduler::SetTimer(int id, int periodMs) {
+    if (periodMs <= 0) return -1;
+    auto& t = timers_[id];
+    if (!t) {
+        t = std::make_unique<wxTimer>();
+        t->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
+            if (handler_) handler_(id);
+        });
+    }
+    t->Start(periodMs);
+    return id;
+}
+
+void WxScheduler::KillTimer(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->Stop();
+    timers_.erase(it);
+}
+
+bool WxScheduler::IsRunning(int id) const {
+    auto it = timers_.find(id);
+    return it != timers_.end() && it->second->IsRunning();
+}
+
+std::int64_t WxScheduler::NowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace rf
+
+void CMainFrame::RegisterPage(Page page, PageFactory factory) { Factories()[page] = std::move(factory); }
+void CMainFrame::SetLoginRunner(LoginRunner runner) { TheLoginRunner() = std::move(runner); }
 
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, "Roomfinch Pro", wxDefaultPosition, wxSize(1000, 750)), m_sink(this) {
+    m_dlg = std::make_unique<CRoomfinchDlg>(this);
+    m_timers.SetHandler([this](int id) { OnTimer(id); });
     SetMinSize(wxSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT));
     BuildMenuBar();
     CreateClientPanel();
@@ -42,9 +137,16 @@ CMainFrame::CMainFrame()
         RefreshMenuState();
         e.Skip();
     });
+    // Greying by role and state; the side-by-side list's rows count once its page exists.
+    SetMenuStateSource([this] { return m_dlg->MenuStateNow(0); });
+    // Exit posts the close, which runs the close sequence.
+    SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
 }
 
-CMainFrame::~CMainFrame() { m_sink.Unregister(); }
+CMainFrame::~CMainFrame() {
+    m_sink.Unregister();
+    m_dlg->SetView(nullptr);
+}
 
 void CMainFrame::BuildMenuBar() {
     auto* bar = new wxMenuBar;
@@ -105,20 +207,19 @@ void CMainFrame::CreateClientPanel() {
     m_btnTellOthers = wxDynamicCast(m_panel->FindWindow(IDC_TELLOTHERS), wxButton);
     for (int k = 0; k < 8; ++k)
         m_btnCategory[k] = wxDynamicCast(m_panel->FindWindow(kCategoryButtonIds[k]), wxButton);
-    m_sheetPlaceholder = m_panel->FindWindow("TABSHEET_container");
-    // Nothing but the banner and the sheet shows until the start-up has placed the controls.
-    for (wxWindow* w : m_panel->GetChildren())
-        if (w != m_Banner && w != m_sheetPlaceholder) w->Hide();
-}
-
-void CMainFrame::CreateSheetAndControls(const std::string& firstBrowserPage) {
+    // The tab sheet goes where its placeholder is; pages are added to it as they are made.
     wxRect r(0, 66, 100, 100);
-    if (m_sheetPlaceholder) {
-        r = m_sheetPlaceholder->GetRect();
-        m_sheetPlaceholder->Destroy();
-        m_sheetPlaceholder = nullptr;
+    if (wxWindow* ph = m_panel->FindWindow("TABSHEET_container")) {
+        r = ph->GetRect();
+        ph->Destroy();
     }
     m_TabSheet = new CPropertySheetCustom(m_panel, wxID_ANY, r.GetPosition(), r.GetSize());
+    // Nothing but the banner and the sheet shows until the start-up has placed the controls.
+    for (wxWindow* w : m_panel->GetChildren())
+        if (w != m_Banner && w != m_TabSheet) w->Hide();
+}
+
+void CMainFrame::PrepareControls(const std::string& firstBrowserPage) {
     // Bitmaps of the category buttons, the GO button and the Tell Others button.
     for (int k = 0; k < 8; ++k) ApplyButtonBitmaps(m_btnCategory[k], kCategoryButtonCaptions[k]);
     ApplyButtonBitmaps(m_btnGo, "GO");
@@ -141,15 +242,35 @@ void CMainFrame::EndInitializing() {
     LayoutControls();
 }
 
-void CMainFrame::ApplyPlacement(bool havePlacement, const wxRect& saved, bool savedMaximized) {
+void CMainFrame::ApplyPlacement(bool havePlacement, const WindowPlacement& p) {
+    const wxRect saved(p.left, p.top, p.right - p.left, p.bottom - p.top);
     if (havePlacement && saved.GetWidth() > 0 && saved.GetHeight() > 0) {
         SetSize(saved);
-        if (savedMaximized) Maximize();
+        Show();
+        if (p.showCmd == 3) Maximize();  // shown maximised
         return;
     }
-    const wxRect screen = wxDisplay(0u).GetClientArea();
+    // The normal rectangle runs from (20, 20) to the screen's size less 40, then maximised
+    // (without a window manager, as under Xvfb, maximising does nothing).
+    const wxRect screen = wxDisplay(0u).GetGeometry();
     SetSize(wxRect(20, 20, screen.GetWidth() - 40 - 20, screen.GetHeight() - 40 - 20));
-    Maximize();  // without a window manager this does nothing
+    Show();
+    Maximize();
+}
+
+void CMainFrame::StoreSettingsValues() {
+    WindowPlacement& p = m_dlg->m_Placement;
+    p.length = 44;
+    p.flags = 0;
+    p.showCmd = IsMaximized() ? 3 : (IsIconized() ? 2 : 1);
+    // The normal rectangle: while maximised the frame keeps it as its restored size.
+    const wxRect r = IsMaximized() ? m_normalRect : GetRect();
+    if (r.GetWidth() > 0) {
+        p.left = r.x;
+        p.top = r.y;
+        p.right = r.x + r.width;
+        p.bottom = r.y + r.height;
+    }
 }
 
 void CMainFrame::NavigateBanner(const std::string& url) {
@@ -176,10 +297,11 @@ void CMainFrame::LayoutControls() {
 
 void CMainFrame::OnSize(wxSizeEvent& e) {
     e.Skip();  // the frame sizes its one client panel
+    if (!IsMaximized() && !IsIconized()) m_normalRect = GetRect();
     CallAfter([this] { LayoutControls(); });
 }
 
-void CMainFrame::SetStatusText(const std::string& text) {
+void CMainFrame::SetStatusLineText(const std::string& text) {
     m_strStatusText = text;
     if (m_panel) m_panel->Refresh(false);
 }
@@ -273,19 +395,140 @@ void CMainFrame::OnMenu(wxCommandEvent& e) {
 }
 
 void CMainFrame::OnMessage(RfMessageEvent& e) {
-    if (e.Msg().id == WM_EDIT_ENTER) {
+    rf::Message& msg = e.Msg();
+    if (msg.id == WM_EDIT_ENTER) {
         auto it = m_commands.find(IDC_GO);
         if (it != m_commands.end()) it->second();
         return;
     }
-    if (m_onMessage) m_onMessage(e.Msg());
+    if (msg.id == WM_COMMAND) {
+        // A command the window posted to itself: as if its menu entry were chosen.
+        const int id = static_cast<int>(msg.wParam);
+        auto it = m_commands.find(id);
+        if (it != m_commands.end() && IsCommandEnabled(id)) it->second();
+        return;
+    }
+    DispatchMessage(msg);
+}
+
+void CMainFrame::DispatchMessage(rf::Message& msg) {
+    // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
+    // WM_SHOW_TIPS waits for the tips window.
+    (void)msg;
+}
+
+void CMainFrame::OnTimer(int id) {
+    // The dialog's timer handlers come with the session protocol and the search run.
+    (void)id;
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
     const bool canVeto = e.CanVeto();
-    if (m_onClose && !m_onClose(canVeto) && canVeto) {
-        e.Veto();
+    if (m_nResult != -1) {  // already ended
+        Destroy();
         return;
     }
+    if (!m_dlg->OnClose(*this, canVeto) && canVeto) e.Veto();
+}
+
+void CMainFrame::EndDialog(int result) {
+    m_nResult = result;
+    m_timers.SetHandler({});
     Destroy();
+}
+
+// ---- pages ----
+
+wxWindow* CMainFrame::PageWindow(Page page) const {
+    auto it = m_pages.find(page);
+    return it == m_pages.end() ? nullptr : it->second;
+}
+
+int CMainFrame::GetPageIndex(Page page) const {
+    wxWindow* w = PageWindow(page);
+    return w && m_TabSheet ? m_TabSheet->GetPageIndex(w) : -1;
+}
+
+bool CMainFrame::PageExists(Page page) const { return m_pages.count(page) != 0; }
+
+void CMainFrame::CreatePage(Page page) {
+    if (PageExists(page) || !m_TabSheet) return;
+    wxWindow* w = nullptr;
+    auto it = Factories().find(page);
+    if (it != Factories().end()) w = it->second(m_TabSheet, *m_dlg);
+    if (!w) {
+        // The page's own window is not built: an empty page that takes no input.
+        w = new wxPanel(m_TabSheet);
+        w->Disable();
+    }
+    m_pages[page] = w;
+    m_TabSheet->AddPage(w, PageCaption(page), false);
+}
+
+void CMainFrame::RemovePage(Page page) {
+    const int index = GetPageIndex(page);
+    if (index < 0) return;
+    m_pages.erase(page);
+    m_TabSheet->DeletePage(static_cast<size_t>(index));
+    ClearPagePointer(*m_dlg, page);
+}
+
+void CMainFrame::ActivatePage(Page page) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetSelection(static_cast<size_t>(index));
+}
+
+void CMainFrame::SetPageCaption(Page page, const std::string& caption) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetPageText(static_cast<size_t>(index), FromBytes(caption));
+}
+
+void CMainFrame::SetPageTip(Page page, const std::string& tip) {
+    const int index = GetPageIndex(page);
+    if (index >= 0) m_TabSheet->SetPageToolTip(static_cast<size_t>(index), FromBytes(tip));
+}
+
+void CMainFrame::RefreshGridRows(int, int) {
+    if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::RefreshGrid() {
+    if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                      MessageIcon icon) {
+    long style = 0;
+    switch (buttons) {
+        case MessageButtons::Ok: style |= wxOK; break;
+        case MessageButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+        case MessageButtons::YesNo: style |= wxYES_NO; break;
+    }
+    switch (icon) {
+        case MessageIcon::None: break;
+        case MessageIcon::Information: style |= wxICON_INFORMATION; break;
+        case MessageIcon::Warning: style |= wxICON_WARNING; break;
+        case MessageIcon::Error: style |= wxICON_ERROR; break;
+        case MessageIcon::Question: style |= wxICON_QUESTION; break;
+    }
+    wxMessageDialog box(IsShown() ? this : nullptr, FromBytes(text),
+                        caption.empty() ? wxString("Roomfinch Pro") : FromBytes(caption), style);
+    switch (box.ShowModal()) {
+        case wxID_CANCEL: return MessageAnswer::Cancel;
+        case wxID_YES: return MessageAnswer::Yes;
+        case wxID_NO: return MessageAnswer::No;
+        default: return MessageAnswer::Ok;
+    }
+}
+
+void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }
+void CMainFrame::EndWaitCursor() { wxEndBusyCursor(); }
+
+void CMainFrame::ShowUpdatingWindow(bool) {
+    // The "updating" window comes with the program update.
+}
+
+void CMainFrame::RunLoginDialog(LoginSession& session) {
+    session.result = 0;
+    if (TheLoginRunner()) TheLoginRunner()(this, *m_dlg, session);
 }

@@ -12,38 +12,93 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/wx/WxMessages.h"
+#include "shell/MainView.h"
 #include "shell/RoomfinchDlgShell.h"
+
+class CRoomfinchDlg;
 
 class wxWebView;
 class wxButton;
 class CCustomEdit;
 class CPropertySheetCustom;
 
-class CMainFrame : public wxFrame {
+namespace rf {
+// The window's timers: one wxTimer per id; each expiry calls the handler on the main thread.
+class WxScheduler final : public Scheduler {
+public:
+    WxScheduler() = default;
+    ~WxScheduler() override;
+    int SetTimer(int id, int periodMs) override;
+    void KillTimer(int id) override;
+    std::int64_t NowMs() const override;
+    void SetHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
+    bool IsRunning(int id) const;
+
+private:
+    std::map<int, std::unique_ptr<wxTimer>> timers_;
+    std::function<void(int)> handler_;
+};
+}  // namespace rf
+
+// Makes the window of a page of the tab sheet; the page issue registers it (shell/ui/MainPages.cpp).
+// It sets the dialog's page pointer to the page's model, and the page clears it when it goes.
+using PageFactory = std::function<wxWindow*(wxWindow* sheet, CRoomfinchDlg& dlg)>;
+
+class CMainFrame : public wxFrame, public rf::MainView, public rf::ShellWindow {
 public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // --- building (the start-up sequence calls these in its order) ---
-    // The tab sheet with its controls: the button bitmaps, the address box, the first placement.
-    void CreateSheetAndControls(const std::string& firstBrowserPage);
-    // Deletes entries by command id (the menu pruning); the currency submenu is kept by handle.
-    void DeleteMenuEntries(const std::vector<int>& ids);
-    // Replaces the currency placeholder by entries (text per id); checks `checkedId` when > 0.
-    void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId);
-    // Replaces the favorites placeholder by entries.
-    void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries);
-    // Ends the start-up: no layout before this.
-    void EndInitializing();
-    // The saved placement, or the normal rectangle (20, 20)..(screen - 40) maximised.
-    void ApplyPlacement(bool havePlacement, const wxRect& saved, bool savedMaximized);
-    void NavigateBanner(const std::string& url);
+    CRoomfinchDlg& Dlg() { return *m_dlg; }
+    // The pages whose classes exist; the others show as disabled, empty pages.
+    static void RegisterPage(rf::Page page, PageFactory factory);
+    // The login dialog, provided by the login's window; without it no login can complete.
+    using LoginRunner = std::function<void(wxWindow* parent, CRoomfinchDlg& dlg, rf::LoginSession& session)>;
+    static void SetLoginRunner(LoginRunner runner);
+    // The result EndDialog gave (-1 while the window runs).
+    int DialogResult() const { return m_nResult; }
+
+    // --- rf::MainView ---
+    rf::MessageTarget Target() const override { return m_sink.Target(); }
+    rf::Scheduler& Timers() override { return m_timers; }
+    void RefreshGridRows(int firstRow, int count) override;
+    void RefreshGrid() override;
+    void CreatePage(rf::Page page) override;
+    void RemovePage(rf::Page page) override;
+    void ActivatePage(rf::Page page) override;
+    bool PageExists(rf::Page page) const override;
+    void SetPageCaption(rf::Page page, const std::string& caption) override;
+    void SetPageTip(rf::Page page, const std::string& tip) override;
+    void SetStatusLine(const std::string& text) override { SetStatusLineText(text); }
+    rf::MessageAnswer ShowMessage(const std::string& text, const std::string& caption, rf::MessageButtons buttons,
+                                  rf::MessageIcon icon) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void StoreSettingsValues() override;
+
+    // --- rf::ShellWindow ---
+    void ShowUpdatingWindow(bool show) override;
+    void RunLoginDialog(rf::LoginSession& session) override;
+    void NavigateBanner(const std::string& url) override;
+    void PrepareControls(const std::string& firstBrowserPage) override;
+    void EndInitializing() override;
+    void ApplyPlacement(bool havePlacement, const rf::WindowPlacement& placement) override;
+    void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
+    void DeleteMenuEntries(const std::vector<int>& ids) override;
+    void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
+    void EndDialog(int result) override;
+
+    // The page window of a page that exists; null otherwise.
+    wxWindow* PageWindow(rf::Page page) const;
+    // Tab index of a page; -1 when it is not in the sheet.
+    int GetPageIndex(rf::Page page) const;
 
     // --- running window ---
-    void SetStatusText(const std::string& text);
+    void SetStatusLineText(const std::string& text);
     const std::string& StatusText() const { return m_strStatusText; }
     // Registers what a command does; a command without one stays disabled.
     void SetCommandHandler(int id, std::function<void()> handler);
@@ -54,11 +109,6 @@ public:
     bool IsCommandEnabled(int id) const;
     void RefreshMenuState();
 
-    // Asked before the window closes: false keeps it open. Unvetoable closes skip the answer.
-    void SetCloseHandler(std::function<bool(bool canVeto)> handler) { m_onClose = std::move(handler); }
-
-    rf::MessageTarget Target() const { return m_sink.Target(); }
-    void SetMessageHandler(std::function<void(rf::Message&)> handler) { m_onMessage = std::move(handler); }
 
     CPropertySheetCustom* TabSheet() const { return m_TabSheet; }
     wxWebView* Banner() const { return m_Banner; }
@@ -87,8 +137,14 @@ private:
     void OnMenu(wxCommandEvent& e);
     void OnUpdateMenu(wxUpdateUIEvent& e);
     void OnMessage(RfMessageEvent& e);
+    void DispatchMessage(rf::Message& msg);
+    void OnTimer(int id);
 
     rf::WxMessageSink m_sink;
+    rf::WxScheduler m_timers;
+    std::unique_ptr<CRoomfinchDlg> m_dlg;
+    std::map<rf::Page, wxWindow*> m_pages;
+    int m_nResult = -1;
     wxPanel* m_panel = nullptr;
     wxWebView* m_Banner = nullptr;
     wxStaticText* m_stcAddress = nullptr;
@@ -96,7 +152,7 @@ private:
     wxButton* m_btnGo = nullptr;
     wxButton* m_btnTellOthers = nullptr;
     wxButton* m_btnCategory[8] = {};
-    wxWindow* m_sheetPlaceholder = nullptr;
+    wxRect m_normalRect;  // the last size while neither maximised nor minimised
     CPropertySheetCustom* m_TabSheet = nullptr;
     wxMenu* m_currencyMenu = nullptr;
     wxMenu* m_favoritesMenu = nullptr;
@@ -104,6 +160,4 @@ private:
     std::string m_strStatusText;
     std::map<int, std::function<void()>> m_commands;
     std::function<rf::MenuState()> m_menuState;
-    std::function<bool(bool)> m_onClose;
-    std::function<void(rf::Message&)> m_onMessage;
 };

@@ -1,17 +1,13 @@
-#include "platform/SecretStore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "platform/Process.h"
+#include "platform/SecretStore.h"
 
 using namespace rf;
 using namespace std::chrono;
@@ -131,22 +127,12 @@ TEST(SecretStore, AHandOffPipeReachesOnlyTheChildItIsGivenTo) {
     Install(false);
     int fd = HandOffPassword("batch@b.test", "across exec");
     ASSERT_GE(fd, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, fd);  // inherited by this child only
-    std::string filter = "--gtest_filter=SecretStoreChild.ReadsThePipeItWasHanded";
-    std::string env = "RF_PASSWORD_FD=" + std::to_string(fd);
-    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    ProcessOptions options;
+    options.descriptors = {{fd, 9}};
+    options.environment = {"RF_PASSWORD_FD=9"};
+    pid_t pid = StartProcess({"/proc/self/exe", "--gtest_filter=SecretStoreChild.ReadsThePipeItWasHanded"}, options);
     ::close(fd);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitProcess(pid, seconds(30)), 0);
     Install(true);
 }

@@ -97,6 +97,7 @@ TEST(RoomfinchDlg, ConstructionGivesTheInitialValues) {
     EXPECT_EQ(dlg.m_pProgressDlg, nullptr);
     EXPECT_EQ(dlg.m_pAutomationDlg, nullptr);
     EXPECT_EQ(dlg.View(), &view);
+    EXPECT_EQ(dlg.m_strOrbitzHost, "www.orbitz.test");
 
     for (const CNameValue* rec : {&dlg.UserInfo, &dlg.VersionInfo, &dlg.AliasLookup, &dlg.AliasMap, &dlg.ShownMessages,
                                   &dlg.SavedColumnWidths, &dlg.SavedUseWebsite, &dlg.SavedUseHotel,

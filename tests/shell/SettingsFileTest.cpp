@@ -15,12 +15,12 @@
 #include "foundation/File.h"
 #include "foundation/FileUtil.h"
 #include "foundation/NameValue.h"
-#include "platform/Folders.h"
 #include "platform/SecretStore.h"
 #include "shell/Globals.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/SettingsFile.h"
+#include "tests/platform/TestHelper.h"
 
 namespace {
 
@@ -53,18 +53,13 @@ constexpr std::size_t kEmailAt = 367, kPasswordAt = 623, kConnectionLimitAt = 73
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        folder = rf::MakePrivateTempFolder();
+        folder = temp.Path();
         ASSERT_FALSE(folder.empty());
         auto s = std::make_unique<rf::MemorySecretStore>();
         store = s.get();
         rf::SetSecrets(std::move(s));
     }
-    void TearDown() override {
-        rf::RemoveTree(folder);
-        rf::SetSecrets(std::make_unique<rf::MemorySecretStore>());
-    }
+    void TearDown() override { rf::SetSecrets(std::make_unique<rf::MemorySecretStore>()); }
 
     std::unique_ptr<CRoomfinchDlg> NewDialog() {
         auto d = std::make_unique<CRoomfinchDlg>(&view);
@@ -160,6 +155,8 @@ protected:
         return block.Data().size() - 4;
     }
 
+    rf::test::ScopedEnv tz{"TZ", "UTC"};
+    rf::test::TempFolder temp;
     rf::RecordingView view;
     std::string folder;
     rf::MemorySecretStore* store = nullptr;

@@ -8,8 +8,17 @@
 
 #include <thread>
 
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "foundation/HttpClient.h"
 #include "platform/ConfFile.h"
+#include "platform/Folders.h"
+#include "tools/standin/LocalCa.h"
 
 using namespace rf;
 using namespace rf::standin;
@@ -136,6 +145,33 @@ TEST_F(StandInServer, SettingsForTheClient) {
     EXPECT_EQ(Settings().Get("CaFile"), standIn_.CaFile());
     EXPECT_EQ(Settings().Get("BrowserProxy"), "http://127.0.0.1:" + std::to_string(standIn_.ProxyPort()));
     EXPECT_EQ(::access(standIn_.CaFile().c_str(), R_OK), 0);
+}
+
+TEST(LocalCa, NamesEveryHostAndKeepsTheCa) {
+    std::string dir = MakePrivateTempFolder();
+    ServerCertificate first, second;
+    std::string error;
+    ASSERT_TRUE(MakeServerCertificate(dir + "certs", {"www.site.test", "127.0.0.1", "localhost"}, first, &error)) << error;
+    ASSERT_TRUE(MakeServerCertificate(dir + "certs", {"other.site.test"}, second, &error)) << error;
+    auto read = [](const std::string& path) {
+        std::ifstream f(path);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(read(first.caFile), read(second.caFile));  // the CA is reused
+    FILE* f = std::fopen(second.certFile.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(cert, nullptr);
+    EXPECT_EQ(X509_check_host(cert, "other.site.test", 0, 0, nullptr), 1);
+    EXPECT_NE(X509_check_host(cert, "www.site.test", 0, 0, nullptr), 1);
+    X509_free(cert);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "certs/ca.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    RemoveTree(dir);
 }
 
 TEST(StandInNames, HostOfHeader) {

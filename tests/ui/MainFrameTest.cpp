@@ -17,7 +17,7 @@ namespace {
 CMainFrame* MakeFrame() {
     rf::InitResourcesOnce();
     auto* f = new CMainFrame;
-    f->CreateSheetAndControls("http://www.example.test/");
+    f->PrepareControls("http://www.example.test/");
     return f;
 }
 
@@ -56,13 +56,14 @@ TEST(MainFrame, CommandsWithoutTheirHandlerStayDisabled) {
     f->SetCommandHandler(rf::ID_CHANGE_PASSWORD, [&] { ++runs; });
     rf::MenuState guest;
     guest.demoUser = true;
-    f->SetMenuStateSource([&] { return guest; });
+    auto source = [&] { return guest; };
+    f->SetMenuStateSource(source);
     EXPECT_FALSE(f->IsCommandEnabled(rf::ID_CHANGE_PASSWORD));  // greyed for the guest
     guest.demoUser = false;
     EXPECT_TRUE(f->IsCommandEnabled(rf::ID_CHANGE_PASSWORD));
     f->RefreshMenuState();
     EXPECT_TRUE(f->GetMenuBar()->IsEnabled(CMainFrame::ToWxId(rf::ID_CHANGE_PASSWORD)));
-    EXPECT_FALSE(f->GetMenuBar()->IsEnabled(CMainFrame::ToWxId(rf::ID_EXIT)));
+    EXPECT_FALSE(f->GetMenuBar()->IsEnabled(CMainFrame::ToWxId(rf::ID_EXPORT_WEB_PAGE)));
     wxCommandEvent cmd(wxEVT_MENU, CMainFrame::ToWxId(rf::ID_CHANGE_PASSWORD));
     f->ProcessWindowEvent(cmd);
     EXPECT_EQ(runs, 1);

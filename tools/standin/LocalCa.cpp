@@ -1,5 +1,7 @@
 #include "tools/standin/LocalCa.h"
 
+#include "platform/Folders.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <openssl/bn.h>
@@ -106,7 +108,7 @@ bool MakeServerCertificate(const std::string& folder, const std::vector<std::str
     std::string dir = folder;
     if (dir.empty()) return Fail(error, "no certificate folder");
     if (dir.back() != '/') dir += '/';
-    ::mkdir(dir.c_str(), 0700);
+    if (!MakeFolders(dir, 0700)) return Fail(error, "cannot make " + dir);
     out.caFile = dir + "ca.pem";
     out.certFile = dir + "server.pem";
     out.keyFile = dir + "server.key";

@@ -1,0 +1,77 @@
+#include "shell/ui/RoomfinchApp.h"
+
+#include <webkit2/webkit2.h>
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "foundation/HttpClient.h"
+#include "platform/ConfFile.h"
+#include "platform/Folders.h"
+#include "platform/Threads.h"
+#include "shell/CommandLine.h"
+#include "shell/Globals.h"
+#include "shell/ImplementationSettings.h"
+#include "shell/RoomfinchDlg.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/Resources.h"
+
+namespace rf {
+
+bool StartProgram(int argc, char** argv) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_nSessionLogId = std::rand() % 32000;
+    g_strProgramFolder = DataFolder();
+    std::vector<std::string> notes;
+    LoadImplementationSettings(g_strProgramFolder, notes);
+    std::vector<std::string> args(argv, argv + argc);
+    ParseCommandLine(args);
+    TraceSettingsNotes(notes);
+    HttpGlobalInit();
+    ApplyBrowserProxy();
+    return true;
+}
+
+void ApplyBrowserProxy() {
+    const std::string proxy = Settings().Get("BrowserProxy");
+    if (proxy.empty()) return;
+    const std::string url = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
+    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(url.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+}
+
+}  // namespace rf
+
+bool CRoomfinchApp::OnInit() {
+    if (!rf::StartProgram(argc, argv)) return false;
+    rf::InitResourcesOnce();
+    Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
+
+    m_pMainFrame = new CMainFrame;
+    CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
+    m_strTempFolder = rf::MakePrivateTempFolder();
+    dlg.m_strTempFolder = m_strTempFolder;
+    if (!dlg.OnInitDialog(*m_pMainFrame)) {
+        m_pMainFrame = nullptr;  // it has ended itself
+        return false;
+    }
+    SetTopWindow(m_pMainFrame);
+    return true;
+}
+
+void CRoomfinchApp::OnEndSession(wxCloseEvent&) {
+    if (m_pMainFrame) m_pMainFrame->Close(true);
+}
+
+int CRoomfinchApp::OnExit() {
+    // Every worker still running is stopped before the HTTP client goes.
+    rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
+    if (!m_strTempFolder.empty()) rf::RemoveTree(m_strTempFolder);
+    rf::HttpGlobalCleanup();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,6 @@
+// The program roomfinch.
+#include <wx/app.h>
+
+#include "shell/ui/RoomfinchApp.h"
+
+wxIMPLEMENT_APP(CRoomfinchApp);

@@ -1,0 +1,46 @@
+#include "search/SiteHosts.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/ConfFile.h"
+
+using namespace rf;
+
+namespace {
+
+TEST(SiteHosts, SettingOverridesTheDefault) {
+    Settings().Clear();
+    SiteHostEntry row{"Expedia", "SearchHost", "www.expedia.test"};
+    EXPECT_EQ(SiteHostSettingName(row), "Expedia.SearchHost");
+    EXPECT_EQ(SiteHostOf(row), "www.expedia.test");
+    Settings().Set("expedia.searchhost", "www.example.com");
+    EXPECT_EQ(SiteHostOf(row), "www.example.com");
+    Settings().Set("Expedia.SearchHost", "");
+    EXPECT_EQ(SiteHostOf(row), "www.expedia.test");
+    Settings().Clear();
+    EXPECT_EQ(SiteHost("NoSuchEngine", "SearchHost"), "");
+}
+
+// Every row the engines add keeps the table's rules.
+TEST(SiteHosts, EveryRowIsWellFormed) {
+    Settings().Clear();
+    std::set<std::string> names;
+    for (const SiteHostEntry& e : SiteHostTable()) {
+        std::string name = SiteHostSettingName(e);
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(e.engine.empty());
+        EXPECT_FALSE(e.setting.empty());
+        EXPECT_EQ(e.engine.find('.'), std::string_view::npos);
+        std::string lower;
+        for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(names.insert(lower).second) << "setting named twice";
+        std::string_view host = e.defaultHost;
+        EXPECT_TRUE(host.size() > 5 && host.substr(host.size() - 5) == ".test") << "defaults are .test names";
+        EXPECT_EQ(SiteHost(e.engine, e.setting), std::string(e.defaultHost));
+    }
+    EXPECT_LE(AllSiteHosts().size(), SiteHostTable().size());
+}
+
+}  // namespace
