@@ -471,7 +471,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     standIn_ = &standIn;
     // Each script answers on every host: the client reaches the service under its host setting
     // (routed to the stand-in) or under the stand-in's own address.
-    auto script = [this, &standIn](const char* name, std::function<std::string(const httplib::Request&)> answer) {
+    auto script = [this, &standIn, keepAlive](const char* name, std::function<std::string(const httplib::Request&)> answer) {
         std::string lower = rf::ToLower(name);
         standIn.Handle("*", std::string(kScriptFolder) + lower,
                        [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
