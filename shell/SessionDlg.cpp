@@ -86,7 +86,11 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
             m_bSearchIdSeen = 1;
             m_nSearchID = reply->SearchID;
             g_nSearchID = reply->SearchID;
-            // The location download and the start of the sites come with the search core.
+            if (reply->hasBody) {
+                if (m_pView) m_pView->BeginWaitCursor();
+                ApplyLocationBody(m_nLocationID, reply->locationVersion, reply->body);
+                if (m_pView) m_pView->EndWaitCursor();
+            }
         }
     }
 

@@ -51,8 +51,8 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     m_remember = new wxCheckBox(this, IDC_REMEMBER, "Save login &information");
     m_status = new wxStaticText(this, IDC_STATUS, "Leave the Email and Password fields blank to log in anonymously.");
     m_progress = new wxGauge(this, IDC_PROGRESS, 2, wxDefaultPosition, wxSize(-1, 14));
-    m_logIn = BitmapButton(this, wxID_OK, "LogIn", "Log In");
-    m_exit = BitmapButton(this, wxID_CANCEL, "Exit", "Exit");
+    m_logIn = BitmapButton(this, IDC_LOGIN, "LogIn", "Log In");
+    m_exit = BitmapButton(this, IDC_EXIT, "Exit", "Exit");
     m_register = BitmapButton(this, IDC_REGISTER, "Register", "Register");
     m_verify = BitmapButton(this, IDC_VERIFY_EMAIL, "VerifyEmail", "Verify Email");
 
@@ -73,7 +73,7 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (wxButton* b : {m_logIn, m_exit, m_register, m_verify}) buttons->Add(b, 0, wxALL, 4);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 8);
-    SetSizer(top);
+    SetSizerAndFit(top);
 
     m_logIn->SetToolTip("Press Log In to log in");
     m_exit->SetToolTip("Press Exit to exit");
@@ -82,8 +82,12 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     m_password->SetToolTip("Type your password here");
     m_register->SetToolTip("Press Register to go to the Join Roomfinch web page");
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDC_LOGIN);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, IDC_EXIT);
+    // Enter logs in; Escape and the close box exit.
+    SetAffirmativeId(IDC_LOGIN);
+    SetEscapeId(IDC_EXIT);
+    m_logIn->SetDefault();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRegister(); }, IDC_REGISTER);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnVerifyEmail(); }, IDC_VERIFY_EMAIL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
@@ -229,3 +233,29 @@ void CLoginDlg::EndDialog(int result) {
 }
 
 void CLoginDlg::Pause(int milliseconds) { wxMilliSleep(static_cast<unsigned long>(milliseconds)); }
+
+void RunLoginWindow(wxWindow* parent, CRoomfinchDlg& dlg, rf::LoginSession& session) {
+    CLoginDlg login(parent, &dlg);
+    LoginModel& m = login.Model();
+    m.m_bAutoLogin = session.automatic ? 1 : 0;
+    m.m_strEmail = session.email;
+    m.m_strPassword = session.password;
+    m.m_bRemember = session.remember;
+    m.m_strFolder = session.folder;
+    m.m_bUseProxy = session.useProxy;
+    m.m_strProxyHost = session.proxyHost;
+    m.m_nProxyPort = session.proxyPort;
+    session.result = login.RunLogin();
+    session.updaterStarted = m.m_bUpdaterStarted;
+    session.email = m.m_strEmail;
+    session.password = m.m_strPassword;
+    session.remember = m.m_bRemember;
+    session.airfareURL = m.m_strAirfareURL;
+    session.booksURL = m.m_strBooksURL;
+    session.rentalCarsURL = m.m_strRentalCarsURL;
+    session.vacationsURL = m.m_strVacationsURL;
+    session.groupsURL = m.m_strGroupsURL;
+    session.cruisesURL = m.m_strCruisesURL;
+    session.packagesURL = m.m_strPackagesURL;
+    session.smartSearchHelpURL = m.m_strSmartSearchHelpURL;
+}

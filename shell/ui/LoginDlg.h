@@ -18,6 +18,7 @@
 
 #include "platform/wx/WxMessages.h"
 #include "shell/LoginModel.h"
+#include "shell/RoomfinchDlgShell.h"
 
 class CRoomfinchDlg;
 class wxButton;
@@ -31,8 +32,10 @@ class wxWebViewEvent;
 
 class CLoginDlg : public wxDialog, private LoginView {
 public:
-    // Control ids of the dialog's template (LogIn and Exit are wxID_OK and wxID_CANCEL).
+    // Control ids of the dialog's template.
     enum {
+        IDC_LOGIN = 1,
+        IDC_EXIT = 2,
         IDC_REGISTER = 3,
         IDC_VERIFY_EMAIL = 4,
         IDC_BROWSER = 1077,
@@ -119,3 +122,7 @@ private:
     std::function<void(const std::string&, const std::string&)> m_messageHook;
     std::function<void(const std::string&)> m_linkHook;
 };
+
+// The main window's login (CMainFrame::SetLoginRunner): runs a CLoginDlg over the session's inputs
+// and hands its result and what it read back.
+void RunLoginWindow(wxWindow* parent, CRoomfinchDlg& dlg, rf::LoginSession& session);

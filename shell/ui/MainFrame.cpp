@@ -18,6 +18,7 @@
 #include "foundation/ui/PropertySheetCustom.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
+#include "shell/ui/ServiceMessageDlg.h"
 
 using namespace rf;
 
@@ -496,6 +497,15 @@ void CMainFrame::RefreshGridRows(int, int) {
 
 void CMainFrame::RefreshGrid() {
     if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+    ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
+}
+
+void CMainFrame::PostClose() {
+    CallAfter([this] { Close(); });
 }
 
 MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,

@@ -257,9 +257,12 @@ TEST_F(SessionTest, BadRepliesGiveAMessageAndNeverAPasswordInTheLog) {
         model.OnLoginReply(reply.Take<LoginReply>());
         // Either the session is configured (the reply was cut after its outcome) or the user is told.
         EXPECT_TRUE(view.ended || view.messages.size() == 1u) << text.size();
-        if (!view.ended) EXPECT_TRUE(view.inputEnabled);
-        if (FileExists(LoginLogPath(folder_)))
+        if (!view.ended) {
+            EXPECT_TRUE(view.inputEnabled);
+        }
+        if (FileExists(LoginLogPath(folder_))) {
             EXPECT_EQ(ReadAll(LoginLogPath(folder_)).find(standin::kDemoPassword), std::string::npos);
+        }
     }
 }
 

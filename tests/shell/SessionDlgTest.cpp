@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "tests/shell/SessionFixture.h"
@@ -68,6 +70,21 @@ TEST_F(SessionDlgTest, SearchLogIsRetriedEvery15SecondsUntilASearchIdComes) {
     view_.scheduler.Advance(10 * kSearchLogPeriodMs);
     Settle();
     EXPECT_EQ(CallsOf("rf_addsearchlog2.asp"), 4u);
+}
+
+TEST_F(SessionDlgTest, FirstSearchIdAppliesTheLocationThatCameWithIt) {
+    ASSERT_TRUE(LogInAsGuest());
+    ASSERT_EQ(dlg_.LocationList.GetHead()->Get("NeedsUpdating"), "TRUE");
+    PrepareSearchLog(2, true);  // the location record needs updating
+    dlg_.SendSearchLog();
+    ASSERT_TRUE(DeliverNext());
+    EXPECT_EQ(dlg_.m_bSearchIdSeen, 1);
+    EXPECT_EQ(dlg_.HotelMap.GetCount(), standin::Demo().hotels.size());
+    EXPECT_EQ(dlg_.AliasMap.Get("17-1001"), standin::Demo().SpellingOf("Expedia", 1001).name);
+    EXPECT_EQ(dlg_.CouponList.GetCount(), 3u);
+    EXPECT_EQ(dlg_.LocationList.GetHead()->Get("NeedsUpdating"), "FALSE");
+    EXPECT_EQ(view_.waitCursorDepth, 0);
+    EXPECT_NE(std::find(view_.calls.begin(), view_.calls.end(), "BeginWaitCursor"), view_.calls.end());
 }
 
 TEST_F(SessionDlgTest, AnswerOfAnEarlierSearchStartsNothing) {
