@@ -44,6 +44,7 @@
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
 #include "results/ResultTable.h"
+#include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
@@ -224,8 +225,10 @@ public:
     int m_nSitesRunning = 0;                        // threads started and not yet reported
     int m_nSite30Count = 0;
     SearchAutomationModel* m_pAutomationDlg = nullptr;
-    // search: the slot table of the search's SiteSearchContexts (m_ppSiteContexts, m_nSiteContexts
-    // and its lock) -- added by the search core.
+    // search: the slot table of the search's SiteSearchContexts: slot k is site slot k; its count
+    // (m_ppSiteContexts->Count()) and its slots are read and written under its own lock, and each
+    // site thread clears its own slot at its end (search/SiteSearch.h).
+    std::shared_ptr<SiteSlotTable> m_ppSiteContexts = std::make_shared<SiteSlotTable>();
 
     // ==== search: search log (the request that timer 5 repeats) ====
     std::string m_strSearchLogPath;
@@ -334,6 +337,9 @@ public:
     void RemoveMapPage();
     void RemoveBookPage();
     void RefreshTabTooltips();
+    void FocusTabSheet();
+    // The window's shell side, from the start-up on (null before).
+    rf::ShellWindow* m_pShellWindow = nullptr;
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
