@@ -43,13 +43,12 @@
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
+#include "results/HotelLookup.h"
 #include "results/ResultTable.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
-
-struct HOTEL_ROOM_INFO;  // one posted offer (search/SiteSearch.h)
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
@@ -308,6 +307,8 @@ public:
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
     std::string CurrencySymbol() const;
+    // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
+    HotelLookupPublication m_HotelLookupPublication{this};
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not
