@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -128,6 +129,14 @@ CMainFrame::CMainFrame()
     m_dlg = std::make_unique<CRoomfinchDlg>(this);
     m_timers.SetHandler([this](int id) { OnTimer(id); });
     SetMinSize(wxSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT));
+    // The big and small icons of the window.
+    wxIconBundle icons;
+    for (int size : {16, 32, 48}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(ProgramIconBitmap(size));
+        icons.AddIcon(icon);
+    }
+    SetIcons(icons);
     BuildMenuBar();
     CreateClientPanel();
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
