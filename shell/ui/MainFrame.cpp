@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -20,6 +21,7 @@
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
+#include "shell/ui/ServiceMessageDlg.h"
 
 using namespace rf;
 
@@ -127,6 +129,14 @@ CMainFrame::CMainFrame()
     m_dlg = std::make_unique<CRoomfinchDlg>(this);
     m_timers.SetHandler([this](int id) { OnTimer(id); });
     SetMinSize(wxSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT));
+    // The big and small icons of the window.
+    wxIconBundle icons;
+    for (int size : {16, 32, 48}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(ProgramIconBitmap(size));
+        icons.AddIcon(icon);
+    }
+    SetIcons(icons);
     BuildMenuBar();
     CreateClientPanel();
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
@@ -516,6 +526,15 @@ void CMainFrame::RefreshGridRows(int, int) {
 
 void CMainFrame::RefreshGrid() {
     if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+    ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
+}
+
+void CMainFrame::PostClose() {
+    CallAfter([this] { Close(); });
 }
 
 MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
