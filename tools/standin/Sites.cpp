@@ -4,7 +4,7 @@ namespace rf::standin {
 
 void AddAllSites(StandIn& standIn, const DemoData& data) {
     // One call per part of the stand-in, in any order:
-    // AddRoomfinchService(standIn, data);
+    AddRoomfinchService(standIn, data);
     AddExpediaSite(standIn, data);
 }
 
