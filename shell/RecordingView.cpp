@@ -122,6 +122,12 @@ MessageAnswer RecordingView::ShowMessage(const std::string& text, const std::str
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
+void RecordingView::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                      bool showAutoClose) {
+    calls.push_back("ShowMessageDialog " + url + "|" + text);
+    messageDialogs.push_back({text, url, urlCaption, showAutoClose});
+}
+
 void RecordingView::BeginWaitCursor() {
     calls.push_back("BeginWaitCursor");
     ++waitCursorDepth;

@@ -235,6 +235,32 @@ public:
     std::uint8_t m_bSearchLogForce = 0;
     std::uint8_t m_bSearchIdSeen = 0;  // the first search-log reply with a SearchID has come
 
+    // ==== session: service requests, timers and service messages (shell/SessionDlg.cpp) ====
+    // WM_SERVICE_REPLY (the message's payload a ServiceReply): the answer to a search log, which
+    // starts the search's sites, or to a heartbeat, whose service messages are shown. Returns 0.
+    int OnServiceReply(rf::Message& msg);
+    // WM_TIMER of the main window: heartbeat (3), search-log retry (5), automation limit (6),
+    // CendantUser idle tick (12), map start-up limit (13).
+    void OnTimer(int nIDEvent);
+    // Sends the search log from m_strSearchLogPath, m_dSearchLogVersion, m_bSearchLogForce and
+    // m_nLocationID on a service thread, tagged with m_nSearchLogGeneration (the search start after
+    // storing them, and each retry).
+    void SendSearchLog();
+    // Sends the heartbeat when the user record has a SessionID above 0.
+    void SendHeartbeat();
+    // Timer 13: the map start-up did not end in time.
+    void OnMapStartupTimeout();
+    // Queues the result log of the search that ended (completed: 0, cancelled: 1).
+    void SendSearchResultsLog(bool canceled);
+    // The log-off, synchronous on the main thread, when there is a session.
+    void SendLogoff();
+    // Shows each message of the list once per installation through the Message dialog; false
+    // when a message says the program is to end.
+    bool ShowServiceMessages(CNameValueList* messages);
+    // The search that the search log belongs to: the search start sets it to the search's
+    // generation before it sends the log; an answer of another search starts nothing.
+    std::uint64_t m_nSearchLogGeneration = 0;
+
     // ==== search: snapshot of the search's criteria (read by the exports) ====
     SYSTEMTIME m_SearchTime{};  // when the search started
     int m_nDaysToCheckIn = 0;
@@ -265,7 +291,7 @@ public:
     // The merge of one offer; the record is freed on every path.
     void MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
     // The HotelMap record of a site's hotel name through AliasLookup; null when none. Main thread.
-    CNameValue* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
+    HotelRecord* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
     void BuildAliasLookup();
     // The site's slot in this search (SiteColumns); -1 for a site without a column.
     int SiteColumnIndex(int travelSiteId) const;

@@ -22,6 +22,7 @@
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
+#include "shell/ui/ServiceMessageDlg.h"
 
 using namespace rf;
 
@@ -524,6 +525,15 @@ void CMainFrame::RefreshGridRows(int, int) {
 
 void CMainFrame::RefreshGrid() {
     if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+    ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
+}
+
+void CMainFrame::PostClose() {
+    CallAfter([this] { Close(); });
 }
 
 MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
