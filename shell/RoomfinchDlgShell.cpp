@@ -281,7 +281,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
             m_bRememberPassword = login.remember;
             SaveAutoLogin();
         }
-        /*PENDING*/ // SendLogoff();
+        SendLogoff();
         if (updatingShown) window.ShowUpdatingWindow(false);
         window.EndDialog(0);
         return false;
@@ -382,7 +382,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
     rf::WorkerThreads::Instance().CancelAndJoinAll(kJoinLimit);
     m_nOutstandingSites = 0;
 
-    /*PENDING*/ // SendLogoff();
+    SendLogoff();
     TrimStoreToLocation(m_nLocationID);
     SaveSettings();  // the view stores the page's column widths first
 

@@ -21,6 +21,7 @@
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 #include "shell/ui/ButtonBitmaps.h"
 #include "shell/ui/ServiceMessageDlg.h"
 
@@ -439,15 +440,15 @@ void CMainFrame::DispatchMessage(rf::Message& msg) {
         case WM_HOTEL_RATE:
             m_dlg->OnHotelRate(msg);
             break;
+        case WM_SERVICE_REPLY:
+            m_dlg->OnServiceReply(msg);
+            break;
         default:
             break;
     }
 }
 
-void CMainFrame::OnTimer(int id) {
-    // The dialog's timer handlers come with the session protocol and the search run.
-    (void)id;
-}
+void CMainFrame::OnTimer(int id) { m_dlg->OnTimer(id); }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
     const bool canVeto = e.CanVeto();
