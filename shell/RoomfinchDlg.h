@@ -291,7 +291,7 @@ public:
     // The merge of one offer; the record is freed on every path.
     void MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
     // The HotelMap record of a site's hotel name through AliasLookup; null when none. Main thread.
-    CNameValue* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
+    HotelRecord* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
     void BuildAliasLookup();
     // The site's slot in this search (SiteColumns); -1 for a site without a column.
     int SiteColumnIndex(int travelSiteId) const;
