@@ -6,6 +6,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "search/SiteNames.h"
 #include "shell/Globals.h"
 #include "shell/ImplementationSettings.h"
 #include "shell/LoginModel.h"
@@ -246,7 +247,7 @@ void LoginModel::ConfigureSession(const std::string& reply) {
             shown = "Hotel Website";
         else if (shown == "HotelDiscounts")
             shown = "HotelsCom";
-        else if (shown == "PlacesToStay")
+        else if (shown == kSiteNamePlacesToStay)
             shown = "WorldRes";
         site->Set("DisplayName", shown);
     }

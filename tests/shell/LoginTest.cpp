@@ -332,3 +332,42 @@ TEST_F(SessionTest, VerifyEmailSendsTheAddressEncoded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The service as the program reaches it by default: its host name over TLS on port 443, routed to
+// the stand-in, whose CA the settings trust.
+TEST(LoginOverTls, GuestLoginReachesTheServiceByItsHostName) {
+    Settings().Clear();
+    ResetGlobals();
+    const std::string folder = MakePrivateTempFolder();
+    g_strProgramFolder = folder;
+    standin::StandIn standIn;
+    standin::ServiceStandIn service(standin::Demo());
+    ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/"));
+    service.Register(standIn);
+    ASSERT_TRUE(standIn.Start()) << standIn.Error();
+    standIn.ConfigureClient(Settings());
+    EXPECT_EQ(g_strServiceHost, "service.roomfinch.test");
+    EXPECT_EQ(g_nServicePort, 443);
+    EXPECT_EQ(g_bServiceSsl, 1);
+    RecordingView view;
+    CRoomfinchDlg dlg(&view);
+    RecordingLoginView loginView;
+    LoginModel model(&dlg, &loginView);
+    model.m_strFolder = folder;
+    ASSERT_TRUE(model.OnOK());
+    Message reply;
+    ASSERT_TRUE(loginView.target.WaitNext(reply, std::chrono::seconds(10)));
+    model.OnLoginReply(reply.Take<LoginReply>());
+    EXPECT_EQ(loginView.result, 1);
+    EXPECT_EQ(dlg.UserInfo.Get("DemoUser"), "TRUE");
+    ASSERT_EQ(service.CallsOf("rf_loginex257.asp").size(), 1u);
+    WorkerThreads::Instance().JoinAll(std::chrono::seconds(10));
+    standIn.Stop();
+    RemoveTree(folder);
+    Settings().Clear();
+    ResetGlobals();
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
+#include "search/SiteNames.h"
+#include "search/SiteSearchThread.h"
 #include "shell/ImplementationSettings.h"
 #include "tools/standin/StandIn.h"
 
@@ -184,8 +186,11 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
         EXPECT_TRUE(siteIds.insert(d.sites.Get(r, "TravelSiteID")).second) << "TravelSiteID twice";
         EXPECT_TRUE(names.insert(d.sites.Get(r, "Name")).second) << d.sites.Get(r, "Name");
     }
-    EXPECT_EQ(names.size(), 42u);
-    for (const char* fixed : {"LodgingCom", "PlacesToStay", "JazzNetHotels", "1800NYHotels", "Travelweb", " Direct"})
+    // Every name the dispatcher knows, spelt as it spells them.
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kSiteKeyCount));
+    for (const SiteDispatchEntry& e : kSiteDispatchTable) EXPECT_EQ(names.count(e.key), 1u) << e.key;
+    for (const char* fixed : {kSiteNameLodgingCom, kSiteNamePlacesToStay, kSiteNameJazzNetHotels,
+                              kSiteName1800NYHotels, kSiteNameTravelweb})
         EXPECT_EQ(names.count(fixed), 1u) << fixed;
     for (const DemoHotel& h : Demo().hotels) hotels.insert(FormatInt(h.hotelId));
     for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) {

@@ -471,13 +471,16 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     standIn_ = &standIn;
     // Each script answers on every host: the client reaches the service under its host setting
     // (routed to the stand-in) or under the stand-in's own address.
-    auto script = [this, &standIn, keepAlive](const char* name, std::function<std::string(const httplib::Request&)> answer) {
+    // The service host is registered as well, so that the TLS certificate names it.
+    const std::string serviceHost = rf::ShellSetting(rf::setting::kServiceHost);
+    auto script = [&](const char* name, std::function<std::string(const httplib::Request&)> answer) {
         std::string lower = rf::ToLower(name);
-        standIn.Handle("*", std::string(kScriptFolder) + lower,
-                       [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
-                           Record(req, lower);
-                           SendText(res, answer(req));
-                       });
+        Handler handler = [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
+            Record(req, lower);
+            SendText(res, answer(req));
+        };
+        standIn.Handle("*", std::string(kScriptFolder) + lower, handler);
+        standIn.Handle(serviceHost, std::string(kScriptFolder) + lower, handler);
     };
     auto success = [](const httplib::Request&) { return std::string("Success=1\r\n"); };
     script("RF_LoginEx257.asp", [this](const httplib::Request& req) { return LoginReply(req.params); });
