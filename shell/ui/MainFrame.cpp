@@ -262,6 +262,7 @@ void CMainFrame::EndInitializing() {
     for (wxWindow* w : m_panel->GetChildren()) w->Show();
     if (m_TabSheet) m_TabSheet->OnInitDialog();
     LayoutControls();
+    RefreshMenuState();
 }
 
 void CMainFrame::ApplyPlacement(bool havePlacement, const WindowPlacement& p) {
@@ -398,6 +399,10 @@ void CMainFrame::RefreshMenuState() {
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
     const int id = FromWxId(e.GetId());
+    if (id == IDC_GO || id == IDC_TELLOTHERS) {
+        e.Enable(m_commands.count(id) > 0);
+        return;
+    }
     if ((id >= ID_FAVORITES_FIRST && id < ID_CURRENCY_FIRST + MAX_DYNAMIC_MENU_ENTRIES) ||
         (id >= 32771 && id <= 32836))
         e.Enable(IsCommandEnabled(id));
