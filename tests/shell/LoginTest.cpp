@@ -291,6 +291,21 @@ TEST_F(SessionTest, LoginReplyRulesForMissingAndOddValues) {
     ASSERT_EQ(loginView_.messages.size(), 1u);
     EXPECT_EQ(loginView_.messages[0].first, "Unsupported Version");
     EXPECT_EQ(loginView_.result, 0);
+
+    // A newer version with both addresses, on a version no longer supported: without the publisher's
+    // key no update starts, and the login goes on.
+    answer =
+        "LogonSuccess=1\r\nVerified=1\r\nUser=UserID=9|SessionID=3\r\nVersionInfo=Supported=0|CurrentVersion=2.80"
+        "|UpdaterURL=http://www.roomfinch.test/RFUpdater.exe|UpgradeURL=http://www.roomfinch.test/Roomfinch280.exe\r\n";
+    loginView_.Reset();
+    CRoomfinchDlg dlg2(&view_);
+    LoginModel model2(&dlg2, &loginView_);
+    model2.m_strFolder = folder_;
+    ASSERT_TRUE(RunLogin(model2, loginView_, "", ""));
+    EXPECT_TRUE(loginView_.messages.empty());
+    EXPECT_EQ(loginView_.result, 1);
+    EXPECT_EQ(model2.m_strUpgradeURL, "http://www.roomfinch.test/Roomfinch280.exe");
+    EXPECT_EQ(model2.m_bUpdaterStarted, 0);
 }
 
 TEST_F(SessionTest, UpdateWithoutPublisherKeyIsNotStarted) {

@@ -204,7 +204,8 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
 TEST_F(ServiceStandInTest, ServesTheWebPagesOnItsOwnAddress) {
     EXPECT_EQ(service_.WebBase(), "http://127.0.0.1:" + FormatInt(standIn_.PlainPort()));
     for (const char* path : {"/Roomfinch/Login.asp", "/Roomfinch/RoomfinchConsumer.html", "/Help_FAQ.asp",
-                             "/Roomfinch/ProgressWindow.html", "/MyAccount_Register.asp"})
+                             "/Roomfinch/ProgressWindow.html", "/MyAccount_Register.asp", "/Coupons/GoldenPalm.html",
+                             "/Hotels/1001.html", "/Partners/Airfare.asp"})
         EXPECT_NE(Get(path).find("<html>"), std::string::npos) << path;
     EXPECT_NE(Get("/Roomfinch/Templates/ResultsBody.html").find("<%Hotel.Name%>"), std::string::npos);
     EXPECT_NE(Get("/Images/Hotels/Thumbnails/1001.jpg").find("GIF89a"), std::string::npos);

@@ -188,8 +188,10 @@ ServiceStandIn::~ServiceStandIn() = default;
 bool ServiceStandIn::Load(const std::string& dataFolder) { return data_.Load(dataFolder, &error_); }
 
 std::string ServiceStandIn::WebBase() const {
-    if (!standIn_) return "http://127.0.0.1";
-    return "http://" + standIn_->BindAddress() + ":" + rf::FormatInt(standIn_->PlainPort());
+    // A stand-in bound to every address is reached on the loopback address.
+    std::string address = standIn_ ? standIn_->BindAddress() : std::string("127.0.0.1");
+    if (address.empty() || address == "0.0.0.0" || address == "::") address = "127.0.0.1";
+    return "http://" + address + (standIn_ ? ":" + rf::FormatInt(standIn_->PlainPort()) : std::string());
 }
 
 std::string ServiceStandIn::Web(std::string text) const {
@@ -553,6 +555,8 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/ShowMap.asp", html("Map", "<p>Map of the hotel.</p>"));
     page("/net/*", html("Roomfinch License", "<p>License agreement.</p>"));
     page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
+    page("/Coupons/*", html("Coupon", "<p>Show this page at the hotel's front desk.</p>"));
+    page("/Hotels/*", html("Hotel", "<p>The hotel's own web site.</p>"));
     page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
 }
 
