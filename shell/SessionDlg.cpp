@@ -4,11 +4,11 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "results/HotelRatesModel.h"
+#include "search/SiteSearchThread.h"
 #include "shell/Globals.h"
 #include "shell/Login.h"
 #include "shell/RoomfinchDlg.h"
-#include "results/HotelRatesModel.h"
-#include "search/SiteSearchThread.h"
 #include "shell/Session.h"
 
 namespace {
@@ -28,8 +28,8 @@ void GiveContextsWatchListNames(CRoomfinchDlg& dlg) {
             if (!ctx) continue;
             ctx->ppHotelNames.clear();
             for (CNameValue* hotel : dlg.HotelierHotelList) {
-                std::string name = dlg.AliasMap.Get(
-                    FormatServiceText("%d-%d", ctx->nTravelSiteID, hotel->GetInt("HotelID")));
+                std::string name =
+                    dlg.AliasMap.Get(FormatServiceText("%d-%d", ctx->nTravelSiteID, hotel->GetInt("HotelID")));
                 if (!name.empty()) ctx->ppHotelNames.push_back(std::move(name));
             }
         }
@@ -77,10 +77,10 @@ void CRoomfinchDlg::SendHeartbeat() {
 
 void CRoomfinchDlg::SendSearchResultsLog(bool canceled) {
     if (UserInfo.GetInt("SessionID") <= 0) return;
-    std::string path = FormatServiceText(
-        "RF_SearchResultsEx2.asp?UserID=%d&SessionID=%d&SearchID=%d&SearchCanceled=%d&HotelsFound=%d",
-        UserInfo.GetInt("UserID"), UserInfo.GetInt("SessionID"), m_nSearchID, canceled ? 1 : 0,
-        static_cast<int>(ResultTable.Count()));
+    std::string path =
+        FormatServiceText("RF_SearchResultsEx2.asp?UserID=%d&SessionID=%d&SearchID=%d&SearchCanceled=%d&HotelsFound=%d",
+                          UserInfo.GetInt("UserID"), UserInfo.GetInt("SessionID"), m_nSearchID, canceled ? 1 : 0,
+                          static_cast<int>(ResultTable.Count()));
     path += "&";
     path += m_pRatesTab ? m_pRatesTab->SiteStatistics() : std::string("Travelsites=0");
     auto request = std::make_unique<ServiceRequest>();
@@ -112,7 +112,8 @@ bool CRoomfinchDlg::ShowServiceMessages(CNameValueList* messages) {
             std::string text = ExpandEscapes(message->Get("MessageText"));
             rf::ReplaceAll(text, "%FIRSTNAME%", guest ? std::string("guest user") : UserInfo.Get("FirstName"));
             rf::ReplaceAll(text, "%LASTNAME%", guest ? std::string() : UserInfo.Get("LastName"));
-            if (m_pView) m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
+            if (m_pView)
+                m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
         }
         ShownMessages.Set(key, "TRUE");
     }
@@ -159,7 +160,8 @@ void CRoomfinchDlg::OnMapStartupTimeout() {
     m_nMapStartupTimer = -1;
     if (!g_bMapInitializing) return;  // the map start-up has ended by itself
     if (g_bMapEnabled && m_pView)
-        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel, true);
+        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel,
+                                   true);
     g_bMapEnabled = 0;
     g_bMapInitializing = 0;
     if (m_pView) m_pView->EndMapStartup(g_strFirstBrowserPage);

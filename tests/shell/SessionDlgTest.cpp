@@ -4,10 +4,10 @@
 #include <set>
 
 #include "foundation/ServiceReply.h"
+#include "foundation/TextUtil.h"
 #include "results/HotelRatesModel.h"
 #include "results/ResultTable.h"
 #include "search/SiteSearch.h"
-#include "foundation/TextUtil.h"
 #include "tests/shell/SessionFixture.h"
 
 using namespace rf;
@@ -193,8 +193,8 @@ TEST_F(SessionDlgTest, FailedCallPostsAnEmptyReply) {
 
 TEST_F(SessionDlgTest, HeartbeatRunsOnTheClockAndShowsEachMessageOnce) {
     ASSERT_TRUE(LogInAsGuest());
-    service_.SetHeartbeatMessages({{11, "", 1, "Hello %FIRSTNAME% %LASTNAME%!\\nSee\\tyou.", "http://127.0.0.1/news",
-                                    "n/a"}});
+    service_.SetHeartbeatMessages(
+        {{11, "", 1, "Hello %FIRSTNAME% %LASTNAME%!\\nSee\\tyou.", "http://127.0.0.1/news", "n/a"}});
     dlg_.m_nHeartbeatTimer = view_.Timers().SetTimer(kHeartbeatTimer, kHeartbeatPeriodMs);
     view_.scheduler.Advance(kHeartbeatPeriodMs - 1);
     Settle();
@@ -253,10 +253,10 @@ TEST_F(SessionDlgTest, ResultLogCarriesTheSiteStatistics) {
     dlg_.SendSearchResultsLog(true);
     Settle();
     ASSERT_EQ(CallsOf("rf_searchresultsex2.asp"), 1u);
-    EXPECT_EQ(service_.CallsOf("rf_searchresultsex2.asp")[0].target,
-              "/Roomfinch/Scripts/License/RF_SearchResultsEx2.asp?UserID=2001&SessionID=" +
-                  dlg_.UserInfo.Get("SessionID") +
-                  "&SearchID=5007&SearchCanceled=1&HotelsFound=3&Travelsites=2&T1=17&H1=1&C1=1&T2=30&H2=2&C2=2");
+    EXPECT_EQ(
+        service_.CallsOf("rf_searchresultsex2.asp")[0].target,
+        "/Roomfinch/Scripts/License/RF_SearchResultsEx2.asp?UserID=2001&SessionID=" + dlg_.UserInfo.Get("SessionID") +
+            "&SearchID=5007&SearchCanceled=1&HotelsFound=3&Travelsites=2&T1=17&H1=1&C1=1&T2=30&H2=2&C2=2");
     dlg_.m_pRatesTab = nullptr;
 }
 
