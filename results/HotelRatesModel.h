@@ -55,6 +55,11 @@ public:
     void SortGrid();
     // Brings the selected row into view; returns it, or -1 when none is selected.
     int EnsureSelectionVisible();
+
+    // The result log's site statistics (results/HotelRatesStatistics.cpp): "Travelsites=<site
+    // columns>", then per slot i from 1 "&T<i>=<TravelSiteID>&H<i>=<hotels with a rate there>&C<i>=
+    // <hotels whose lowest total is that site's>".
+    std::string SiteStatistics() const;
 };
 
 // The shown test for one result of the main dialog, its hotel record and a set of filters (the

@@ -4,6 +4,8 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "results/HotelRatesModel.h"
+#include "search/SiteSearchThread.h"
 #include "shell/Globals.h"
 #include "shell/Login.h"
 #include "shell/RoomfinchDlg.h"
@@ -16,6 +18,37 @@ std::string ExpandEscapes(std::string text) {
     rf::ReplaceAll(text, "\\n", "\r\n");
     rf::ReplaceAll(text, "\\t", "\t");
     return text;
+}
+
+// The watch-list hotels' names on each context's site (the hotelier's searches of the watch list).
+void GiveContextsWatchListNames(CRoomfinchDlg& dlg) {
+    if (dlg.UserInfo.GetInt("Hotelier") != 1 || !dlg.m_bWatchList || !g_bHotelierPropertySearches) return;
+    dlg.m_ppSiteContexts->WithLock([&dlg](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {
+        for (const std::shared_ptr<SiteSearchContext>& ctx : slots) {
+            if (!ctx) continue;
+            ctx->ppHotelNames.clear();
+            for (CNameValue* hotel : dlg.HotelierHotelList) {
+                std::string name =
+                    dlg.AliasMap.Get(FormatServiceText("%d-%d", ctx->nTravelSiteID, hotel->GetInt("HotelID")));
+                if (!name.empty()) ctx->ppHotelNames.push_back(std::move(name));
+            }
+        }
+    });
+}
+
+// Starts the first site threads of the search, in slot order, up to the connection limit. A slot
+// that the end of the search has emptied or cancelled is passed over.
+void StartFirstSiteSearches(CRoomfinchDlg& dlg) {
+    dlg.m_nSitesRunning = 0;
+    dlg.m_nNextSite = 0;
+    const int count = dlg.m_ppSiteContexts->Count();
+    while (dlg.m_nNextSite < count && dlg.m_nSitesRunning < dlg.m_nMaxSiteThreads) {
+        std::shared_ptr<SiteSearchContext> ctx = dlg.m_ppSiteContexts->Get(dlg.m_nNextSite);
+        ++dlg.m_nNextSite;
+        if (!ctx || ctx->bCancel.load()) continue;
+        StartSiteSearchThread(std::move(ctx), dlg.m_ppSiteContexts);
+        ++dlg.m_nSitesRunning;
+    }
 }
 
 }  // namespace
@@ -42,6 +75,20 @@ void CRoomfinchDlg::SendHeartbeat() {
     StartServiceRequest(std::move(request));
 }
 
+void CRoomfinchDlg::SendSearchResultsLog(bool canceled) {
+    if (UserInfo.GetInt("SessionID") <= 0) return;
+    std::string path =
+        FormatServiceText("RF_SearchResultsEx2.asp?UserID=%d&SessionID=%d&SearchID=%d&SearchCanceled=%d&HotelsFound=%d",
+                          UserInfo.GetInt("UserID"), UserInfo.GetInt("SessionID"), m_nSearchID, canceled ? 1 : 0,
+                          static_cast<int>(ResultTable.Count()));
+    path += "&";
+    path += m_pRatesTab ? m_pRatesTab->SiteStatistics() : std::string("Travelsites=0");
+    auto request = std::make_unique<ServiceRequest>();
+    request->path = ServiceScriptPath(path);
+    request->kind = kServiceResultLog;  // no reply window: the reply is not read
+    StartServiceRequest(std::move(request));
+}
+
 void CRoomfinchDlg::SendLogoff() {
     if (UserInfo.GetInt("SessionID") <= 0) return;
     std::string path = ServiceScriptPath(FormatServiceText("RF_Logoff.asp?UserID=%d&SessionID=%d",
@@ -65,7 +112,8 @@ bool CRoomfinchDlg::ShowServiceMessages(CNameValueList* messages) {
             std::string text = ExpandEscapes(message->Get("MessageText"));
             rf::ReplaceAll(text, "%FIRSTNAME%", guest ? std::string("guest user") : UserInfo.Get("FirstName"));
             rf::ReplaceAll(text, "%LASTNAME%", guest ? std::string() : UserInfo.Get("LastName"));
-            if (m_pView) m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
+            if (m_pView)
+                m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
         }
         ShownMessages.Set(key, "TRUE");
     }
@@ -91,6 +139,8 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
                 ApplyLocationBody(m_nLocationID, reply->locationVersion, reply->body);
                 if (m_pView) m_pView->EndWaitCursor();
             }
+            GiveContextsWatchListNames(*this);
+            StartFirstSiteSearches(*this);
         }
     }
 
@@ -110,7 +160,8 @@ void CRoomfinchDlg::OnMapStartupTimeout() {
     m_nMapStartupTimer = -1;
     if (!g_bMapInitializing) return;  // the map start-up has ended by itself
     if (g_bMapEnabled && m_pView)
-        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel, true);
+        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel,
+                                   true);
     g_bMapEnabled = 0;
     g_bMapInitializing = 0;
     if (m_pView) m_pView->EndMapStartup(g_strFirstBrowserPage);
