@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/HttpClient.h"
 #include "foundation/HttpClientCurl.h"
+#include "foundation/TextUtil.h"
 #include "platform/Threads.h"
 
 namespace {
@@ -17,25 +19,15 @@ constexpr std::size_t kMaxUrl = 510;
 constexpr long kChunk = 8192;
 constexpr int kAttempts = 3;
 
-bool StartsNoCase(const std::string& s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 // The URL as libcurl gets it; false when it cannot be split (no '/' after the host, an empty
 // host, a port that is not a number).
 bool SplitDownloadUrl(const std::string& url, std::string& curlUrl) {
     std::string rest = url;
     bool secure = false;
     int port = 80;
-    if (StartsNoCase(rest, "http://")) {
+    if (rf::StartsWithNoCase(rest, "http://")) {
         rest.erase(0, 7);
-    } else if (StartsNoCase(rest, "https://")) {
+    } else if (rf::StartsWithNoCase(rest, "https://")) {
         rest.erase(0, 8);
         secure = true;
         port = 443;
@@ -54,7 +46,6 @@ struct Attempt {
     int fd = -1;
     long status = 0;
     long long length = -1;  // Content-Length of the current response, -1 when it gave none
-    std::string headers;
 
     bool Cancelled() const {
         return job->cancelled.load() || (stop && stop->load()) || (threadCancel && threadCancel->load() != 0);
@@ -64,17 +55,15 @@ struct Attempt {
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* a = static_cast<Attempt*>(user);
     std::string_view line(data, size * n);
-    if (rf::http_detail::AddHeaderLine(a->headers, line)) {
-        // "HTTP/1.1 200 OK": a new response starts.
+    if (line.substr(0, 5) == "HTTP/") {
+        // "HTTP/1.1 200 OK": a new response starts (after a redirect or an interim answer).
         a->status = 0;
         a->length = -1;
         std::size_t sp = line.find(' ');
         if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), a->status);
         return size * n;
     }
-    std::string lower(line);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lower = rf::ToLower(line);
     const std::string_view key = "content-length: ";
     if (lower.compare(0, key.size(), key) == 0) {
         long long v = 0;
@@ -128,18 +117,8 @@ bool RunAttempt(DownloadJob& job, const std::string& curlUrl, const std::atomic<
         easy.AddHeader("Accept: */*");
         easy.AddHeader("Connection: Keep-Alive");
         easy.ApplyHeaders();
-        if (!job.user.empty() || !job.password.empty()) {
-            curl_easy_setopt(h, CURLOPT_USERNAME, job.user.c_str());
-            curl_easy_setopt(h, CURLOPT_PASSWORD, job.password.c_str());
-            curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-        }
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &a);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &a);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &a);
+        easy.SetCredentials(job.user, job.password);
+        easy.SetCallbacks(OnHeader, OnBody, OnProgress, &a);
         CURLcode rc = curl_easy_perform(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -27,18 +27,18 @@ constexpr unsigned WM_DOWNLOAD_DONE = rf::WM_USER + 6501;      // payload: the D
 // One download. The owner writes only `cancelled` while it runs, and reads the job after
 // WM_DOWNLOAD_DONE.
 struct DownloadJob {
-    rf::MessageTarget notifyWindow;       // receives the two messages; null for DownloadFile
-    std::atomic<bool> cancelled{false};   // set by the owner to stop; also set when the download fails
-    std::atomic<bool> succeeded{false};   // the whole body arrived, without cancellation
-    std::atomic<bool> finished{false};    // the download has ended, either way
-    std::int32_t result = 0;              // 0, or -1 when the download failed
-    std::string url;                      // at most 510 bytes
-    std::string user;                     // HTTP authentication at the server, or empty (at most 511 bytes)
+    rf::MessageTarget notifyWindow;      // receives the two messages; null for DownloadFile
+    std::atomic<bool> cancelled{false};  // set by the owner to stop; also set when the download fails
+    std::atomic<bool> succeeded{false};  // the whole body arrived, without cancellation
+    std::atomic<bool> finished{false};   // the download has ended, either way
+    std::int32_t result = 0;             // 0, or -1 when the download failed
+    std::string url;                     // at most 510 bytes
+    std::string user;                    // HTTP authentication at the server, or empty (at most 511 bytes)
     std::string password;
-    std::string localPath;                // the file to write; empty: the body is thrown away
-    std::int32_t contentLength = 0;       // the response's Content-Length, 0 when it gave none
-    std::int32_t bytesReceived = 0;       // bytes received by this job, over all its attempts
-    std::int32_t tag = 0;                 // the caller's number, returned untouched
+    std::string localPath;           // the file to write; empty: the body is thrown away
+    std::int32_t contentLength = 0;  // the response's Content-Length, 0 when it gave none
+    std::int32_t bytesReceived = 0;  // bytes received by this job, over all its attempts
+    std::int32_t tag = 0;            // the caller's number, returned untouched
 };
 
 // Starts a download on a worker thread and returns at once; null without starting anything when

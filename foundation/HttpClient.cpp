@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/HttpClientCurl.h"
+#include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
 
 namespace rf {
@@ -33,39 +34,14 @@ std::shared_ptr<const T> LoadHook(const std::shared_ptr<const T>& hook) {
     return hook;
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-    if (!a || !b) return false;
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view what) {
-    if (what.size() > text.size()) return false;
-    for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
-        std::size_t k = 0;
-        for (; k < what.size(); ++k) {
-            char x = text[i + k], y = what[k];
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-            if (x != y) break;
-        }
-        if (k == what.size()) return true;
-    }
-    return false;
-}
-
 // Waits the pause between attempts, in short steps so a cancel ends it.
 void CancellablePause(std::chrono::milliseconds total) {
     auto end = std::chrono::steady_clock::now() + total;
     while (!HttpCancelRequested()) {
         auto now = std::chrono::steady_clock::now();
         if (now >= end) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
     }
 }
 
@@ -93,7 +69,7 @@ std::string BuildHeaderText(bool postWithBody, const char* extra, bool xml, bool
     if (postWithBody) {
         text = "Content-Type: application/x-www-form-urlencoded";
         if (xml) text = "Content-Type: text/xml\r\nConnection: close";
-        // Sent without the blank before the colon that the old client wrote: servers reject it.
+        // No blank before the colon: servers reject "Content-Type :" as a malformed header.
         if (xmlUtf8) text = "Content-Type: text/xml; charset=utf-8";
         if (appXml) text = "Content-Type: application/xml";
         if (extraText.size() > 10) text += "\r\n" + extraText;
@@ -119,10 +95,9 @@ void SplitLines(const std::string& text, std::vector<std::string>& out) {
     }
 }
 
-Prepared Prepare(const char* host, int port, const char* verb, const char* path, const char* user,
-                 const char* password, const char* body, bool http11, bool useProxy, const char* proxyHost,
-                 int proxyPort, const char* extraHeaders, bool secure, bool noCookies, bool xml, bool xmlUtf8,
-                 bool appXml, bool& ok) {
+Prepared Prepare(const char* host, int port, const char* verb, const char* path, const char* user, const char* password,
+                 const char* body, bool http11, bool useProxy, const char* proxyHost, int proxyPort,
+                 const char* extraHeaders, bool secure, bool noCookies, bool xml, bool xmlUtf8, bool appXml, bool& ok) {
     Prepared p;
     HttpTransportRequest& r = p.request;
     r.host = host ? host : "";
@@ -145,8 +120,9 @@ Prepared Prepare(const char* host, int port, const char* verb, const char* path,
     std::string text = BuildHeaderText(postWithBody, extraHeaders, xml, xmlUtf8, appXml);
     SplitLines(text, r.headers);
     // Keep-alive is asked for unless the body is XML; no connection is reused either way.
-    if (!xml && !xmlUtf8 && !appXml && !ContainsNoCase(text, "Connection:")) r.headers.push_back("Connection: Keep-Alive");
-    // libcurl's own additions that the old client never sent.
+    if (!xml && !xmlUtf8 && !appXml && FindNoCase(text, "Connection:") == std::string::npos)
+        r.headers.push_back("Connection: Keep-Alive");
+    // Headers libcurl would add on its own, which are no part of the request.
     r.headers.push_back("Expect:");
     if (p.post && !postWithBody) r.headers.push_back("Content-Type:");
 
@@ -209,20 +185,9 @@ bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, HttpTransportRe
     }
     for (const std::string& line : r.headers) easy.AddHeader(line);
     easy.ApplyHeaders();
-    if (!p.user.empty() || !p.password.empty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, p.user.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, p.password.c_str());
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-    }
+    easy.SetCredentials(p.user, p.password);
     if (!r.proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, r.proxy.c_str());
-
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    easy.SetCallbacks(OnHeader, OnBody, OnProgress, &t);
 
     CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -257,6 +222,24 @@ Easy::~Easy() {
     if (h_) curl_easy_cleanup(h_);
     curl_slist_free_all(headers_);
     curl_slist_free_all(routes_);
+}
+
+void Easy::SetCredentials(const std::string& user, const std::string& password) {
+    if (user.empty() && password.empty()) return;
+    curl_easy_setopt(h_, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h_, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(h_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+}
+
+void Easy::SetCallbacks(curl_write_callback onHeader, curl_write_callback onBody, curl_xferinfo_callback onProgress,
+                        void* data) {
+    curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h_, CURLOPT_HEADERDATA, data);
+    curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h_, CURLOPT_WRITEDATA, data);
+    curl_easy_setopt(h_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h_, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h_, CURLOPT_XFERINFODATA, data);
 }
 
 void Easy::ApplyCommon(const HttpLimits& limits, bool useCookies) {
@@ -462,10 +445,10 @@ std::string EncodeRequestTarget(std::string_view path) {
 }  // namespace rf
 
 // ---------------------------------------------------------------------------------------------
-int HttpRequest(const char* host, int port, const char* verb, const char* path, const char* user,
-                const char* password, const char* body, std::string* reply, bool http11, bool useProxy,
-                const char* proxyHost, int proxyPort, const char* extraHeaders, bool secure, int attempts,
-                bool noCookies, bool xml, bool xmlUtf8, bool appXml) {
+int HttpRequest(const char* host, int port, const char* verb, const char* path, const char* user, const char* password,
+                const char* body, std::string* reply, bool http11, bool useProxy, const char* proxyHost, int proxyPort,
+                const char* extraHeaders, bool secure, int attempts, bool noCookies, bool xml, bool xmlUtf8,
+                bool appXml) {
     if (attempts <= 0 || !reply) return -2;
     bool valid = false;
     rf::Prepared p = rf::Prepare(host, port, verb, path, user, password, body, http11, useProxy, proxyHost, proxyPort,
@@ -494,16 +477,7 @@ int HttpRequest(const char* host, int port, const char* verb, const char* path, 
 }
 
 int HttpGetUrl(const std::string& url, std::string* body) {
-    auto startsNoCase = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    bool secure = startsNoCase("https://");
+    bool secure = rf::StartsWithNoCase(url, "https://");
     std::size_t start = url.find("://");
     start = start == std::string::npos ? 0 : start + 3;
     std::size_t slash = url.find('/', start);

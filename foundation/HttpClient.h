@@ -73,10 +73,10 @@
 //   appXml        body is XML: "Content-Type: application/xml"
 // The content type of a POST with a body is form data unless one of the three flags is set; the
 // last flag set wins. "Accept: */*" is added unless the header text already holds "Accept:".
-int HttpRequest(const char* host, int port, const char* verb, const char* path, const char* user,
-                const char* password, const char* body, std::string* reply, bool http11, bool useProxy,
-                const char* proxyHost, int proxyPort, const char* extraHeaders, bool secure, int attempts,
-                bool noCookies, bool xml, bool xmlUtf8, bool appXml);
+int HttpRequest(const char* host, int port, const char* verb, const char* path, const char* user, const char* password,
+                const char* body, std::string* reply, bool http11, bool useProxy, const char* proxyHost, int proxyPort,
+                const char* extraHeaders, bool secure, int attempts, bool noCookies, bool xml, bool xmlUtf8,
+                bool appXml);
 
 // GET of a full URL: HTTPS on port 443 when the URL starts with "https://" (any letter case), else
 // port 80; a port written after the host ("host:8080") is used; a URL without a path asks for "/".
@@ -126,7 +126,7 @@ HttpLimits CurrentHttpLimits();
 // pauses, reply building). Only tests and fuzzers set it; set it before the threads that use it
 // start, and clear it with nullptr.
 struct HttpTransportRequest {
-    std::string url;                   // scheme://host:port/target as libcurl would get it
+    std::string url;  // scheme://host:port/target as libcurl would get it
     std::string host;
     int port = 0;
     std::string method;                // as sent: "POST" for a post in any letter case
@@ -135,8 +135,8 @@ struct HttpTransportRequest {
     std::string body;                  // the body sent (empty when none)
     bool secure = false;
     bool http11 = true;
-    bool useCookies = true;            // false for noCookies and own "Cookie:" headers
-    std::string proxy;                 // "host:port" when a proxy was asked for, else ""
+    bool useCookies = true;  // false for noCookies and own "Cookie:" headers
+    std::string proxy;       // "host:port" when a proxy was asked for, else ""
 };
 struct HttpTransportReply {
     long status = 0;          // the final status code
@@ -155,11 +155,11 @@ void SetHttpRetryPause(HttpPause pause);
 // ---------------------------------------------------------------------------------------------
 // The shared cookie store (for copying a site's cookies into the embedded browser, and for tests).
 struct HttpCookie {
-    std::string domain;      // as stored; a leading "." or includeSubdomains marks a domain cookie
+    std::string domain;  // as stored; a leading "." or includeSubdomains marks a domain cookie
     bool includeSubdomains = false;
     std::string path;
     bool secure = false;
-    long long expires = 0;   // seconds since 1970; 0 for a session cookie
+    long long expires = 0;  // seconds since 1970; 0 for a session cookie
     std::string name;
     std::string value;
     bool httpOnly = false;

@@ -29,6 +29,11 @@ public:
     void AddHeader(const std::string& line) { headers_ = curl_slist_append(headers_, line.c_str()); }
     // Sets CURLOPT_HTTPHEADER from the lines added.
     void ApplyHeaders() { curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_); }
+    // HTTP authentication at the server (Basic or Digest, as the server asks), when either is set.
+    void SetCredentials(const std::string& user, const std::string& password);
+    // The header, body and progress callbacks, all given `data`.
+    void SetCallbacks(curl_write_callback onHeader, curl_write_callback onBody, curl_xferinfo_callback onProgress,
+                      void* data);
     // The options of every request of the program: signals off, http(s) only, TLS verified with
     // `CaFile`, `Routes`, the limits, redirects, the user agent, and the cookie store when asked.
     void ApplyCommon(const HttpLimits& limits, bool useCookies);

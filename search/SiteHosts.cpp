@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
 
 namespace rf {
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-}  // namespace
-
 const std::vector<SiteHostEntry>& SiteHostTable() {
     // One row per host setting of an engine: {engine, setting, default host under ".test"}.
     // Each engine adds its rows here.
@@ -39,16 +29,14 @@ std::string SiteHostOf(const SiteHostEntry& entry) {
 
 std::string SiteHost(std::string_view engine, std::string_view setting) {
     for (const SiteHostEntry& e : SiteHostTable())
-        if (SameNoCase(e.engine, engine) && SameNoCase(e.setting, setting)) return SiteHostOf(e);
+        if (EqualsNoCase(e.engine, engine) && EqualsNoCase(e.setting, setting)) return SiteHostOf(e);
     return std::string();
 }
 
 std::vector<std::string> AllSiteHosts() {
     std::vector<std::string> hosts;
     for (const SiteHostEntry& e : SiteHostTable()) {
-        std::string h = SiteHostOf(e);
-        for (char& c : h)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        std::string h = ToLower(SiteHostOf(e));
         if (std::find(hosts.begin(), hosts.end(), h) == hosts.end()) hosts.push_back(std::move(h));
     }
     return hosts;

@@ -34,16 +34,21 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
+#include "results/ResultTable.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
+
+struct HOTEL_ROOM_INFO;  // one posted offer (search/SiteSearch.h)
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
@@ -246,8 +251,34 @@ public:
     CNameValue SiteColumns;      // TravelSiteID -> slot k
     CNameValue GridColumnSites;  // grid column -> TravelSiteID
     CNameValue SlotSites;        // slot k -> TravelSiteID
-    // results: ResultTable (the per-hotel result table) -- added by the results core. The filters
-    // are the ResultFilters members this class derives.
+    // ==== results: the per-hotel result table (results/ResultTable.h). The filters are the
+    // ResultFilters members this class derives.
+    HotelResultTable ResultTable;
+
+    // ==== results: member functions (results/RoomfinchDlgMerge.cpp, RoomfinchDlgHotels.cpp,
+    // RoomfinchDlgFigures.cpp) ====
+    // WM_HOTEL_RATE: takes the message's HOTEL_ROOM_INFO and merges it. Always 0. (Messages of an
+    // earlier search are told apart by their generation before they get here.)
+    int OnHotelRate(rf::Message& msg);
+    // The merge of one offer; the record is freed on every path.
+    void MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
+    // The HotelMap record of a site's hotel name through AliasLookup; null when none. Main thread.
+    CNameValue* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
+    void BuildAliasLookup();
+    // The site's slot in this search (SiteColumns); -1 for a site without a column.
+    int SiteColumnIndex(int travelSiteId) const;
+    void FreeResults();
+    // Replaces a location's hotels, aliases and coupons with those of a location reply and records
+    // its version. False, and nothing changed, for a reply without the hotel table or while the
+    // threads of a search run.
+    bool ApplyLocationBody(int locationId, double version, std::string_view locationReply);
+    void PurgeLocationHotels(int locationId, double version);
+    void TrimStoreToLocation(int locationId);
+    double CurrentRate(int hotelId, int travelSiteId) const;
+    std::string CurrentRateText(int hotelId, int travelSiteId) const;
+    int AverageStarRating(const HotelResult* result, int hotelClass) const;
+    void UpdateHotelDistances();
+    std::string CurrencySymbol() const;
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not

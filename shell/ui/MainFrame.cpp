@@ -202,6 +202,8 @@ void CMainFrame::CreateClientPanel() {
         m_Banner = wxWebView::New(m_panel, IDC_BANNER, "about:blank", r.GetPosition(), r.GetSize());
     }
     m_stcAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS_LABEL), wxStaticText);
+    // The label's fixed 45 pixels hold "Address:" in a small font.
+    if (m_stcAddress) m_stcAddress->SetFont(m_stcAddress->GetFont().Smaller());
     m_edtAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS), CCustomEdit);
     m_btnGo = wxDynamicCast(m_panel->FindWindow(IDC_GO), wxButton);
     m_btnTellOthers = wxDynamicCast(m_panel->FindWindow(IDC_TELLOTHERS), wxButton);

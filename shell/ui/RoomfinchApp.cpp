@@ -11,28 +11,13 @@
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "shell/CommandLine.h"
 #include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/StartUp.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 
 namespace rf {
-
-bool StartProgram(int argc, char** argv) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    g_nSessionLogId = std::rand() % 32000;
-    g_strProgramFolder = DataFolder();
-    std::vector<std::string> notes;
-    LoadImplementationSettings(g_strProgramFolder, notes);
-    std::vector<std::string> args(argv, argv + argc);
-    ParseCommandLine(args);
-    TraceSettingsNotes(notes);
-    HttpGlobalInit();
-    ApplyBrowserProxy();
-    return true;
-}
 
 void ApplyBrowserProxy() {
     const std::string proxy = Settings().Get("BrowserProxy");
@@ -48,7 +33,14 @@ void ApplyBrowserProxy() {
 }  // namespace rf
 
 bool CRoomfinchApp::OnInit() {
-    if (!rf::StartProgram(argc, argv)) return false;
+    std::string failure;
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i].ToStdString());
+    if (!StartUp(args, failure)) {
+        wxMessageBox(wxString::FromUTF8(failure), "Roomfinch Pro", wxOK | wxICON_ERROR);
+        return false;
+    }
+    rf::ApplyBrowserProxy();
     rf::InitResourcesOnce();
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
 
@@ -56,6 +48,7 @@ bool CRoomfinchApp::OnInit() {
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = m_strTempFolder;
+    TraceMainWindowStart();
     if (!dlg.OnInitDialog(*m_pMainFrame)) {
         m_pMainFrame = nullptr;  // it has ended itself
         return false;

@@ -23,10 +23,6 @@ private:
 };
 
 namespace rf {
-// The process's start-up before the main window: seed and session number, the data folder,
-// roomfinch.conf, the command line, the HTTP client and the embedded browser's network settings.
-// False (after telling the user) when the program cannot run.
-bool StartProgram(int argc, char** argv);
 // Points the embedded browser at the BrowserProxy setting ("host:port"), when it is set.
 void ApplyBrowserProxy();
 }  // namespace rf

@@ -1,11 +1,10 @@
-#include "foundation/Downloader.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "foundation/Downloader.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "tests/foundation/HttpTestSupport.h"
@@ -47,7 +46,8 @@ protected:
                     sink.done();
                     return true;
                 }
-                return standIn_.SleepUnlessStopped(std::chrono::milliseconds(slowMs_)) && sink.write(std::string(10000, 'c').data(), 10000);
+                return standIn_.SleepUnlessStopped(std::chrono::milliseconds(slowMs_)) &&
+                       sink.write(std::string(10000, 'c').data(), 10000);
             });
         });
         standIn_.Handle("files.site.test", "/missing", [this](const httplib::Request& q, httplib::Response& r) {
@@ -76,7 +76,8 @@ protected:
         Settings().Set("Routes", Settings().Get("Routes") + ",:8443:127.0.0.1:" + std::to_string(standIn_.TlsPort()));
     }
     // Waits for the done message; the progress messages before it are kept in `progress`.
-    std::unique_ptr<DownloadJob> WaitDone(RecordingTarget& rec, std::vector<std::pair<std::uintptr_t, std::intptr_t>>* progress = nullptr) {
+    std::unique_ptr<DownloadJob> WaitDone(RecordingTarget& rec,
+                                          std::vector<std::pair<std::uintptr_t, std::intptr_t>>* progress = nullptr) {
         Message m;
         while (rec.WaitNext(m, 10s)) {
             if (m.id == WM_DOWNLOAD_PROGRESS) {

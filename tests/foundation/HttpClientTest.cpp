@@ -1,10 +1,9 @@
-#include "foundation/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
+#include "foundation/HttpClient.h"
 #include "tests/foundation/HttpTestSupport.h"
 
 using namespace rf;
@@ -44,7 +43,8 @@ TEST_F(HttpClient, StatusTable) {
         std::size_t tries;
         std::size_t pauses;
     } cases[] = {
-        {200, 3, 0, 1, 0}, {500, 3, 0, 1, 0}, {404, 3, -2, 3, 2}, {302, 1, -2, 1, 0}, {204, 2, -2, 2, 1}, {404, 0, -2, 0, 0},
+        {200, 3, 0, 1, 0},  {500, 3, 0, 1, 0},  {404, 3, -2, 3, 2},
+        {302, 1, -2, 1, 0}, {204, 2, -2, 2, 1}, {404, 0, -2, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " x" + std::to_string(c.attempts));
@@ -104,7 +104,8 @@ TEST_F(HttpClient, HeaderRules) {
         {"xml", "POST", "<a/>", nullptr, true, false, false, "POST", "text/xml", "close", "*/*", false},
         {"xml utf-8", "POST", "<a/>", nullptr, false, true, false, "POST", "text/xml; charset=utf-8", "", "*/*", false},
         {"xml and app xml", "POST", "<a/>", nullptr, true, false, true, "POST", "application/xml", "", "*/*", false},
-        {"own accept", "GET", "", "Accept: text/html", false, false, false, "GET", "", "Keep-Alive", "text/html", false},
+        {"own accept", "GET", "", "Accept: text/html", false, false, false, "GET", "", "Keep-Alive", "text/html",
+         false},
         {"big post", "POST", kilo.c_str(), nullptr, false, false, false, "POST", "application/x-www-form-urlencoded",
          "Keep-Alive", "*/*", false},
         {"other verb", "OPTIONS", "", nullptr, false, false, false, "OPTIONS", "", "Keep-Alive", "*/*", false},
@@ -171,8 +172,8 @@ TEST_F(HttpClient, HttpVersionFollowsTheFlag) {
     }
     // Over TLS as well: never HTTP/2.
     std::string reply;
-    ASSERT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr, true,
-                          1, false, false, false, false),
+    ASSERT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr,
+                          true, 1, false, false, false, false),
               0);
     EXPECT_EQ(seen_.Last().version, "HTTP/1.1");
     EXPECT_TRUE(seen_.Last().tls);
@@ -186,8 +187,8 @@ TEST_F(HttpClient, CookiesSharedAcrossRequestsAndThreads) {
     StartStandIn();
     std::string reply;
     auto cookieOf = [&](bool noCookies, const char* extra) {
-        EXPECT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/echo", "", "", "", &reply, true, false, "", 80,
-                              extra, false, 1, noCookies, false, false, false),
+        EXPECT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/echo", "", "", "", &reply, true, false, "",
+                              80, extra, false, 1, noCookies, false, false, false),
                   0);
         SeenRequest s = seen_.Last();
         EXPECT_LE(s.Count("cookie"), 1u);
@@ -206,8 +207,8 @@ TEST_F(HttpClient, CookiesSharedAcrossRequestsAndThreads) {
 
     // noCookies: nothing sent, and what the reply sets is not kept.
     EXPECT_EQ(cookieOf(true, nullptr), "");
-    ASSERT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/set?c=third%3D3", "", "", "", &reply, true, false, "",
-                          80, nullptr, false, 1, true, false, false, false),
+    ASSERT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/set?c=third%3D3", "", "", "", &reply, true, false,
+                          "", 80, nullptr, false, 1, true, false, false, false),
               0);
     EXPECT_EQ(cookieOf(false, nullptr), "session=abc; second=2");
 
@@ -252,8 +253,8 @@ TEST_F(HttpClient, TlsVerifiedWithCaFileAndRouted) {
     StartStandIn();
     std::string reply;
     // Routes send every host's port 443 to the TLS listener; the certificate names the host.
-    ASSERT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr, true,
-                          1, false, false, false, false),
+    ASSERT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr,
+                          true, 1, false, false, false, false),
               0);
     EXPECT_TRUE(seen_.Last().tls);
     EXPECT_EQ(seen_.Last().host, "secure.site.test");  // default port left out of the Host header
@@ -263,8 +264,8 @@ TEST_F(HttpClient, TlsVerifiedWithCaFileAndRouted) {
     Settings().Set("CaFile", "");
     std::size_t before = seen_.Size();
     reply = "untouched";
-    EXPECT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr, true,
-                          1, false, false, false, false),
+    EXPECT_EQ(HttpRequest("secure.site.test", 443, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr,
+                          true, 1, false, false, false, false),
               -2);
     EXPECT_EQ(seen_.Size(), before);
     EXPECT_EQ(reply, "untouched");
@@ -314,8 +315,8 @@ TEST_F(HttpClient, LimitsEndBadReplies) {
         double maxSeconds;
         bool partialReply;
     } cases[] = {
-        {"/stall", 2.5, false}, {"/endless", 3.0, true}, {"/cut", 1.0, true}, {"/huge", 1.0, false},
-        {"/hugechunked", 1.0, true},
+        {"/stall", 2.5, false}, {"/endless", 3.0, true},     {"/cut", 1.0, true},
+        {"/huge", 1.0, false},  {"/hugechunked", 1.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -379,8 +380,8 @@ TEST_F(HttpClient, ProxyArgumentsAndEnvironment) {
     // useProxy with an empty host: the environment decides.
     std::string proxy = "http://127.0.0.1:" + std::to_string(proxyPort);
     ::setenv("http_proxy", proxy.c_str(), 1);
-    EXPECT_EQ(HttpRequest("far.site.test", 80, "GET", "/echo", "", "", "", &reply, true, true, "", 80, nullptr, false, 1,
-                          false, false, false, false),
+    EXPECT_EQ(HttpRequest("far.site.test", 80, "GET", "/echo", "", "", "", &reply, true, true, "", 80, nullptr, false,
+                          1, false, false, false, false),
               0);
     ::unsetenv("http_proxy");
     EXPECT_EQ(BodyOf(reply), "far");
@@ -427,13 +428,13 @@ TEST_F(HttpClient, TransportSeamAnswersFromMemory) {
     EXPECT_EQ(asked[0].headers.front(), "Content-Type: application/x-www-form-urlencoded");
 
     asked.clear();
-    EXPECT_EQ(HttpRequest("www.any.test", 80, "GET", "/missing", "", "", "", &reply, true, false, "", 80, nullptr, false,
-                          3, false, false, false, false),
+    EXPECT_EQ(HttpRequest("www.any.test", 80, "GET", "/missing", "", "", "", &reply, true, false, "", 80, nullptr,
+                          false, 3, false, false, false, false),
               -2);
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(Pauses().size(), 2u);
-    EXPECT_EQ(HttpRequest("www.any.test", 80, "GET", "/down", "", "", "", &reply, true, false, "", 80, nullptr, false, 2,
-                          false, false, false, false),
+    EXPECT_EQ(HttpRequest("www.any.test", 80, "GET", "/down", "", "", "", &reply, true, false, "", 80, nullptr, false,
+                          2, false, false, false, false),
               -2);
 }
 
@@ -443,8 +444,8 @@ TEST_F(HttpClient, BadArgumentsFailWithoutNetwork) {
     EXPECT_EQ(HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", "/echo", "", "", "", nullptr, true, false, "", 80,
                           nullptr, false, 1, false, false, false, false),
               -2);
-    for (auto [host, port] : {std::pair<const char*, int>{nullptr, 80}, {"", 80}, {"a b", 80}, {"h@x", 80}, {"ok", 0},
-                              {"ok", 70000}}) {
+    for (auto [host, port] :
+         {std::pair<const char*, int>{nullptr, 80}, {"", 80}, {"a b", 80}, {"h@x", 80}, {"ok", 0}, {"ok", 70000}}) {
         EXPECT_EQ(HttpRequest(host, port, "GET", "/echo", "", "", "", &reply, true, false, "", 80, nullptr, false, 2,
                               false, false, false, false),
                   -2);

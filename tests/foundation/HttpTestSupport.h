@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/HttpClient.h"
+#include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
 #include "tools/standin/StandIn.h"
 
@@ -39,7 +40,7 @@ public:
         s.target = req.target;
         s.version = req.version;
         s.host = req.get_header_value("Host");
-        for (const auto& [k, v] : req.headers) s.headers.emplace(standin::LowerAscii(k), v);
+        for (const auto& [k, v] : req.headers) s.headers.emplace(ToLower(k), v);
         s.body = req.body;
         s.tls = req.ssl != nullptr;
         std::lock_guard<std::mutex> lock(mu_);

@@ -1,10 +1,9 @@
-#include "search/SiteHosts.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "platform/ConfFile.h"
+#include "search/SiteHosts.h"
 
 using namespace rf;
 

@@ -1,11 +1,10 @@
-#include "tools/standin/DemoData.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 
 #include "platform/Folders.h"
+#include "tools/standin/DemoData.h"
 
 using namespace rf::standin;
 
@@ -75,8 +74,9 @@ TEST(DemoData, MalformedFilesAreReported) {
 
     DemoData d;
     EXPECT_FALSE(LoadDemoData(dir, d, &error));  // location.txt missing
-    write("location.txt", "LocationID|Name|State|StateName|Country|CountryName|Latitude|Longitude|TaxRate|Version\n"
-                          "1|City|ST|State|USA|United States|1,5|2|0.1|1.0\n");
+    write("location.txt",
+          "LocationID|Name|State|StateName|Country|CountryName|Latitude|Longitude|TaxRate|Version\n"
+          "1|City|ST|State|USA|United States|1,5|2|0.1|1.0\n");
     write("hotels.txt", "HotelID\n");
     write("spellings.txt", "Site\n");
     EXPECT_FALSE(LoadDemoData(dir, d, &error));

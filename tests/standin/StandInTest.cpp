@@ -1,24 +1,21 @@
-#include "tools/standin/StandIn.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
-
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "foundation/HttpClient.h"
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
 #include "tools/standin/LocalCa.h"
+#include "tools/standin/StandIn.h"
 
 using namespace rf;
 using namespace rf::standin;
@@ -140,8 +137,8 @@ TEST_F(StandInServer, SettingsForTheClient) {
     o.proxyPort = 0;
     ASSERT_TRUE(standIn_.Start(o)) << standIn_.Error();
     standIn_.ConfigureClient(Settings());
-    EXPECT_EQ(Settings().Get("Routes"), ":443:127.0.0.1:" + std::to_string(standIn_.TlsPort()) + ",:80:127.0.0.1:" +
-                                            std::to_string(standIn_.PlainPort()));
+    EXPECT_EQ(Settings().Get("Routes"), ":443:127.0.0.1:" + std::to_string(standIn_.TlsPort()) +
+                                            ",:80:127.0.0.1:" + std::to_string(standIn_.PlainPort()));
     EXPECT_EQ(Settings().Get("CaFile"), standIn_.CaFile());
     EXPECT_EQ(Settings().Get("BrowserProxy"), "http://127.0.0.1:" + std::to_string(standIn_.ProxyPort()));
     EXPECT_EQ(::access(standIn_.CaFile().c_str(), R_OK), 0);
@@ -151,7 +148,8 @@ TEST(LocalCa, NamesEveryHostAndKeepsTheCa) {
     std::string dir = MakePrivateTempFolder();
     ServerCertificate first, second;
     std::string error;
-    ASSERT_TRUE(MakeServerCertificate(dir + "certs", {"www.site.test", "127.0.0.1", "localhost"}, first, &error)) << error;
+    ASSERT_TRUE(MakeServerCertificate(dir + "certs", {"www.site.test", "127.0.0.1", "localhost"}, first, &error))
+        << error;
     ASSERT_TRUE(MakeServerCertificate(dir + "certs", {"other.site.test"}, second, &error)) << error;
     auto read = [](const std::string& path) {
         std::ifstream f(path);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tools/standin/StandIn.h"
+#include "foundation/TextUtil.h"
 
 namespace rf::standin {
 namespace {
@@ -42,9 +42,8 @@ bool Require(const DataTable& t, const std::string& file, std::initializer_list<
 }  // namespace
 
 int DataTable::Column(std::string_view name) const {
-    std::string lower = LowerAscii(name);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (LowerAscii(columns[i]) == lower) return static_cast<int>(i);
+        if (EqualsNoCase(columns[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -85,9 +84,8 @@ const DemoHotel* DemoData::Hotel(int hotelId) const {
 }
 
 DemoSpelling DemoData::SpellingOf(std::string_view site, int hotelId) const {
-    std::string lowerSite = LowerAscii(site);
     for (const DemoSpelling& s : spellings)
-        if (s.hotelId == hotelId && LowerAscii(s.site) == lowerSite) return s;
+        if (s.hotelId == hotelId && EqualsNoCase(s.site, site)) return s;
     DemoSpelling own;
     own.site = std::string(site);
     own.hotelId = hotelId;
@@ -108,11 +106,13 @@ bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error) 
     if (!ReadDataTable(dir + "location.txt", loc, error) || !ReadDataTable(dir + "hotels.txt", hot, error) ||
         !ReadDataTable(dir + "spellings.txt", spl, error))
         return false;
-    if (!Require(loc, "location.txt", {"LocationID", "Name", "State", "StateName", "Country", "CountryName", "Latitude",
-                                       "Longitude", "TaxRate", "Version"},
+    if (!Require(loc, "location.txt",
+                 {"LocationID", "Name", "State", "StateName", "Country", "CountryName", "Latitude", "Longitude",
+                  "TaxRate", "Version"},
                  error) ||
-        !Require(hot, "hotels.txt", {"HotelID", "LocationID", "Name", "Address", "City", "State", "Zip", "Country",
-                                     "LocalPhone", "TollFreePhone", "Fax", "Class", "Latitude", "Longitude", "Enabled"},
+        !Require(hot, "hotels.txt",
+                 {"HotelID", "LocationID", "Name", "Address", "City", "State", "Zip", "Country", "LocalPhone",
+                  "TollFreePhone", "Fax", "Class", "Latitude", "Longitude", "Enabled"},
                  error) ||
         !Require(spl, "spellings.txt", {"Site", "HotelID", "Name", "Street", "City", "State", "Zip"}, error))
         return false;

@@ -37,8 +37,8 @@ struct DemoLocation {
     std::string countryName;  // "United States"
     double latitude = 0.0;
     double longitude = 0.0;
-    double taxRate = 0.0;     // a fraction
-    std::string version;      // as the service writes it, "1.000000"
+    double taxRate = 0.0;  // a fraction
+    std::string version;   // as the service writes it, "1.000000"
 };
 
 struct DemoHotel {
@@ -46,7 +46,7 @@ struct DemoHotel {
     int locationId = 0;
     std::string name, address, city, state, zip, country;
     std::string localPhone, tollFreePhone, fax;
-    int stars = 0;            // the "Class" column
+    int stars = 0;  // the "Class" column
     double latitude = 0.0;
     double longitude = 0.0;
     bool enabled = true;
@@ -61,8 +61,8 @@ struct DemoSpelling {
 
 struct DemoData {
     DemoLocation location;
-    std::vector<DemoHotel> hotels;          // in file order
-    std::vector<DemoSpelling> spellings;    // in file order
+    std::vector<DemoHotel> hotels;        // in file order
+    std::vector<DemoSpelling> spellings;  // in file order
 
     const DemoHotel* Hotel(int hotelId) const;
     // The site's spelling of a hotel: its row in spellings.txt, or the hotel's own name and address

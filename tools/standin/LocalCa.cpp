@@ -1,7 +1,5 @@
 #include "tools/standin/LocalCa.h"
 
-#include "platform/Folders.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <openssl/bn.h>
@@ -16,6 +14,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include "platform/Folders.h"
 
 namespace rf::standin {
 namespace {
@@ -61,10 +61,10 @@ CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, long days) 
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24L * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Roomfinch stand-in"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Roomfinch stand-in"),
                                -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
     return cert;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "foundation/TextUtil.h"
+
 namespace rf::standin {
 namespace {
 
@@ -79,12 +81,6 @@ bool ReadHead(int fd, int wake, std::string& head, std::string& rest) {
     }
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // "GET http://host:port/path?q HTTP/1.1" + headers -> "GET /path?q HTTP/1.1", Connection: close.
 bool RewriteAbsolute(const std::string& head, std::string& out) {
     std::size_t lineEnd = head.find("\r\n");
@@ -93,8 +89,7 @@ bool RewriteAbsolute(const std::string& head, std::string& out) {
     std::size_t sp2 = line.rfind(' ');
     if (sp1 == std::string::npos || sp2 == sp1) return false;
     std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string lowerTarget = Lower(target.substr(0, 7));
-    if (lowerTarget != "http://") return false;
+    if (!StartsWithNoCase(target, "http://")) return false;
     std::size_t slash = target.find('/', 7);
     std::string hostPort = target.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
     std::string path = slash == std::string::npos ? "/" : target.substr(slash);
@@ -105,7 +100,7 @@ bool RewriteAbsolute(const std::string& head, std::string& out) {
         std::size_t e = head.find("\r\n", pos);
         if (e == std::string::npos || e == pos) break;
         std::string h = head.substr(pos, e - pos);
-        std::string name = Lower(h.substr(0, h.find(':')));
+        std::string name = ToLower(h.substr(0, h.find(':')));
         pos = e + 2;
         if (name == "connection" || name == "proxy-connection" || name == "keep-alive") continue;
         if (name == "host") haveHost = true;
@@ -191,7 +186,7 @@ void ProxyRelay::AcceptLoop() {
 void ProxyRelay::Serve(Connection& c) {
     std::string head, rest;
     if (ReadHead(c.client, wake_[0], head, rest)) {
-        if (Lower(head.substr(0, 8)) == "connect ") {
+        if (StartsWithNoCase(head, "connect ")) {
             c.server = ConnectTo(target_, tlsPort_);
             if (c.server < 0) {
                 SendText(c.client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

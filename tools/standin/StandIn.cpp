@@ -1,10 +1,11 @@
 #include "tools/standin/StandIn.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <exception>
 
-#include <sys/socket.h>
-
+#include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
 #include "search/SiteHosts.h"
@@ -39,13 +40,6 @@ bool MethodWithBody(const httplib::Request& req) {
 
 }  // namespace
 
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string HostOfHeader(std::string_view hostHeader) {
     std::string_view h = hostHeader;
     if (!h.empty() && h.front() == '[') {
@@ -55,7 +49,7 @@ std::string HostOfHeader(std::string_view hostHeader) {
         std::size_t colon = h.find(':');
         if (colon != std::string_view::npos) h = h.substr(0, colon);
     }
-    return LowerAscii(h);
+    return ToLower(h);
 }
 
 StandIn::StandIn() = default;
@@ -63,8 +57,8 @@ StandIn::StandIn() = default;
 StandIn::~StandIn() { Stop(); }
 
 void StandIn::Handle(std::string_view host, std::string_view path, Handler handler) {
-    std::string h = LowerAscii(host);
-    std::string p = LowerAscii(path);
+    std::string h = ToLower(host);
+    std::string p = ToLower(path);
     std::unique_lock<std::shared_mutex> lock(tableMu_);
     if (h != "*") hosts_.push_back(h);
     if (!p.empty() && p.back() == '*') {
@@ -98,7 +92,7 @@ const Handler* StandIn::Find(const std::string& host, const std::string& path) c
 void StandIn::Dispatch(const httplib::Request& req, httplib::Response& res) {
     ++requests_;
     std::string host = HostOfHeader(req.get_header_value("Host"));
-    std::string path = LowerAscii(req.path);
+    std::string path = ToLower(req.path);
     Handler handler;
     {
         std::shared_lock<std::shared_mutex> lock(tableMu_);
@@ -148,7 +142,7 @@ void StandIn::Configure(httplib::Server& server) {
             res.status = 413;
             return;
         }
-        if (StartsWith(LowerAscii(copy.get_header_value("Content-Type")), "application/x-www-form-urlencoded"))
+        if (StartsWithNoCase(copy.get_header_value("Content-Type"), "application/x-www-form-urlencoded"))
             httplib::detail::parse_query_text(copy.body, copy.params);
         Dispatch(copy, res);
     };

@@ -44,10 +44,10 @@ using Handler = std::function<void(const httplib::Request&, httplib::Response&)>
 
 struct StandInOptions {
     std::string bindAddress = "127.0.0.1";
-    int plainPort = 0;           // 0: an ephemeral port
-    int tlsPort = 0;             // 0: an ephemeral port; -1: no TLS listener
-    int proxyPort = -1;          // the browser proxy relay; 0: an ephemeral port; -1: none
-    std::string certFolder;      // keeps the CA between runs; empty: a private temporary folder
+    int plainPort = 0;                    // 0: an ephemeral port
+    int tlsPort = 0;                      // 0: an ephemeral port; -1: no TLS listener
+    int proxyPort = -1;                   // the browser proxy relay; 0: an ephemeral port; -1: none
+    std::string certFolder;               // keeps the CA between runs; empty: a private temporary folder
     std::vector<std::string> extraHosts;  // further names for the certificate
 };
 
@@ -109,7 +109,7 @@ private:
     mutable std::shared_mutex tableMu_;
     std::unordered_map<std::string, Handler> exact_;  // "host path"
     std::vector<Entry> prefixes_;
-    std::vector<std::string> hosts_;                  // registered hosts, for the certificate
+    std::vector<std::string> hosts_;  // registered hosts, for the certificate
 
     std::unique_ptr<httplib::Server> plain_;
     std::unique_ptr<httplib::Server> tls_;
@@ -130,10 +130,8 @@ private:
     mutable std::condition_variable stopCv_;
 };
 
-// The Host header's name: port stripped, lower-cased ("Foo.Test:99" -> "foo.test", "[::1]:80" -> "[::1]").
+// The Host header's name: port stripped, lower-cased (rf::ToLower) ("Foo.Test:99" -> "foo.test", "[::1]:80" ->
+// "[::1]").
 std::string HostOfHeader(std::string_view hostHeader);
-
-// Lower-cases ASCII letters.
-std::string LowerAscii(std::string_view text);
 
 }  // namespace rf::standin

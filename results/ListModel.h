@@ -1,0 +1,184 @@
+// The model behind every price list of the program (the side-by-side grid, its detail list, the
+// Book page's rooms): columns, rows of cell texts with one item-data number each, the sort state,
+// the selection and the colour rules. The grid control of the window draws it; everything that
+// decides what a cell shows and how it is coloured lives here, without any toolkit.
+//
+// In the side-by-side grid a row's item data is the HotelID of its result, which the model reads
+// from the result table it is bound to (SetResultRows); a row is found by its HotelID in constant
+// time, never by its name. In the other lists the item data is 1 for a row marked cheapest and 0
+// otherwise.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class HotelResultTable;
+struct HotelResult;
+
+// Grid column numbers of the side-by-side grid.
+namespace rf::grid {
+constexpr int kName = 0;
+constexpr int kBook = 1;
+constexpr int kMap = 2;
+constexpr int kReviews = 3;
+constexpr int kRating = 4;
+constexpr int kCity = 5;
+constexpr int kDistance = 6;
+constexpr int kBestTotal = 7;
+constexpr int kSavings = 8;
+constexpr int kFirstSite = 9;  // site slot k is column 9 + k
+}  // namespace rf::grid
+
+struct ListColumn {
+    std::string caption;
+    int format = 0;  // 0 left, 1 right, 2 centre (3 reads as right)
+    int width = 0;
+    std::string tip;
+};
+
+// How one cell is drawn, in the control's own terms. The grid control maps the numbers to colours
+// (foundation/ui/CustomListStyle.h): keep them.
+enum class CellFill : std::uint8_t {
+    Window = 0,     // normal background
+    Highlight = 1,  // selected row
+    Yellow = 2,     // cheapest row or cell
+    Green = 3,      // best-total cell of the grid
+    LightBlue = 4,  // savings cell of the grid
+};
+enum class CellInk : std::uint8_t {
+    Black = 0,          // normal text
+    HighlightText = 1,  // text of a selected row
+    Grey = 2,           // a price outside the price range
+};
+struct CellLook {
+    CellFill fill = CellFill::Window;
+    CellInk ink = CellInk::Black;
+    bool button = false;         // a push-button cell; its list text is not drawn
+    bool selectedFrame = false;  // a selected yellow row: frame of the highlight colour
+    bool operator==(const CellLook&) const = default;
+};
+
+// What the view is told after a change, so it repaints only what changed.
+class ListModelObserver {
+public:
+    virtual ~ListModelObserver() = default;
+    virtual void RowsInserted(int /*first*/, int /*count*/) {}
+    virtual void RowsDeleted(int /*first*/, int /*count*/) {}
+    virtual void CellChanged(int /*row*/, int /*column*/) {}
+    virtual void ColumnsChanged() {}
+    // Rows were reordered or refilled at large.
+    virtual void RowsReset() {}
+    // The row should be scrolled into view.
+    virtual void EnsureVisible(int /*row*/) {}
+};
+
+class ListModel {
+public:
+    // --- columns
+    int InsertColumn(int index, std::string caption, int format = 0, int width = 0, std::string tip = {});
+    bool DeleteColumn(int index);
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    const ListColumn* Column(int index) const;
+    bool SetColumnCaption(int index, std::string caption);
+    bool SetColumnWidth(int index, int width);
+
+    // --- rows
+    // Appends a row whose first cell is text; returns its index.
+    int AppendRow(std::string text, std::int64_t itemData = 0);
+    int InsertRow(int index, std::string text, std::int64_t itemData = 0);
+    bool DeleteRow(int index);
+    void DeleteAllRows();
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+
+    // The text of a cell; empty when row or column does not exist.
+    const std::string& CellText(int row, int column) const;
+    // Sets a cell of an existing row and column; false otherwise. Tells the observer only when
+    // the text changed.
+    bool SetCellText(int row, int column, std::string text);
+
+    std::int64_t ItemData(int row) const;
+    bool SetItemData(int row, std::int64_t data);
+    // First row whose item data equals data; -1 when none.
+    int FindRowByItemData(std::int64_t data) const;
+
+    // --- selection (single)
+    int SelectedRow() const { return selected_; }
+    void SetSelectedRow(int row);  // -1 clears
+    // Asks the view to scroll the row into view (nothing for a row that does not exist).
+    void EnsureRowVisible(int row) const;
+
+    // --- sorting: orders the rows by cmp(a, b) < 0 on their item data, keeping equal rows in
+    // their order; the selection follows its row.
+    template <class Cmp>
+    void SortByItemData(Cmp cmp);
+
+    // --- drawing state, set by the owners
+    int m_nSortColumn = 0;
+    bool m_bSortAscending = true;
+    bool m_bHighlightRows = false;
+    double m_dRangeMax = 0;  // prices are greyed only while it is above 10
+    double m_dRangeMin = 0;
+    bool m_bBookMode = false;  // Book page rooms: column 0 is a Book button
+
+    // Rows are hotel results: the item data of a row is a HotelID of this table (null: plain rows).
+    void SetResultRows(const HotelResultTable* table) { resultRows_ = table; }
+    const HotelResultTable* ResultRows() const { return resultRows_; }
+    // The result of a row, when rows are results and the table holds it.
+    const HotelResult* RowResult(int row) const;
+
+    // Price source of the detail list: row i's price is the total of slot i of this hotel's
+    // result (hotelId 0 clears it).
+    void SetPriceSource(const HotelResultTable* table, int hotelId);
+
+    // How a cell is drawn.
+    CellLook Look(int row, int column) const;
+    // Grey or `normal` for a price text of a row (the range test of the price filter).
+    CellInk PriceTextInk(int row, std::string_view text, CellInk normal) const;
+
+    void SetObserver(ListModelObserver* observer) { observer_ = observer; }
+
+private:
+    struct Row {
+        std::vector<std::string> cells;
+        std::int64_t itemData = 0;
+    };
+    void Reindex() const;
+    void IndexAppended(int row);
+
+    std::vector<ListColumn> columns_;
+    std::vector<Row> rows_;
+    int selected_ = -1;
+    const HotelResultTable* resultRows_ = nullptr;
+    const HotelResultTable* priceTable_ = nullptr;
+    int priceHotel_ = 0;
+    ListModelObserver* observer_ = nullptr;
+
+    // Item data -> first row holding it; rebuilt after inserts in the middle, deletes and sorts.
+    mutable std::unordered_map<std::int64_t, int> byItem_;
+    mutable bool indexValid_ = true;
+};
+
+template <class Cmp>
+void ListModel::SortByItemData(Cmp cmp) {
+    const Row* selectedRow = selected_ >= 0 ? &rows_[static_cast<std::size_t>(selected_)] : nullptr;
+    std::vector<std::size_t> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cmp(rows_[a].itemData, rows_[b].itemData) < 0; });
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    int newSelected = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (selectedRow == &rows_[order[i]]) newSelected = static_cast<int>(i);
+        sorted.push_back(std::move(rows_[order[i]]));
+    }
+    rows_ = std::move(sorted);
+    selected_ = newSelected;
+    indexValid_ = false;
+    if (observer_) observer_->RowsReset();
+}

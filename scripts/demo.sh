@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs Roomfinch against the local stand-in of the service and the travel sites.
+#
+# On a fresh machine it installs the missing packages, builds the program and the stand-in, starts
+# roomfinch-standin on 127.0.0.1, writes the demo's roomfinch.conf (Routes, CaFile, BrowserProxy)
+# in a demo data folder, and starts roomfinch against it with the service host and port switches,
+# ready for a guest login. Needs a display ($DISPLAY); under a virtual one:
+#     xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo.sh
+# The demo data folder is build/demo-home (or $RF_DEMO_HOME). Extra arguments go to roomfinch.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+"$root/scripts/setup.sh"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target roomfinch roomfinch-standin
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "demo: no display. Run it on a desktop, or: xvfb-run -a -s \"-screen 0 1280x1024x24\" $0" >&2
+  exit 1
+fi
+
+home=${RF_DEMO_HOME:-$root/build/demo-home}
+mkdir -p "$home"
+chmod 700 "$home"
+ports="$home/standin.ports"
+rm -f "$ports"
+
+# The stand-in keeps its CA in the demo folder and writes Routes, CaFile and BrowserProxy into the
+# demo's roomfinch.conf (other keys of that file stay).
+"$root/build/roomfinch-standin" --bind 127.0.0.1 --cert-dir "$home/standin-ca" \
+    --conf "$home/roomfinch.conf" --ports-file "$ports" &
+standin=$!
+trap 'kill "$standin" 2>/dev/null || true; wait "$standin" 2>/dev/null || true' EXIT
+
+for _ in $(seq 1 100); do
+  [ -s "$ports" ] && break
+  kill -0 "$standin" 2>/dev/null || { echo "demo: the stand-in did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$ports" ] || { echo "demo: the stand-in gave no ports" >&2; exit 1; }
+# shellcheck disable=SC1090
+. "$ports"
+echo "demo: stand-in on 127.0.0.1 (plain $STANDIN_PLAIN_PORT, TLS $STANDIN_TLS_PORT, proxy ${STANDIN_PROXY_PORT:-none})"
+echo "demo: data folder $home"
+
+ROOMFINCH_HOME="$home" "$root/build/roomfinch" -server localhost -port "$STANDIN_TLS_PORT" "$@"

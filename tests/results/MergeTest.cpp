@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/TextUtil.h"
+#include "shell/Globals.h"
+#include "tests/results/ResultsFixture.h"
+
+namespace {
+
+struct OfferSpec {
+    int site;
+    const char* name;
+    double total;
+    double taxes = 0;
+};
+
+struct MergeCase {
+    const char* what;
+    std::function<void(ResultsWorld&)> setup;
+    std::vector<OfferSpec> offers;
+    // Hotel 101 afterwards: slots 0 and 1 ("head|chain"), lowest and highest totals, and the grid
+    // cells of best total, savings and the two sites.
+    std::string slot0, slot1;
+    double lowest, highest;
+    std::string best, savings, site0, site1;
+};
+
+}  // namespace
+
+TEST(MergeCases, Table) {
+    const MergeCase cases[] = {
+        {"new hotel",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}},
+         "200.00|",
+         "0.00|",
+         200,
+         200,
+         "$200.00",
+         "",
+         "$200.00",
+         ""},
+        {"second offer cheaper: the head moves into the chain",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {17, "Grand Plaza Hotel", 150}},
+         "150.00|200.00",
+         "0.00|",
+         150,
+         150,
+         "$150.00",
+         "",
+         "$150.00",
+         ""},
+        {"second offer dearer: into the chain, the grid keeps the head",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {17, "Grand Plaza Hotel", 250}},
+         "200.00|250.00",
+         "0.00|",
+         200,
+         200,
+         "$200.00",
+         "",
+         "$200.00",
+         ""},
+        {"same price goes behind the first",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 120}, {17, "Grand Plaza Hotel", 120}},
+         "120.00|120.00",
+         "0.00|",
+         120,
+         120,
+         "$120.00",
+         "",
+         "$120.00",
+         ""},
+        {"three offers in ascending chain order",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 150}, {17, "Grand Plaza Hotel", 120}, {17, "Grand Plaza Hotel", 135}},
+         "120.00|135.00,150.00",
+         "0.00|",
+         120,
+         120,
+         "$120.00",
+         "",
+         "$120.00",
+         ""},
+        {"a second site's first offer fills its empty head (alias ignores case)",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {2, "grand plaza", 180}},
+         "200.00|",
+         "180.00|",
+         180,
+         200,
+         "$180.00",
+         "$20.00",
+         "$200.00",
+         "$180.00"},
+        {"highest falls when the dearest head gets cheaper",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {2, "GRAND PLAZA", 180}, {17, "Grand Plaza Hotel", 190}},
+         "190.00|200.00",
+         "180.00|",
+         180,
+         190,
+         "$180.00",
+         "$10.00",
+         "$190.00",
+         "$180.00"},
+        {"currency conversion divides every price",
+         [](ResultsWorld& f) {
+             f.dlg.UserInfo.Set("CurrencyRate", "1.25");
+             f.dlg.UserInfo.Set("CurrencyCode", "EUR");
+         },
+         {{17, "Grand Plaza Hotel", 250, 25}},
+         "200.00|",
+         "0.00|",
+         200,
+         200,
+         "\x80"
+         "200.00",
+         "",
+         "\x80"
+         "200.00",
+         ""},
+        {"a currency rate of 1 leaves dollars",
+         [](ResultsWorld& f) { f.dlg.UserInfo.Set("CurrencyRate", "1"); },
+         {{17, "Grand Plaza Hotel", 250}},
+         "250.00|",
+         "0.00|",
+         250,
+         250,
+         "$250.00",
+         "",
+         "$250.00",
+         ""},
+        {"taxes off: the total is the subtotal",
+         [](ResultsWorld&) { g_bTaxIncluded = 0; },
+         {{17, "Grand Plaza Hotel", 224, 24}},
+         "200.00|",
+         "0.00|",
+         200,
+         200,
+         "$200.00",
+         "",
+         "$200.00",
+         ""},
+        {"a zero total never displaces a priced head nor the lowest price",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {17, "Grand Plaza Hotel", 0}, {2, "GRAND PLAZA", -5}},
+         "200.00|0.00",
+         "-5.00|",
+         200,
+         200,
+         "$200.00",
+         "",
+         "$200.00",
+         ""},
+        {"a zero total fills an empty slot; a priced offer then takes the head",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 0}, {17, "Grand Plaza Hotel", 90}},
+         "90.00|",
+         "0.00|",
+         90,
+         90,
+         "$90.00",
+         "",
+         "$90.00",
+         ""},
+        {"an offer of a site without a column is dropped",
+         nullptr,
+         {{17, "Grand Plaza Hotel", 200}, {99, "Grand Plaza Hotel", 10}},
+         "200.00|",
+         "0.00|",
+         200,
+         200,
+         "$200.00",
+         "",
+         "$200.00",
+         ""},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultsWorld f;
+        if (c.setup) c.setup(f);
+        for (const OfferSpec& o : c.offers) f.Merge(o.site, o.name, o.total, o.taxes);
+        g_bTaxIncluded = 1;
+        const HotelResult* r = f.Result(101);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(f.Slot(101, 0), c.slot0);
+        EXPECT_EQ(f.Slot(101, 1), c.slot1);
+        EXPECT_DOUBLE_EQ(r->dLowestPrice, c.lowest);
+        EXPECT_DOUBLE_EQ(r->dHighestPrice, c.highest);
+        EXPECT_EQ(f.Cell(101, 7), c.best);
+        EXPECT_EQ(f.Cell(101, 8), c.savings);
+        EXPECT_EQ(f.Cell(101, 9), c.site0);
+        EXPECT_EQ(f.Cell(101, 10), c.site1);
+    }
+}
+
+TEST_F(ResultsFixture, NewResultTakesTheHotelRecordAndTheOffer) {
+    auto rec = Offer(17, "Grand Plaza Hotel", 224, 24);
+    rec->nExpediaStars = 5;
+    rec->nExpediaRank = 3;
+    rec->szRoomType = "";
+    rec->szCancellationPolicy = "";
+    rec->szRateSource = "PEGSX";
+    dlg.m_dRefLatitude = 39.80;
+    dlg.m_dRefLongitude = -89.60;
+    dlg.MergeHotelRate(std::move(rec));
+    const HotelResult* r = Result(101);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->szName, "Grand Plaza");  // the hotel record's name, not the site's
+    EXPECT_EQ(r->szCity, "Springfield");
+    EXPECT_EQ(r->szCouponSource, "10% off");
+    EXPECT_EQ(r->nSiteSlots, 2);
+    EXPECT_EQ(r->nStars, 5);  // class 4 and Expedia's 5: 4.5 rounds up
+    EXPECT_EQ(r->nExpediaRank, 3);
+    EXPECT_EQ(r->nNights, 2);
+    EXPECT_NEAR(r->dDistance, 2.12, 0.01);
+    EXPECT_EQ(r->tUpdated, static_cast<std::int32_t>(view.scheduler.Now()));
+    const SiteRate& head = r->pSiteRates[0];
+    EXPECT_EQ(head.pNightlyRates, (std::vector<double>{100, 100}));
+    EXPECT_EQ(head.dTaxes, 24);
+    EXPECT_EQ(head.pszBooking, "http://book.test/17");
+    EXPECT_EQ(head.pszRoomType, "See booking page");
+    EXPECT_EQ(head.pszCancellation, "See booking page");  // site 17 is not in the site list
+    EXPECT_EQ(head.szRateSource, "PEGS");
+    EXPECT_EQ(r->pSiteRates[1].pNightlyRates, (std::vector<double>{0, 0}));
+    EXPECT_EQ(Cell(101, 0), "Grand Plaza");
+    EXPECT_EQ(Cell(101, 4), "5");
+    EXPECT_EQ(Cell(101, 5), "Springfield");
+    EXPECT_EQ(Cell(101, 6), "2.12");
+    EXPECT_EQ(view.calls.back(), "RefreshGrid");
+}
+
+TEST_F(ResultsFixture, CancellationTextComesFromTheSiteListWhenTheOfferHasNone) {
+    auto site = std::make_unique<CNameValue>();
+    site->SetInt("TravelSiteID", 17);
+    site->Set("CancelationFee", "One night");
+    dlg.TravelSites.Add(std::move(site));
+    Merge(17, "Grand Plaza Hotel", 200);
+    auto rec = Offer(17, "Grand Plaza Hotel", 150);
+    rec->szCancellationPolicy = "Free until noon";
+    rec->szRoomType = "King";
+    dlg.MergeHotelRate(std::move(rec));
+    const SiteRate& head = Result(101)->pSiteRates[0];
+    EXPECT_EQ(head.pszCancellation, "Free until noon");
+    EXPECT_EQ(head.pszRoomType, "King");
+    EXPECT_EQ(head.pNext->pszCancellation, "One night");  // the old head, moved into the chain
+}
+
+TEST_F(ResultsFixture, HotelsOfTheSameNameKeepTheirOwnRows) {
+    Merge(17, "Grand Plaza Hotel", 200);
+    Merge(17, "Grand Plaza Downtown", 150);
+    ASSERT_EQ(rates.m_List.RowCount(), 2);
+    EXPECT_NE(Row(101), Row(104));
+    Merge(17, "Grand Plaza Downtown", 140);
+    EXPECT_EQ(Cell(101, 9), "$200.00");
+    EXPECT_EQ(Cell(104, 9), "$140.00");
+    EXPECT_EQ(Cell(104, 4), "n/a");  // class 0 and no rating
+}
+
+TEST_F(ResultsFixture, DroppedOffers) {
+    // A disabled hotel reaches only administrators.
+    Merge(17, "Old Mill", 100);
+    EXPECT_EQ(Result(103), nullptr);
+    dlg.UserInfo.SetInt("Admin", 1);
+    Merge(17, "Old Mill", 100);
+    EXPECT_NE(Result(103), nullptr);
+    // Another city while the all-cities flag is off.
+    rates.m_bAllCities = 0;
+    dlg.m_strCity = "Shelbyville";
+    Merge(17, "Grand Plaza Hotel", 100);
+    EXPECT_EQ(Result(101), nullptr);
+    dlg.m_strCity = "SPRINGFIELD";  // the city is compared ignoring case
+    Merge(17, "Grand Plaza Hotel", 100);
+    EXPECT_NE(Result(101), nullptr);
+    // Offers while the dialog closes, and offers of another location's search.
+    dlg.m_bClosing = 1;
+    Merge(17, "Riverside Inn & Suites", 100);
+    dlg.m_bClosing = 0;
+    dlg.m_nLocationID = 8;
+    Merge(17, "Riverside Inn & Suites", 100);
+    EXPECT_EQ(Result(102), nullptr);
+}
+
+TEST_F(ResultsFixture, BadRecordsChangeNothingPriced) {
+    Merge(17, "Grand Plaza Hotel", 200);
+    // Zero nights and no nightly rates.
+    auto rec = Offer(2, "GRAND PLAZA", 180);
+    rec->nNights = 0;
+    rec->pNightlyRates.clear();
+    dlg.MergeHotelRate(std::move(rec));
+    EXPECT_EQ(Result(101)->pSiteRates[1].pNightlyRates, (std::vector<double>{0, 0}));
+    EXPECT_EQ(Slot(101, 1), "180.00|");
+    // More nightly rates than the search's nights.
+    rec = Offer(2, "GRAND PLAZA", 170);
+    rec->pNightlyRates = {50, 60, 60};
+    dlg.MergeHotelRate(std::move(rec));
+    EXPECT_EQ(Result(101)->pSiteRates[1].pNightlyRates, (std::vector<double>{50, 60}));
+    // A name longer than its field is matched by its first 63 bytes.
+    const std::string longName(63, 'x');
+    dlg.AliasMap.Set("17-102", longName);
+    dlg.BuildAliasLookup();
+    Merge(17, longName + "yyyy", 99);
+    EXPECT_EQ(Slot(102, 0), "99.00|");
+    // A null record.
+    dlg.MergeHotelRate(nullptr);
+    EXPECT_EQ(dlg.ResultTable.Count(), 2u);
+}
+
+TEST_F(ResultsFixture, HiddenHotelGetsItsRowWhenAnOfferBringsItIntoRange) {
+    dlg.m_dPriceMax = 150;
+    dlg.m_dPriceMin = 50;
+    Merge(17, "Grand Plaza Hotel", 200);
+    EXPECT_NE(Result(101), nullptr);
+    EXPECT_EQ(Row(101), -1);
+    Merge(2, "GRAND PLAZA", 120);
+    ASSERT_GE(Row(101), 0);
+    EXPECT_EQ(Cell(101, 9), "$200.00");  // every slot's column is filled
+    EXPECT_EQ(Cell(101, 10), "$120.00");
+    EXPECT_EQ(Cell(101, 8), "$80.00");
+}
+
+TEST_F(ResultsFixture, UnknownHotelsAreLoggedAndListedOnceInAliasMode) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "merge-unknown";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string savedFolder = g_strProgramFolder;
+    g_strProgramFolder = folder.string() + "/";
+    g_bLogHotels = 1;
+    g_bEditAliases = 1;
+    dlg.UserInfo.SetInt("Admin", 1);
+
+    auto rec = Offer(2, "joe's b&b &amp; grill", 80);
+    rec->szStreet = "One Main Street";
+    rec->szCity = "<b>Springfield</b>";
+    dlg.MergeHotelRate(std::move(rec));
+    Merge(2, "Joes B&B &amp; Grill", 75);  // the same cleaned name: no second record
+    Merge(17, "Nowhere Inn", 60);
+    rates.m_bAllCities = 0;
+    auto elsewhere = Offer(17, "Elsewhere Inn", 10);
+    elsewhere->szCity = "Shelbyville";
+    dlg.MergeHotelRate(std::move(elsewhere));  // another city: dropped without a record
+
+    g_bLogHotels = 0;
+    g_bEditAliases = 0;
+    g_strProgramFolder = savedFolder;
+
+    EXPECT_EQ(dlg.ResultTable.Count(), 0u);
+    ASSERT_EQ(dlg.UnknownHotelList.GetCount(), 2u);
+    const CNameValue* first = dlg.UnknownHotelList.GetHead();
+    EXPECT_EQ(first->Get("HotelName"), "Joes Bandb And Grill");  // site 2 is title-cased
+    EXPECT_EQ(first->Get("Alias"), "joe's b&b &amp; grill");
+    EXPECT_EQ(first->Get("Address"), "1 Main Street");
+    EXPECT_EQ(first->Get("City"), "Springfield");
+    EXPECT_EQ(first->Get("Country"), "USA");
+    EXPECT_EQ(first->GetInt("TravelSiteID"), 2);
+    EXPECT_DOUBLE_EQ(first->GetDouble("Total"), 80);
+    EXPECT_EQ(dlg.UnknownHotelList.GetTail()->Get("HotelName"), "Nowhere Inn");
+    EXPECT_EQ(view.statusLine, "Processing unknown \"Nowhere Inn\" (17)");
+
+    std::FILE* f = std::fopen((folder / "NewHotels.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[512] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n),
+              "TravelSite: 2 - Hotel (joe's b&b &amp; grill) $80.00\r\n"
+              "TravelSite: 2 - Hotel (Joes B&B &amp; Grill) $75.00\r\n"
+              "TravelSite: 17 - Hotel (Nowhere Inn) $60.00\r\n"
+              "TravelSite: 17 - Hotel (Elsewhere Inn) $10.00\r\n");
+}
+
+TEST_F(ResultsFixture, CendantUserOffersRestartTheIdleCount) {
+    dlg.UserInfo.SetInt("CendantUser", 1);
+    dlg.m_nIdleSeconds = 40;
+    Merge(17, "Grand Plaza Hotel", 200);
+    EXPECT_EQ(dlg.m_nIdleSeconds, 0);
+    EXPECT_EQ(dlg.m_nIdleTimer, rf::kCendantIdleTimer);
+    EXPECT_EQ(view.scheduler.PeriodOf(rf::kCendantIdleTimer), 1000);
+    Merge(17, "Nowhere", 200);  // unknown hotels count as activity too
+    EXPECT_EQ(view.scheduler.calls.size(), 1u);
+}
+
+TEST_F(ResultsFixture, TheFirstMergeThenEveryThirtiethRewritesTheResultsPage) {
+    Merge(17, "Grand Plaza Hotel", 200);
+    EXPECT_EQ(dlg.m_nRatesMerged, 30);
+    for (int i = 0; i < 29; ++i) Merge(17, "Grand Plaza Hotel", 200);
+    EXPECT_EQ(dlg.m_nRatesMerged, 59);
+}
