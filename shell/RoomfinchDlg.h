@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
 #include "results/ResultTable.h"
+#include "search/SearchRun.h"
+#include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
@@ -224,8 +227,10 @@ public:
     int m_nSitesRunning = 0;                        // threads started and not yet reported
     int m_nSite30Count = 0;
     SearchAutomationModel* m_pAutomationDlg = nullptr;
-    // search: the slot table of the search's SiteSearchContexts (m_ppSiteContexts, m_nSiteContexts
-    // and its lock) -- added by the search core.
+    // search: the slot table of the search's SiteSearchContexts: slot k is site slot k; its count
+    // (m_ppSiteContexts->Count()) and its slots are read and written under its own lock, and each
+    // site thread clears its own slot at its end (search/SiteSearch.h).
+    std::shared_ptr<SiteSlotTable> m_ppSiteContexts = std::make_shared<SiteSlotTable>();
 
     // ==== search: search log (the request that timer 5 repeats) ====
     std::string m_strSearchLogPath;
@@ -245,6 +250,51 @@ public:
     int m_nSearchAdults = 0;
     std::uint8_t m_bSearchQuickSearch = 0;
     std::uint8_t m_bWatchList = 0;  // the search is limited to the watch list
+
+    // ==== search: search start and run (search/RoomfinchDlgSearch.cpp, search/RoomfinchDlgSearchRun.cpp) ====
+    // The Search command of the side-by-side page: the previous search's pages go and the site map
+    // of the chosen city is asked for on a worker thread.
+    void StartSearch();
+    // WM_SERVICE_GET_REPLY of the site map (the message's payload a ServiceReply): the search's
+    // sites, columns, contexts and progress dialog, and the search log. Always 0.
+    int OnLocationMapReply(rf::Message& msg);
+    // The first search-log answer with a SearchID has come (the session's reply handler calls it):
+    // a location download that came with it is applied, the watch-list names go to the contexts,
+    // and the first site threads start.
+    void BeginSiteSearches(int locationId, double locationVersion, const std::string& locationReply);
+    // The messages of the site threads (WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE,
+    // WM_SITE_PAGE_DONE): those of an earlier search are dropped, the others handled. False for a
+    // message of another kind (nothing done).
+    bool OnSiteMessage(rf::Message& msg);
+    // A message of the current search (its generation is the current search's).
+    bool IsCurrentSearchMessage(const rf::Message& msg) const { return msg.generation == m_nSearchGeneration; }
+    int OnSiteSearchDone(rf::Message& msg);
+    int OnSiteReceiving(rf::Message& msg);
+    int OnSiteActivity(rf::Message& msg);
+    // Stop: every site is cancelled, those not started are dropped, the search ends at once.
+    void EndSearch();
+    // Refresh of site slot k: the running context is cancelled and a fresh copy searches again.
+    void RestartSiteSearch(int k);
+    // The merge needs no more offers of slot k (every watch-list hotel has its rate): the site's
+    // context is finished early (bFinishedEarly with bCancel), so its thread still reports its end.
+    void FinishSiteEarly(int k);
+    // The number of context slots of the search.
+    int SiteContextCount() const { return m_ppSiteContexts ? m_ppSiteContexts->Count() : 0; }
+
+    // The search's generation: every context, site message and search log of a search carries it.
+    std::uint64_t m_nSearchGeneration = 0;
+    // Per slot, the id of the context whose end counts (0 once the slot's end is handled, or when
+    // the search has ended).
+    std::vector<int> m_SlotContextIds;
+    // The progress dialog's model while a search shows it (m_pProgressDlg points at it).
+    std::shared_ptr<SearchProgressModel> m_ProgressModel;
+    // Starts a site thread (StartSiteSearchThread; tests give their own).
+    rf::SiteThreadStarter m_fnStartSiteThread;
+    // Sends the site-map request (the service path) on a worker thread whose reply comes back as
+    // WM_SERVICE_GET_REPLY tagged with the generation; tests give their own.
+    std::function<void(const std::string& path, std::uint64_t generation)> m_fnRequestSiteMap;
+    // The automation and maintenance steps of the search run (empty until those windows exist).
+    rf::SearchRunHooks m_SearchRunHooks;
 
     // ==== results: column maps of a search (keyed records) ====
     CNameValue SiteGridColumns;  // TravelSiteID -> grid column (9 + k)
