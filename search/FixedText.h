@@ -3,7 +3,7 @@
 // The records that cross threads keep the byte limits of the originals' char[N] buffers: the merge
 // matches hotels by the site's name as cut to 63 bytes, and the service's alias lists hold those cut
 // names. FixedText<N> holds bytes like std::string but never more than N - 1 of them: every
-// assignment cuts, so no writer can forget the limit.
+// assignment cuts (through the one cut rule, CutToField), so no writer can forget the limit.
 #pragma once
 
 #include <algorithm>
@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace rf {
+#include "foundation/TextUtil.h"
 
-// The one cut rule: the first max bytes of text (all of it when shorter).
-inline std::string_view CutText(std::string_view text, std::size_t max) {
-    return text.substr(0, std::min(text.size(), max));
-}
+namespace rf {
 
 template <std::size_t N>
 class FixedText {
@@ -27,19 +24,19 @@ public:
     static constexpr std::size_t kMax = N - 1;
 
     FixedText() = default;
-    FixedText(std::string_view text) : text_(CutText(text, kMax)) {}  // NOLINT: implicit on purpose
+    FixedText(std::string_view text) : text_(CutToField(text, N)) {}  // NOLINT: implicit on purpose
     FixedText(const char* text) : FixedText(std::string_view(text ? text : "")) {}
     FixedText(const std::string& text) : FixedText(std::string_view(text)) {}
 
     FixedText& operator=(std::string_view text) {
-        text_.assign(CutText(text, kMax));
+        text_ = CutToField(text, N);
         return *this;
     }
     FixedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
     FixedText& operator=(const std::string& text) { return *this = std::string_view(text); }
 
     // Assigns at most `max` bytes (for the fields an engine cuts shorter than the buffer).
-    void Assign(std::string_view text, std::size_t max) { text_.assign(CutText(text, std::min(max, kMax))); }
+    void Assign(std::string_view text, std::size_t max) { text_ = CutToField(text, std::min(max, kMax) + 1); }
 
     const std::string& str() const { return text_; }
     const char* c_str() const { return text_.c_str(); }

@@ -11,6 +11,7 @@ const std::vector<SiteHostEntry>& SiteHostTable() {
     // Each engine adds its rows here.
     static const std::vector<SiteHostEntry> table = {
         {"Orbitz", "SearchHost", "www.orbitz.test"},  // also the main dialog's Orbitz host option
+        {"Expedia", "SearchHost", "www.expedia.test"},
     };
     return table;
 }

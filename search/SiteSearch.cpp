@@ -1,12 +1,17 @@
 #include "search/SiteSearch.h"
 
+#include <thread>
+
 namespace {
 std::atomic<int> g_nextContextId{1};
+
+std::mutex g_pauseHookMutex;
+SitePauseHook g_pauseHook;
 }  // namespace
 
 SiteSearchContext::SiteSearchContext() : nContextId(g_nextContextId.fetch_add(1)) {}
 
-bool PostSiteMessage(const SiteSearchContext& ctx, rf::Message&& msg) {
+bool PostSiteMessage(const SiteSearchContext& ctx, rf::Message msg) {
     msg.generation = ctx.nSearchGeneration;
     msg.contextId = ctx.nContextId;
     return ctx.hWndNotify.Post(std::move(msg));
@@ -71,4 +76,28 @@ bool SiteSlotTable::ClearSlotOf(const SiteSearchContext* ctx) {
         }
     }
     return false;
+}
+
+void SitePause(const SiteSearchContext& ctx, std::chrono::milliseconds pause) {
+    SitePauseHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_pauseHookMutex);
+        hook = g_pauseHook;
+    }
+    if (hook) {
+        hook(ctx, pause);
+        return;
+    }
+    constexpr auto kStep = std::chrono::milliseconds(50);
+    auto end = std::chrono::steady_clock::now() + pause;
+    while (!ctx.bCancel.load()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kStep, end - now));
+    }
+}
+
+void SetSitePauseHook(SitePauseHook hook) {
+    std::lock_guard<std::mutex> lock(g_pauseHookMutex);
+    g_pauseHook = std::move(hook);
 }

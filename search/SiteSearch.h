@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -182,10 +184,18 @@ struct HOTEL_ROOM_INFO {
 
 // Posts a site message to the context's window, stamped with its generation and id. Never waits;
 // false when the window is gone (the message and its payload are then freed).
-bool PostSiteMessage(const SiteSearchContext& ctx, rf::Message&& msg);
+bool PostSiteMessage(const SiteSearchContext& ctx, rf::Message msg);
 bool PostSiteMessage(const SiteSearchContext& ctx, unsigned id, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 // Posts WM_HOTEL_RATE with the record as its payload; the record belongs to the receiver from here.
 bool PostHotelRate(const SiteSearchContext& ctx, std::unique_ptr<HOTEL_ROOM_INFO> record);
+
+// Pauses the calling site thread for `pause`, waking early once the context's bCancel is set (a
+// cancelled engine returns quickly anyway). Every pause of the site threads and engines goes
+// through here, so tests can replace it with SetSitePauseHook.
+void SitePause(const SiteSearchContext& ctx, std::chrono::milliseconds pause);
+using SitePauseHook = std::function<void(const SiteSearchContext&, std::chrono::milliseconds)>;
+// Tests only: replaces the real pause (an empty hook restores it). Set before threads start.
+void SetSitePauseHook(SitePauseHook hook);
 
 // The count field of WM_SITE_SEARCH_DONE: the count as a 16-bit value in the high half of lParam,
 // 0xFFFF for -1 (a fatal failure of the site). Counts above 65534 are sent as 65534, so that a busy

@@ -14,6 +14,7 @@
 #include "foundation/HttpClient.h"
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
+#include "platform/Process.h"
 #include "tools/standin/LocalCa.h"
 #include "tools/standin/StandIn.h"
 
@@ -169,6 +170,42 @@ TEST(LocalCa, NamesEveryHostAndKeepsTheCa) {
     struct stat st {};
     ASSERT_EQ(::stat((dir + "certs/ca.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    RemoveTree(dir);
+}
+
+TEST(LocalCa, ServesUnderTheCaOfTheSetUpScript) {
+    std::string dir = MakePrivateTempFolder();
+    std::string script = std::string(RF_STANDIN_DATA_DIR) + "/../make-ca.sh";
+    pid_t pid = StartProcess({script, dir + "certs"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitProcess(pid, std::chrono::seconds(30)), std::optional<int>(0));
+    auto read = [](const std::string& path) {
+        std::ifstream f(path);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    std::string caBefore = read(dir + "certs/ca.pem");
+    ASSERT_NE(caBefore.find("BEGIN CERTIFICATE"), std::string::npos);
+
+    Settings().Clear();
+    StandIn standIn;
+    StandInOptions o;
+    o.certFolder = dir + "certs";
+    o.extraHosts = {"www.site.test"};
+    ASSERT_TRUE(standIn.Start(o)) << standIn.Error();
+    EXPECT_EQ(read(standIn.CaFile()), caBefore);  // the script's CA is the one in use
+    standIn.Handle("www.site.test", "/ok", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("fine", "text/plain");
+    });
+    standIn.ConfigureClient(Settings());
+    std::string reply;
+    EXPECT_EQ(HttpRequest("www.site.test", 443, "GET", "/ok", "", "", "", &reply, true, false, "", 80, nullptr, true, 1,
+                          true, false, false, false),
+              0);
+    EXPECT_NE(reply.find("fine"), std::string::npos);
+    standIn.Stop();
+    Settings().Clear();
     RemoveTree(dir);
 }
 

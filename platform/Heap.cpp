@@ -1,0 +1,7 @@
+#include "platform/Heap.h"
+
+namespace rf {
+
+HeapState CheckHeap() { return HeapState::kFine; }
+
+}  // namespace rf

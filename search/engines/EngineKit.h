@@ -1,0 +1,344 @@
+// What every site engine shares: bounded text scanning, the record factory and the posting rules,
+// money and taxes, the three forms of booking data, requests to the site, the stay dates, the
+// debug logs and the heap trace log.
+//
+// How an engine reads a site (the pattern each engine follows):
+//   1. Requests go through SiteRequest::Send, which tests bCancel first and passes the context's
+//      proxy; a failed request ends the engine's page or hotel loop.
+//   2. Replies are read as plain text through TextBlock (a bounded view: every search stays inside
+//      it) and TextCursor (sequential reads that stop at the first missing marker). A marker that
+//      is missing, or empty, means "not found": the step that needs it ends, nothing else happens.
+//   3. Each offer is a NewRecord; RecordPoster posts it under the web or the machine rule, sends
+//      the first-rate and page signals, and counts; a record it does not post is freed at once.
+//   4. The engine's body runs inside RunEngine, which catches whatever escapes and returns the
+//      count posted so far.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/SiteSearch.h"
+
+namespace rf {
+
+// ---------------------------------------------------------------------------------------------
+// Bounded text scanning
+
+// A bounded view of a reply or of a block cut out of it. Positions are relative to the view and
+// every search stays inside it.
+class TextBlock {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    TextBlock() = default;
+    TextBlock(std::string_view text) : text_(text) {}  // NOLINT: implicit on purpose
+
+    std::string_view Text() const { return text_; }
+    std::size_t Size() const { return text_.size(); }
+    bool Empty() const { return text_.empty(); }
+    // The byte at pos, or '\0' past the end.
+    char At(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+
+    // Position of needle at or after `from`; npos when it does not occur, when `from` lies past the
+    // end, or when needle is empty (an empty marker never matches).
+    std::size_t Find(std::string_view needle, std::size_t from = 0) const;
+    std::size_t FindNoCase(std::string_view needle, std::size_t from = 0) const;
+    std::size_t FindChar(char c, std::size_t from = 0) const;
+    // Start of the last occurrence of needle that begins before `before`; npos when none.
+    std::size_t FindBack(std::string_view needle, std::size_t before) const;
+    bool Contains(std::string_view needle, std::size_t from = 0) const { return Find(needle, from) != npos; }
+    bool ContainsNoCase(std::string_view needle, std::size_t from = 0) const {
+        return FindNoCase(needle, from) != npos;
+    }
+
+    // The text from `from` to `to`, both clamped to the view.
+    std::string_view Slice(std::size_t from, std::size_t to = npos) const;
+    TextBlock Sub(std::size_t from, std::size_t to = npos) const { return TextBlock(Slice(from, to)); }
+
+    // The text from `from` up to the next `end` (excluded); nullopt when `end` does not follow.
+    std::optional<std::string_view> UpTo(std::size_t from, std::string_view end) const;
+    // The text after the first `start` at or after `from`, up to the next `end`; nullopt when
+    // either is missing.
+    std::optional<std::string_view> Between(std::string_view start, std::string_view end,
+                                            std::size_t from = 0) const;
+
+private:
+    std::string_view text_;
+};
+
+// Where a needle next occurs, for a series of starting points that move forward: the answers of
+// the whole series cost one pass over the text (a starting point that goes back is searched anew).
+// Loops that look for a marker again from each item (a room's booking call, the next block) use it
+// so that a marker that is missing does not make them scan the rest of the page once per item.
+class ForwardFinder {
+public:
+    ForwardFinder(TextBlock text, std::string_view needle) : text_(text), needle_(needle) {}
+    std::size_t Find(std::size_t from);
+
+private:
+    TextBlock text_;
+    std::string_view needle_;
+    bool searched_ = false;
+    std::size_t searchedFrom_ = 0;
+    std::size_t found_ = TextBlock::npos;
+};
+
+// The earliest occurrence of any of several markers.
+struct MarkerHit {
+    std::size_t pos = TextBlock::npos;
+    std::size_t length = 0;  // length of the marker that matched
+    int index = -1;          // which marker matched
+    bool Found() const { return pos != TextBlock::npos; }
+    std::size_t End() const { return pos + length; }
+};
+MarkerHit FindFirstOf(const TextBlock& text, std::initializer_list<std::string_view> markers, std::size_t from = 0);
+
+// Sequential reads, each from where the previous one ended. The first read that misses its marker
+// fails the cursor: every later read then fails too and gives an empty text, so a chain of reads
+// ends at the first gap and the caller tests the cursor once.
+class TextCursor {
+public:
+    explicit TextCursor(TextBlock text, std::size_t pos = 0);
+
+    explicit operator bool() const { return ok_; }
+    bool Ok() const { return ok_; }
+    std::size_t Pos() const { return pos_; }
+    char Peek() const { return ok_ ? text_.At(pos_) : '\0'; }
+
+    // Moves just past the next `marker`.
+    TextCursor& SkipPast(std::string_view marker);
+    // Moves to the start of the next `marker`.
+    TextCursor& SkipTo(std::string_view marker);
+    // Moves n bytes on; fails past the end of the text.
+    TextCursor& Advance(std::size_t n);
+    // Moves past blanks, tabs, CR and LF.
+    TextCursor& SkipWhitespace();
+    // The text from here up to the next `end` (excluded); the cursor then stands on `end`.
+    std::string_view ReadUpTo(std::string_view end);
+    // Like ReadUpTo, with the end being whichever of the two texts comes first.
+    std::string_view ReadUpToEither(std::string_view end1, std::string_view end2);
+    void Fail() { ok_ = false; }
+
+private:
+    TextBlock text_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Cuts a reply into blocks that each start at a marker and run to the nearer next marker, searched
+// from one byte after this one's start, or, when none follows, to the reply's last byte (excluded).
+// The walk over the whole reply is one pass.
+//   BlockWalker hotels(page, {kMarkerA, kMarkerB});
+//   while (hotels.Next()) { TextBlock block = hotels.Block(); ... }
+class BlockWalker {
+public:
+    BlockWalker(TextBlock text, std::initializer_list<std::string_view> markers);
+    // Moves to the next block; false when there is none. The next block's marker is searched from
+    // the last byte of the current block.
+    bool Next();
+    TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
+    std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
+    std::size_t End() const { return end_; }
+    const MarkerHit& Marker() const { return hit_; }
+
+private:
+    TextBlock text_;
+    std::vector<std::string_view> markers_;
+    std::vector<ForwardFinder> finders_;
+    MarkerHit hit_;
+    std::size_t end_ = 0;
+    bool started_ = false;
+    MarkerHit FindFrom(std::size_t from);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text fixes
+
+std::string_view TrimText(std::string_view text);        // blanks, tabs, CR and LF at both ends
+std::string_view TrimTextRight(std::string_view text);
+std::string_view SkipWhitespace(std::string_view text);  // at the start only
+std::string RemoveChars(std::string_view text, std::string_view chars);
+// A hotel name as sites write it: "&#38;" and "&amp;" become "&".
+std::string DecodeNameEntities(std::string_view text);
+// A street as sites write it: " & " becomes " and ", then "&amp;" and "&#38;" become "and".
+std::string FixStreetText(std::string_view text);
+// Values put into a generated page: & < > " ' written as entities.
+std::string EscapeHtml(std::string_view text);
+void AppendEscapedHtml(std::string& out, std::string_view text);
+
+// A number read the way sites' figures are read: thousands commas removed, then atof's reading
+// (LeadingDouble); 0 when it is not finite.
+double ParseAmount(std::string_view text);
+// A price: the text after `$` (the caller has found it) up to the next '<'. nullopt when the text
+// has no '<' or holds no digit before it.
+std::optional<double> ReadPriceUpTo(const TextBlock& text, std::size_t from, char end = '<');
+// The single digit at text[0] as an integer; 0 for anything else.
+int DigitValue(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Records and posting
+
+// A new offer of the context's site: nTravelSiteID, nNights and nNights zero rates, szState "n/a",
+// szCountry from the context. Everything else is zero or empty.
+std::unique_ptr<HOTEL_ROOM_INFO> NewRecord(const SiteSearchContext& ctx);
+// dSubtotal = the sum of the nightly rates.
+double SumNightlyRates(const HOTEL_ROOM_INFO& rec);
+// Every nightly rate above 5.0 (a night of exactly 5.0 fails).
+bool AllNightsAbove5(const HOTEL_ROOM_INFO& rec);
+// The posting rule of the engines that read web pages: dSubtotal > 0 and every night above 5.0.
+bool PassesWebRule(const HOTEL_ROOM_INFO& rec);
+// The posting rule of the engines that read a machine interface: dSubtotal > 0.
+bool PassesMachineRule(const HOTEL_ROOM_INFO& rec);
+
+// Taxes by the default rule: dTaxes = dTaxRate x dSubtotal, dTotal = dSubtotal + dTaxes.
+void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx);
+// A site amount in US dollars: an amount the site marks with a currency code other than "USD"
+// (ignoring case) is multiplied by dCurrencyExchangeRate; no code means dollars.
+double ToUsd(double amount, std::string_view currencyCode, const SiteSearchContext& ctx);
+
+// The discount-rate filters of the sites that list member and corporate rates beside the public
+// ones: a room whose lower-cased text names a discount the search did not ask for ("senior" or
+// "aarp", "aaa" or, with americanAutoAssoc, "american auto assoc", "amex", "corporate" or
+// "business") is refused.
+bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc);
+
+enum class FirstRateSignal {
+    kAfterFirstPost,   // WM_SITE_FIRST_RATE right after the first WM_HOTEL_RATE (the rule)
+    kBeforeFirstPost,  // just before it (a few engines)
+    kNone,             // the engine sends it itself
+};
+
+// Posts an engine's records and its signals, and counts the posts of this engine call.
+class RecordPoster {
+public:
+    explicit RecordPoster(const SiteSearchContext& ctx, FirstRateSignal signal = FirstRateSignal::kAfterFirstPost);
+
+    // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
+    // record is gone afterwards: posted records belong to the receiver, the others are freed.
+    bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // WM_SITE_PAGE_DONE after a result page (or a hotel), unless bCancel is set.
+    void PageDone() const;
+    // WM_SITE_FIRST_RATE now (for engines with their own rule), unless bCancel is set.
+    void FirstRate() const;
+
+    int Count() const { return count_; }
+    bool Cancelled() const { return ctx_.bCancel.load() != 0; }
+
+private:
+    const SiteSearchContext& ctx_;
+    FirstRateSignal signal_;
+    int count_ = 0;
+};
+
+// Runs an engine's body; whatever escapes it ends the run, and the result is then `fallback()`
+// (the count posted so far).
+int RunEngine(const std::function<int()>& body, const std::function<int()>& fallback);
+
+// ---------------------------------------------------------------------------------------------
+// Booking data
+
+// Heads of the auto-submitting form page.
+inline constexpr std::string_view kFormPageHead = "<HTML>\n<BODY OnLoad=\"document.forms[0].submit()\">\n\n";
+inline constexpr std::string_view kFormPageHeadCrLf = "<HTML>\r\n<BODY OnLoad=\"document.forms[0].submit()\">\r\n\r\n";
+inline constexpr std::string_view kFormPageHeadLowerCrLf =
+    "<html>\r\n<body OnLoad=\"document.forms[0].submit()\">\r\n\r\n";
+
+// "<INPUT TYPE=HIDDEN NAME=name VALUE=\"value\">\r\n", the value HTML-escaped.
+std::string HiddenInput(std::string_view name, std::string_view value);
+void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value);
+// The waiting text that names the site (its display name, escaped): the form page's variant ends
+// the page ("...Please wait...</font></CENTER>\n</BODY>\n</HTML>"), the refresh page's does not
+// ("...Please wait...</font><br><br>\r\n").
+std::string WaitingTextFormPage(std::string_view displayName);
+std::string WaitingTextRefreshPage(std::string_view displayName);
+// A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
+std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
+// A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
+std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// Booking by URL (BookingKind 0) or by a whole page (BookingKind 1).
+void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url);
+void SetBookingPage(HOTEL_ROOM_INFO& rec, std::string page);
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+// How an engine talks to its site: the fixed arguments of its requests.
+struct SiteRequest {
+    std::string host;
+    int port = 80;
+    bool secure = false;
+    bool http11 = true;
+    std::string extraHeaders;  // CR LF separated, without a trailing CR LF
+    int attempts = 3;
+    bool noCookies = false;
+    bool xml = false, xmlUtf8 = false, appXml = false;
+    std::string user, password;
+
+    // Sends one request with the context's proxy settings; false when bCancel is set (nothing is
+    // sent) or the request failed. On success `reply` holds the header block, an empty line and
+    // the body.
+    bool Send(const SiteSearchContext& ctx, std::string_view verb, std::string_view path, std::string_view body,
+              std::string& reply) const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stay dates
+
+struct StayDay {
+    int month = 0, day = 0, year = 0;
+};
+// The check-in time: nYear-nMonth-nDay at 12:00 local time.
+std::time_t CheckInTime(const SiteSearchContext& ctx);
+// The check-out day: the check-in time plus nNights x 86,400 seconds, read as a local date.
+StayDay CheckOutDay(const SiteSearchContext& ctx);
+
+// ---------------------------------------------------------------------------------------------
+// Debug logs
+
+// One engine's debug log, "<program folder><word>Debug-<search id>.dbg", written only while
+// `enabled` (the engine's debug switch). The file is created when missing (mode 0600), never
+// truncated, and every write goes to its end; a file that cannot be opened is skipped silently.
+// Values registered with Mask are written as "********".
+class EngineDebugLog {
+public:
+    EngineDebugLog(bool enabled, std::string word);
+    // A log under an explicit file name (the heap trace and the like).
+    static EngineDebugLog AtPath(bool enabled, std::string path, std::string word);
+
+    bool Enabled() const { return enabled_; }
+    const std::string& Path() const { return path_; }
+    void Mask(std::string secret);
+
+    // The separator "\r\n\r\n<!-- <word> Debug Separator for Roomfinch -->\r\n\r\n", with `detail`
+    // after "Debug" when given ("Booking Form (name)"), followed by the text.
+    void Entry(std::string_view text, std::string_view detail = {}) const;
+    static std::string Separator(std::string_view word, std::string_view detail = {});
+    // Text appended as it is (after masking).
+    void Append(std::string_view text) const;
+
+private:
+    bool enabled_ = false;
+    std::string word_;
+    std::string path_;
+    std::vector<std::string> secrets_;
+};
+
+// Appends text to the end of a file (created with mode 0600 when missing); false when it cannot be
+// opened or written.
+bool AppendToFile(const std::string& path, std::string_view text);
+
+}  // namespace rf
+
+// The heap trace of the Galileo threads and the batch Orbitz engine (switched by g_bDebugHeap,
+// which callers pass as enabled): "DEBUG: <text> (<heap state>\r\n" appended to
+// "<program folder><site>Debug.dbg" under g_hGalileoMutex2.
+void WriteTraceLog(bool enabled, const std::string& site, const std::string& text);

@@ -1,0 +1,518 @@
+// The Expedia engine (site name "Expedia", TravelSiteID 17).
+//
+// It posts the site's hotel search form for the location, the dates and, when one is given, a hotel
+// name; reads every hotel block and room block of every result page; and posts one record per room
+// offer that passes its rules. Per room it may build the booking data (a self-submitting copy of the
+// site's rate-detail form, or a link from the login's settings) and ask the rate-detail page for the
+// site's own total; for hotels that the list shows without a rate it asks the hotel-information page.
+//
+// Its result is the number of hotels that got at least one record (not the number of records).
+#include <string>
+#include <string_view>
+
+#include "foundation/TextUtil.h"
+#include "foundation/TimeValue.h"
+#include "foundation/Utilities.h"
+#include "search/engines/EngineKit.h"
+#include "search/engines/Engines.h"
+#include "search/engines/ExpediaParts.h"
+#include "shell/Globals.h"
+
+using namespace rf;
+using namespace rf::expedia;
+
+namespace {
+
+constexpr std::string_view kFirstPath = "/pub/agent.dll?itty=&itid=&itdx=&plmd=8";
+constexpr std::string_view kDefaultHotelInfoPath = "/pub/agent.dll?qscr=dspv&flag=l&itid=&itdx=&itty=&from=f";
+constexpr std::string_view kCannotComplete = "cannot complete your request at this time";
+constexpr std::string_view kNoProperties = "We were unable to find properties that matched your search request";
+constexpr std::string_view kHotelMarkerA = "<FONT CLASS=HotNm>";
+constexpr std::string_view kHotelMarkerB = "><FONT SIZE=3 CLASS=HotNm><B>";
+constexpr std::string_view kRoomMarker = "<FONT SIZE=-2 CLASS=small>&nbsp;";
+constexpr std::string_view kNightCell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
+constexpr std::string_view kStruckPriceTag = "<FONT SIZE=-2 CLASS=small STYLE=\"text-decoration:line-through\">";
+constexpr std::string_view kSpecialRate = "<TD ALIGN=CENTER><FONT CLASS=ESRLogo>Expedia Special Rate</FONT></TD>";
+constexpr std::string_view kBargainHotel = "Expedia Bargain Hotel";
+constexpr std::string_view kRateDetailAddress = "<TD><FONT SIZE=-1 CLASS=small>";
+constexpr std::string_view kHotelInfoAddress = "<TD VALIGN=TOP WIDTH=\"300\">";
+constexpr std::string_view kMayBeAvailable = "Rooms/units <B>may</B> be available";
+
+// How far before a hotel's marker the special-rate logo and the hotel-information call may stand.
+constexpr std::size_t kLookBack = 200;
+
+std::string Ymd(int month, int day, int year) {
+    return FormatInt(month) + "/" + FormatInt(day) + "/" + FormatInt(year);
+}
+
+std::string TwoDigits(int v) {
+    std::string s = FormatInt(v);
+    return (v >= 0 && v < 10) ? "0" + s : s;
+}
+
+// One call of the engine: one search for one name.
+class ExpediaSearch {
+public:
+    explicit ExpediaSearch(SiteSearchContext& ctx)
+        : ctx_(ctx),
+          site_(ExpediaSite::FromSettings()),
+          log_(g_bDebugExpedia != 0, "Expedia"),
+          checkOut_(CheckOutDay(ctx)) {
+        request_.host = site_.searchHost;
+        request_.port = 80;
+        request_.http11 = true;
+        request_.extraHeaders = "Cookie: jscript=1";
+        request_.attempts = 3;
+    }
+
+    int Run();
+    int HotelCount() const { return hotelCount_; }
+
+private:
+    struct Hotel {
+        std::string name;
+        int stars = 0;
+        std::uint8_t specialRate = 0;
+        bool perNight = false;
+        int firstRecordFlag = 1;
+        bool postedAny = false;
+    };
+
+    bool Cancelled() const { return ctx_.bCancel.load() != 0; }
+    bool Send(std::string_view path, std::string_view body, std::string& reply) const {
+        return request_.Send(ctx_, "POST", path, body, reply);
+    }
+
+    std::string SearchBody() const;
+    std::string PagingBody(const std::string args[5]) const;
+    void ReadPageValues(const TextBlock& page);
+    enum class Step { kContinue, kReturnCount, kReturnZero };
+    Step ReadHotels(const TextBlock& page);
+    bool TopHotel(const Hotel& hotel);  // false when the count is reached
+    void ReadRooms(const TextBlock& block, Hotel& hotel);
+    std::unique_ptr<HOTEL_ROOM_INFO> NewHotelRecord(const Hotel& hotel) const;
+    void BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
+                     std::string& bookingQuery) const;
+    // The self-submitting copy of the page's rate-detail form with these hidden fields.
+    std::string FormBooking(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) const {
+        std::string page;
+        page.reserve(kFormPageHeadCrLf.size() + rdtlTag_.size() + 64 * fields.size() + 16);
+        page += kFormPageHeadCrLf;
+        page += rdtlTag_;
+        page += "\r\n";
+        for (const auto& [name, value] : fields) AppendHiddenInput(page, name, value);
+        page += "</FORM>\r\n";
+        return page;
+    }
+    void SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQuery, const Hotel& hotel);
+    void PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel);
+    void HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd, Hotel& hotel);
+    void SetNextPage(const TextBlock& page);
+
+    SiteSearchContext& ctx_;
+    ExpediaSite site_;
+    EngineDebugLog log_;
+    SiteRequest request_;
+    StayDay checkOut_;
+
+    std::string path_{kFirstPath};
+    std::string body_;
+    std::string searchName_;
+    std::string hwrq_, spsh_, rdtlTag_, rdtlAction_;
+    std::optional<std::string> hdtlAction_;  // the page's hotel-information form, read when first needed
+    int hotelCount_ = 0;
+};
+
+std::string ExpediaSearch::SearchBody() const {
+    std::string b =
+        "fpri=1&aasl=&nwiw=0&oloc=&hsls=1&qscr=htwv&stat=1&ploc=&wsds=&sopt=1&srby=1&subm=1&pkdr1=0&pkdr2=0&pkdr3=0"
+        "&rwid=&dmap=&rfrr=&loid=";
+    b += ctx_.szSearchKey.str();
+    b += "&locn=&lcmd=8&lcmp=8&strt1=&city1=&stnm1=&zipc1=&hood1=&cnty1=4&date1=";
+    b += Ymd(ctx_.nMonth, ctx_.nDay, ctx_.nYear);
+    b += "&date2=";
+    b += Ymd(checkOut_.month, checkOut_.day, checkOut_.year);
+    b += "&infs=&chid=0&name=";
+    b += searchName_;
+    b += "&crom=1&cadu1=";
+    b += FormatInt(ctx_.nAdults);
+    b += "&ckdr1=0&cadu2=0&ckdr2=0&cadu3=0&ckdr3=0&ages1=-1&ages2=-1&ages3=-1&ages4=-1&ages5=-1&ages6=-1"
+         "&ageb1=-1&ageb2=-1&ageb3=-1&ageb4=-1&ageb5=-1&ageb6=-1&agec1=-1&agec2=-1&agec3=-1&agec4=-1&agec5=-1"
+         "&agec6=-1&star=0";
+    ReplaceAll(b, " ", "%20");
+    return b;
+}
+
+std::string ExpediaSearch::PagingBody(const std::string a[5]) const {
+    std::string b = "hwrq=" + hwrq_;
+    b += "&srow=" + a[0];
+    b += "&fmap=" + a[1];
+    b += "&hsls=" + a[3];
+    b += "&rfrr=" + a[4];
+    b += "&gobt=" + a[2];
+    b += "&wsds=";
+    b += "&spsh=" + site_.waitMessage;
+    b += "&lmap=&hlbl=0&clvl=&plbl=0&xofs=&yofs=&spsi=&xctr=&yctr=&mofx=&mofy=&altg=&msrt=&cadt=1&ckid=0"
+         "&ages1=&ages2=&ages3=&ages4=&rwid=";
+    b += "&date1=" + Ymd(ctx_.nMonth, ctx_.nDay, ctx_.nYear);
+    b += "&date2=" + Ymd(checkOut_.month, checkOut_.day, checkOut_.year);
+    b += "&chid=0&name=";
+    return b;
+}
+
+int ExpediaSearch::Run() {
+    searchName_ = ctx_.szCurrentHotelName.str();
+    ReplaceAll(searchName_, "&", "%26");
+    body_ = SearchBody();
+
+    std::string reply;
+    RecordPoster signals(ctx_, FirstRateSignal::kNone);
+    for (;;) {
+        if (Cancelled() || path_.empty()) return hotelCount_;
+        reply.clear();
+        if (!Send(path_, body_, reply)) {
+            path_.clear();
+            body_.clear();
+            continue;
+        }
+        log_.Entry(reply);
+        TextBlock page(reply);
+        if (page.Contains(kCannotComplete)) {
+            // The site is busy: the same request again after a pause, for as long as it says so.
+            SitePause(ctx_, std::chrono::milliseconds(1000));
+            signals.PageDone();
+            continue;
+        }
+        path_.clear();
+        body_.clear();
+        ReadPageValues(page);
+        if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) && page.Contains(kNoProperties)) return 0;
+        switch (ReadHotels(page)) {
+            case Step::kReturnCount: return hotelCount_;
+            case Step::kReturnZero: return 0;
+            case Step::kContinue: break;
+        }
+        signals.PageDone();
+        if (!Cancelled() && static_cast<unsigned>(ctx_.nPartnerTag) <= 1) SetNextPage(page);
+    }
+}
+
+void ExpediaSearch::ReadPageValues(const TextBlock& page) {
+    if (auto v = page.Between("Hwrq=\"", "\"")) hwrq_ = std::string(*v);
+    if (auto v = page.Between("Sp=\"", "\"")) spsh_ = std::string(*v);
+    hdtlAction_.reset();
+    std::size_t rdtl = page.Find("NAME=RDtl");
+    if (rdtl == TextBlock::npos) return;
+    std::size_t open = page.FindBack("<", rdtl);
+    std::size_t close = page.FindChar('>', rdtl);
+    if (open == TextBlock::npos || close == TextBlock::npos) return;
+    std::string tag(page.Slice(open, close + 1));
+    ReplaceAll(tag, "/pub", "http://" + site_.searchHost + "/pub");
+    rdtlTag_ = tag;
+    TextBlock t(rdtlTag_);
+    std::size_t pub = t.Find("/pub");
+    auto path = pub == TextBlock::npos ? std::nullopt : t.UpTo(pub, "\"");
+    rdtlAction_ = path ? std::string(*path) : std::string();
+}
+
+ExpediaSearch::Step ExpediaSearch::ReadHotels(const TextBlock& page) {
+    BlockWalker hotels(page, {kHotelMarkerA, kHotelMarkerB});
+    while (!Cancelled() && hotels.Next()) {
+        TextBlock block = hotels.Block();
+        const std::size_t markerLen = hotels.Marker().length;
+        TextCursor nameCursor(block, markerLen);
+        std::string_view rawName = nameCursor.ReadUpTo("<");
+        if (!nameCursor) continue;  // a block without the end of its name holds nothing to read
+
+        Hotel hotel;
+        hotel.name = std::string(TrimTextRight(DecodeNameEntities(rawName)));
+        searchName_ = hotel.name;
+        std::size_t star = block.Find("ratings/hotstar");
+        if (star != TextBlock::npos) hotel.stars = DigitValue(block.Slice(star + 15, star + 16));
+        std::size_t lookBack = hotels.Start() > kLookBack ? hotels.Start() - kLookBack : 0;
+        hotel.specialRate = page.Sub(lookBack, hotels.End()).Contains(kSpecialRate) ? 1 : 0;
+        hotel.perNight = block.Contains("szARL", markerLen);
+
+        if (ctx_.nTopHotelCount >= 1) {
+            if (!TopHotel(hotel)) return Step::kReturnCount;
+            continue;
+        }
+        ReadRooms(block, hotel);
+        if (!hotel.postedAny && !hotel.perNight && !EqualsNoCase(hotel.name, kBargainHotel) && !ctx_.bConsumer &&
+            !Cancelled())
+            HotelInformation(page, hotels.Start(), hotels.End(), hotel);
+    }
+    return Step::kContinue;
+}
+
+std::unique_ptr<HOTEL_ROOM_INFO> ExpediaSearch::NewHotelRecord(const Hotel& hotel) const {
+    auto rec = NewRecord(ctx_);
+    rec->nPartnerTag = ctx_.nPartnerTag;
+    rec->bExpediaSpecialRate = hotel.specialRate;
+    rec->szHotelName = hotel.name;
+    return rec;
+}
+
+bool ExpediaSearch::TopHotel(const Hotel& hotel) {
+    if (Cancelled()) return false;
+    auto rec = NewHotelRecord(hotel);
+    rec->nExpediaStars = hotel.stars;
+    rec->nExpediaRank = hotelCount_ + 1;
+    PostHotelRate(ctx_, std::move(rec));
+    ++hotelCount_;
+    return hotelCount_ < ctx_.nTopHotelCount;
+}
+
+void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
+    std::size_t roomPos = block.Find(kRoomMarker);
+    if (roomPos == TextBlock::npos && log_.Enabled()) log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
+    const std::size_t blockEnd = block.Size() > 0 ? block.Size() - 1 : 0;
+    const int nights = std::max(ctx_.nNights, 0);
+    ForwardFinder rdCalls(block, "RD(");
+
+    while (roomPos != TextBlock::npos && !Cancelled()) {
+        if (EqualsNoCase(hotel.name, kBargainHotel)) break;
+        if (ctx_.bAliasMode && hotel.postedAny) break;
+        const std::size_t nextRoom = block.Find(kRoomMarker, roomPos + 1);
+
+        auto rec = NewHotelRecord(hotel);
+        std::string bookingQuery;
+
+        // The room's text: after the marker (and a tag that may follow it) up to the next '<'.
+        TextCursor text(block, roomPos + kRoomMarker.size());
+        if (text.Peek() == '<') text.SkipPast(">");
+        const std::size_t textPos = text.Pos();
+        std::string_view roomText = text.ReadUpTo("<");
+        if (!text) break;  // nothing of this room can be read; no further room can follow
+        const std::string lower = ToLower(roomText);
+        if (log_.Enabled())
+            log_.Append("\r\nDebug: Hotel[" + hotel.name + "], Room[" + lower + "], TempPos[" + FormatInt(textPos) +
+                        "]\r\n");
+
+        const bool refused = !ctx_.bAliasMode && RefusedDiscountRoom(lower, ctx_, true);
+        if (!refused) {
+            rec->szRoomType = std::string(TrimText(roomText));
+            const std::size_t roomEnd = nextRoom != TextBlock::npos ? nextRoom : blockEnd;
+            TextBlock room = block.Sub(roomPos, roomEnd);
+            int priced = 0;
+            if (hotel.perNight) {
+                priced = ReadPerNightPrices(room, text.Pos() - roomPos, *rec);
+            } else if (auto rate = ReadSinglePrice(room)) {
+                for (double& r : rec->pNightlyRates) r = *rate;
+                rec->dSubtotal = nights * *rate;
+                priced = nights;
+            }
+            if (priced == nights) {
+                BookingData(block, rdCalls.Find(roomPos), hotel, *rec, bookingQuery);
+            } else {
+                rec->dSubtotal = 0;
+            }
+        }
+
+        bool passes = AllNightsAbove5(*rec) && !(ctx_.bConsumer && rec->pszBooking.empty());
+        bool post = (passes && rec->dSubtotal > 0) || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy);
+        if (post && !Cancelled()) {
+            SetTaxes(*rec, bookingQuery, hotel);
+            PostRecord(std::move(rec), hotel);
+        }
+        roomPos = nextRoom;
+    }
+}
+
+void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel,
+                                HOTEL_ROOM_INFO& rec, std::string& bookingQuery) const {
+    if (rdtlTag_.empty() || rdPos == TextBlock::npos) return;
+    auto rd = ReadRoomRdCall(block, rdPos);
+    if (!rd) return;
+    if (g_bUseExpediaLink && !g_strExpediaURL.empty() && ctx_.bConsumer && !ctx_.bAliasMode) {
+        std::string url = g_strExpediaURL;
+        std::string htid = rd->htid;
+        UrlEncode(htid);
+        url += "&HotelID=" + htid;
+        url += "&InDate=" + TwoDigits(ctx_.nMonth) + "/" + TwoDigits(ctx_.nDay) + "/" + TwoDigits(ctx_.nYear - 2000);
+        url += "&OutDate=" + TwoDigits(checkOut_.month) + "/" + TwoDigits(checkOut_.day) + "/" +
+               TwoDigits(checkOut_.year - 2000);
+        url += "&NumAdult=" + FormatInt(ctx_.nAdults) + "&NumChild=" + FormatInt(ctx_.nChildren);
+        for (int i = 1; i <= ctx_.nChildren; ++i) url += "&Child" + FormatInt(i) + "Age=10";
+        SetBookingUrl(rec, std::move(url));
+        return;
+    }
+    std::string page = FormBooking({{"hwrq", hwrq_},
+                                    {"htid", rd->htid},
+                                    {"hart", rd->hart},
+                                    {"oldr", rd->oldr},
+                                    {"rfrr", rd->rfrr},
+                                    {"mony", ""},
+                                    {"have", ""},
+                                    {"tspn", site_.salesPhone},
+                                    {"ihtl", rd->ihtl},
+                                    {"smgt", rd->smgt}});
+    bookingQuery = "hwrq=" + hwrq_ + "&htid=" + rd->htid + "&hart=" + rd->hart + "&oldr=" + rd->oldr +
+                   "&rfrr=" + rd->rfrr + "&mony=&have=&tspn=" + site_.salesPhone + "&ihtl=" + rd->ihtl +
+                   "&smgt=" + rd->smgt;
+    if (log_.Enabled()) log_.Entry(page, "Booking Form (" + hotel.name + ")");
+    SetBookingPage(rec, std::move(page));
+}
+
+void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQuery, const Hotel& hotel) {
+    bool siteTotal = false;
+    if (!bookingQuery.empty() && !Cancelled() && g_bTaxIncluded.load() &&
+        (!ctx_.bQuickSearch || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy))) {
+        std::string reply;
+        if (Send(rdtlAction_, bookingQuery, reply)) {
+            if (log_.Enabled()) log_.Entry(reply, "Booking Form (" + hotel.name + ")");
+            TextBlock detail(reply);
+            if (auto total = ReadSiteTotal(detail)) {
+                siteTotal = true;
+                rec.dTotal = *total;
+                rec.dTaxes = rec.dTotal - rec.dSubtotal;
+                if (!(rec.dTaxes > 0.1) && ctx_.nPartnerTag == 0) siteTotal = false;  // not believed
+            }
+            if (ctx_.bAliasMode) {
+                Address a = ReadAddress(detail, kRateDetailAddress, AddressReader::kRateDetail, ctx_.szCountry);
+                rec.szStreet = a.street;
+                rec.szCity = a.city;
+                rec.szState = a.state;
+                rec.szZip = a.zip;
+                if (!a.country.empty()) rec.szCountry = a.country;
+            }
+            if (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy)
+                rec.szCancellationPolicy = ReadCancellationPolicy(detail, CheckInTime(ctx_));
+        }
+    }
+    if (!siteTotal) {
+        rec.dTaxes = g_bTaxIncluded.load() ? (ctx_.dTaxRate + 0.0346) * rec.dSubtotal : 0.0;
+        rec.dTotal = rec.dSubtotal + rec.dTaxes;
+    }
+}
+
+void ExpediaSearch::PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel) {
+    if (Cancelled()) return;
+    hotelCount_ += hotel.firstRecordFlag;
+    hotel.firstRecordFlag = 0;
+    if (hotelCount_ == 1) PostSiteMessage(ctx_, WM_SITE_FIRST_RATE, static_cast<std::uintptr_t>(ctx_.nTravelSiteID));
+    rec->nExpediaRank = ctx_.nPartnerTag == 0 ? hotelCount_ : 0;
+    rec->nExpediaStars = hotel.stars;
+    PostHotelRate(ctx_, std::move(rec));
+    hotel.postedAny = true;
+}
+
+void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd,
+                                     Hotel& hotel) {
+    // The hotel's information call, searched from a little before its marker to its block's end.
+    TextBlock around = page.Sub(markerPos > kLookBack ? markerPos - kLookBack : 0, blockEnd);
+    std::size_t may = around.Find(kMayBeAvailable);
+    TextCursor hd(around, may != TextBlock::npos ? may : 0);
+    hd.SkipPast("HD(");
+    std::string args[4];
+    for (int i = 0; i < 4; ++i) {
+        args[i] = std::string(hd.ReadUpTo(","));
+        hd.Advance(1);
+    }
+    if (!hd) return;
+    if (Cancelled()) return;
+    std::string body = "hwrq=" + hwrq_ + "&htid=" + args[0] + "&rfrr=" + args[1] + "&crti=" + args[3] +
+                       "&favl=" + args[2] + "&htsd=&flag=&fgds=&ihtl=&smgt=";
+    std::string reply;
+    if (!hdtlAction_) {  // the same for every hotel of the page
+        TextCursor form(page);
+        form.SkipPast("<FORM NAME=HDtl METHOD=POST ACTION=").SkipPast("\"");
+        std::string_view action = form.ReadUpTo("\"");
+        hdtlAction_ = form ? std::string(action) : std::string(kDefaultHotelInfoPath);
+    }
+    if (!Send(*hdtlAction_, body, reply)) return;
+    if (log_.Enabled()) log_.Entry(reply, "HotelInfo (" + hotel.name + ")");
+
+    TextBlock info(reply);
+    Address address = ReadAddress(info, kHotelInfoAddress, AddressReader::kHotelInfo, ctx_.szCountry);
+    const int nights = std::max(ctx_.nNights, 0);
+    const std::size_t infoEnd = info.Size() > 0 ? info.Size() - 1 : 0;
+
+    std::size_t roomPos = info.Find(kRoomMarker);
+    ForwardFinder rdCalls(info, "RD(");
+    while (roomPos != TextBlock::npos && !Cancelled()) {
+        if (ctx_.bAliasMode && hotel.postedAny) break;
+        const std::size_t nextRoom = info.Find(kRoomMarker, roomPos + 1);
+        auto rec = NewHotelRecord(hotel);
+        rec->szStreet = address.street;
+        rec->szCity = address.city;
+        rec->szState = address.state;
+        rec->szZip = address.zip;
+
+        TextCursor text(info, roomPos + kRoomMarker.size());
+        if (text.Peek() == '<') text.SkipPast(">");
+        std::string_view roomText = text.ReadUpTo("<");
+        if (!text) break;
+        const std::string lower = ToLower(roomText);
+        if (!RefusedDiscountRoom(lower, ctx_, false)) {
+            rec->szRoomType = std::string(TrimText(roomText));
+            TextBlock room = info.Sub(roomPos, nextRoom != TextBlock::npos ? nextRoom : infoEnd);
+            auto rate = ReadSinglePrice(room);
+            if (rate) {
+                for (double& r : rec->pNightlyRates) r = *rate;
+                rec->dSubtotal = nights * *rate;
+                if (!rdtlTag_.empty()) {
+                    std::size_t rdPos = rdCalls.Find(roomPos);
+                    if (auto rd = rdPos == TextBlock::npos ? std::nullopt : ReadInfoRdCall(info, rdPos)) {
+                        std::string pageText = FormBooking({{"hwrq", hwrq_},
+                                                            {"htid", rd->htid},
+                                                            {"hart", rd->hart},
+                                                            {"oldr", rd->oldr},
+                                                            {"rfrr", rd->rfrr},
+                                                            {"spsh", spsh_},
+                                                            {"mony", ""},
+                                                            {"have", ""},
+                                                            {"spsi", ""},
+                                                            {"rwid", ""}});
+                        if (log_.Enabled()) log_.Entry(pageText, "Booking Form (" + hotel.name + ")");
+                        SetBookingPage(*rec, std::move(pageText));
+                    }
+                }
+            }
+        }
+        bool post = (AllNightsAbove5(*rec) && rec->dSubtotal > 0) || ctx_.bAliasMode;
+        if (post && !Cancelled()) {
+            rec->dTaxes = g_bTaxIncluded.load() ? rec->dSubtotal * (ctx_.dTaxRate + 0.028588) : 0.0;
+            rec->dTotal = rec->dTaxes + rec->dSubtotal;
+            PostRecord(std::move(rec), hotel);
+        }
+        roomPos = nextRoom;
+    }
+
+    if (!hotel.postedAny && ctx_.bAliasMode && !Cancelled()) {
+        auto rec = NewHotelRecord(hotel);
+        rec->szStreet = address.street;
+        rec->szCity = address.city;
+        rec->szState = address.state;
+        rec->szZip = address.zip;
+        PostRecord(std::move(rec), hotel);
+    }
+}
+
+void ExpediaSearch::SetNextPage(const TextBlock& page) {
+    TextCursor rqst(page);
+    rqst.SkipPast("NAME=Rqst").SkipPast("\"");
+    std::string_view next = rqst.ReadUpTo("\"");
+    if (!rqst) return;
+    std::size_t nextLink = page.Find("<B>Next</B></A>");
+    if (nextLink == TextBlock::npos) return;
+    TextCursor mr(page, nextLink > 30 ? nextLink - 30 : 0);
+    mr.SkipPast("MR(");
+    std::string args[5];
+    for (int i = 0; i < 4; ++i) {
+        args[i] = std::string(mr.ReadUpTo(","));
+        mr.Advance(1);
+    }
+    args[4] = std::string(mr.ReadUpTo(")"));
+    if (!mr) return;
+    path_ = std::string(next);
+    body_ = PagingBody(args);
+}
+
+}  // namespace
+
+int SearchExpedia(SiteSearchContext* ctx) {
+    if (!ctx) return 0;
+    ExpediaSearch search(*ctx);
+    return RunEngine([&] { return search.Run(); }, [&] { return search.HotelCount(); });
+}

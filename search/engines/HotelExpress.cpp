@@ -1,0 +1,3 @@
+#include "search/engines/Engines.h"
+
+int SearchHotelExpress(SiteSearchContext*) { return 0; }

@@ -1,0 +1,297 @@
+#include "search/engines/EngineKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/FoundationGlobals.h"
+#include "shell/Globals.h"
+
+using namespace rf;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char tmpl[] = "/tmp/rf-kit-XXXXXX";
+        path = std::string(mkdtemp(tmpl)) + "/";
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(TextBlock, MissingOrEmptyMarkersAreNotFound) {
+    TextBlock t("abc<def>ghi");
+    EXPECT_EQ(t.Find("def"), 4u);
+    EXPECT_EQ(t.Find(""), TextBlock::npos);
+    EXPECT_EQ(t.Find("def", 100), TextBlock::npos);
+    EXPECT_EQ(t.FindBack("<", 6), 3u);
+    EXPECT_EQ(t.FindBack("<", 3), TextBlock::npos);
+    EXPECT_EQ(t.FindNoCase("DEF"), 4u);
+    EXPECT_EQ(t.UpTo(0, "<").value(), "abc");
+    EXPECT_FALSE(t.UpTo(5, "<").has_value());
+    EXPECT_FALSE(t.UpTo(99, "<").has_value());
+    EXPECT_EQ(t.Between("<", ">").value(), "def");
+    EXPECT_FALSE(t.Between("[", ">").has_value());
+    EXPECT_EQ(t.Slice(8, 100), "ghi");
+    EXPECT_EQ(t.Slice(100, 200), "");
+    EXPECT_EQ(t.Slice(5, 2), "");
+    // A block is a bounded view: what lies beyond it is not found.
+    TextBlock inner = t.Sub(0, 5);
+    EXPECT_EQ(inner.Find("ef"), TextBlock::npos);
+    EXPECT_EQ(inner.At(10), '\0');
+}
+
+TEST(TextCursor, ReadsInSequenceAndStopsAtTheFirstGap) {
+    TextBlock t("RD(123,'H1','O L',R9,I2,S3,0)");
+    TextCursor c(t);
+    c.SkipPast("RD(");
+    EXPECT_EQ(c.ReadUpTo(","), "123");
+    EXPECT_EQ(c.Advance(2).ReadUpTo("'"), "H1");
+    EXPECT_EQ(c.Advance(3).ReadUpTo("'"), "O L");
+    EXPECT_TRUE(c);
+    EXPECT_EQ(c.ReadUpTo("#"), "");  // missing: the cursor fails ...
+    EXPECT_FALSE(c);
+    EXPECT_EQ(c.Advance(1).ReadUpTo(","), "");  // ... and every later read gives nothing
+    TextCursor end(t, t.Size());
+    EXPECT_FALSE(end.Advance(1));
+    TextCursor past(t, t.Size() + 5);
+    EXPECT_FALSE(past);
+    TextCursor either(t);
+    EXPECT_EQ(either.ReadUpToEither("'", ","), "RD(123");
+}
+
+TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
+    TextBlock page("head<A>one<BB>two<A>three!");
+    BlockWalker w(page, {"<A>", "<BB>"});
+    std::vector<std::string> blocks;
+    while (w.Next()) blocks.emplace_back(w.Block().Text());
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0], "<A>one");
+    EXPECT_EQ(blocks[1], "<BB>two");
+    EXPECT_EQ(blocks[2], "<A>three");  // to the reply's last byte, excluded
+    BlockWalker none(page, {"", "<C>"});
+    EXPECT_FALSE(none.Next());
+    BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
+    EXPECT_TRUE(tail.Next());
+    EXPECT_FALSE(tail.Next());
+}
+
+TEST(EngineKit, AmountsAndTextFixes) {
+    EXPECT_DOUBLE_EQ(ParseAmount("1,234.50"), 1234.5);
+    EXPECT_DOUBLE_EQ(ParseAmount(" 99 USD"), 99);
+    EXPECT_DOUBLE_EQ(ParseAmount("abc"), 0);
+    EXPECT_DOUBLE_EQ(ParseAmount("1e999"), 0);  // not finite
+    TextBlock t("$1,005.25</b> $abc<");
+    EXPECT_DOUBLE_EQ(ReadPriceUpTo(t, 1).value(), 1005.25);
+    EXPECT_FALSE(ReadPriceUpTo(t, 14).has_value());   // no digits
+    EXPECT_FALSE(ReadPriceUpTo(TextBlock("$12"), 1).has_value());  // no end
+    EXPECT_EQ(DigitValue("4x"), 4);
+    EXPECT_EQ(DigitValue("x"), 0);
+    EXPECT_EQ(DigitValue(""), 0);
+    EXPECT_EQ(DecodeNameEntities("Tom &amp; Jerry&#38;Co"), "Tom & Jerry&Co");
+    EXPECT_EQ(FixStreetText("1st & Main &amp; 2nd"), "1st and Main and 2nd");
+    EXPECT_EQ(TrimText(" \r\n x y \t"), "x y");
+    EXPECT_EQ(EscapeHtml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
+}
+
+TEST(EngineKit, RecordFactoryRulesAndTaxes) {
+    SiteSearchContext ctx;
+    ctx.nTravelSiteID = 17;
+    ctx.nNights = 2;
+    ctx.szCountry = "USA";
+    ctx.dTaxRate = 0.1;
+    auto rec = NewRecord(ctx);
+    EXPECT_EQ(rec->nTravelSiteID, 17);
+    EXPECT_EQ(rec->nNights, 2);
+    ASSERT_EQ(rec->pNightlyRates.size(), 2u);
+    EXPECT_EQ(rec->szState, "n/a");
+    EXPECT_EQ(rec->szCountry, "USA");
+    EXPECT_TRUE(rec->pszBooking.empty());
+
+    struct Case {
+        double a, b;
+        bool web, machine;
+    } cases[] = {{5.01, 80, true, true}, {5.0, 80, false, true}, {0, 0, false, false}, {-3, 10, false, true}};
+    for (const auto& c : cases) {
+        rec->pNightlyRates = {c.a, c.b};
+        rec->dSubtotal = SumNightlyRates(*rec);
+        EXPECT_EQ(PassesWebRule(*rec), c.web) << c.a;
+        EXPECT_EQ(PassesMachineRule(*rec), c.machine) << c.a;
+    }
+    rec->pNightlyRates = {100, 100};
+    rec->dSubtotal = SumNightlyRates(*rec);
+    ApplyDefaultTaxes(*rec, ctx);
+    EXPECT_DOUBLE_EQ(rec->dTaxes, 20);
+    EXPECT_DOUBLE_EQ(rec->dTotal, 220);
+
+    ctx.dCurrencyExchangeRate = 1.5;
+    EXPECT_DOUBLE_EQ(ToUsd(10, "usd", ctx), 10);
+    EXPECT_DOUBLE_EQ(ToUsd(10, "", ctx), 10);
+    EXPECT_DOUBLE_EQ(ToUsd(10, "EUR", ctx), 15);
+
+    SiteSearchContext neg;
+    neg.nNights = -4;
+    EXPECT_TRUE(NewRecord(neg)->pNightlyRates.empty());
+}
+
+TEST(EngineKit, DiscountFilters) {
+    SiteSearchContext ctx;
+    EXPECT_TRUE(RefusedDiscountRoom("senior rate", ctx, true));
+    EXPECT_TRUE(RefusedDiscountRoom("aarp members", ctx, true));
+    EXPECT_TRUE(RefusedDiscountRoom("american auto assoc", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("american auto assoc", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("aaa", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("amex", ctx, true));
+    EXPECT_TRUE(RefusedDiscountRoom("business king", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("standard king", ctx, true));
+    ctx.bSeniorRate = ctx.bAAARate = ctx.bAmexRate = ctx.bCorporateRate = 1;
+    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate", ctx, true));
+}
+
+TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
+    RecordingTarget window;
+    SiteSearchContext ctx;
+    ctx.hWndNotify = window.Target();
+    ctx.nTravelSiteID = 9;
+    RecordPoster poster(ctx);
+    EXPECT_TRUE(poster.Post(NewRecord(ctx)));
+    EXPECT_TRUE(poster.Post(NewRecord(ctx)));
+    EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    poster.PageDone();
+    ctx.bCancel = 1;
+    EXPECT_FALSE(poster.Post(NewRecord(ctx)));
+    poster.PageDone();
+    EXPECT_EQ(poster.Count(), 2);
+    auto got = window.Drain();
+    std::vector<unsigned> ids;
+    for (auto& m : got) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<unsigned>{WM_HOTEL_RATE, WM_SITE_FIRST_RATE, WM_HOTEL_RATE, WM_SITE_PAGE_DONE}));
+    EXPECT_EQ(got[1].wParam, 9u);
+
+    SiteSearchContext ctx2;
+    ctx2.hWndNotify = window.Target();
+    RecordPoster before(ctx2, FirstRateSignal::kBeforeFirstPost);
+    before.Post(NewRecord(ctx2));
+    got = window.Drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, WM_SITE_FIRST_RATE);
+    EXPECT_EQ(got[1].id, WM_HOTEL_RATE);
+
+    EXPECT_EQ(RunEngine([]() -> int { throw std::runtime_error("x"); }, [] { return 7; }), 7);
+}
+
+TEST(EngineKit, BookingPagesByteForByte) {
+    EXPECT_EQ(HiddenInput("hart", "a\"b<c"), "<INPUT TYPE=HIDDEN NAME=hart VALUE=\"a&quot;b&lt;c\">\r\n");
+    EXPECT_EQ(FormBookingPage(kFormPageHead, "<FORM ACTION=\"x\"></FORM>", "Site & Co"),
+              "<HTML>\n<BODY OnLoad=\"document.forms[0].submit()\">\n\n<FORM ACTION=\"x\"></FORM>"
+              "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>Site &amp; Co</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(RefreshBookingPage("http://h.test/b?x=1&y='2'", 2, "Site"),
+              "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"2; URL='http://h.test/b?x=1&amp;y=&#39;2&#39;'\">"
+              "\r\n</head>\r\n<body>\r\n"
+              "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>Site</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
+              "If the reservation page doesn't load within 30 seconds, "
+              "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    HOTEL_ROOM_INFO rec;
+    SetBookingPage(rec, "<html/>");
+    EXPECT_EQ(rec.BookingKind, 1);
+    SetBookingUrl(rec, "http://x.test/");
+    EXPECT_EQ(rec.BookingKind, 0);
+    EXPECT_EQ(rec.pszBooking, "http://x.test/");
+}
+
+TEST(EngineKit, StayDatesAcrossDaylightSaving) {
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    SiteSearchContext ctx;
+    ctx.nMonth = 3;
+    ctx.nDay = 7;
+    ctx.nYear = 2009;  // clocks go forward on 8 March 2009
+    ctx.nNights = 2;
+    StayDay out = CheckOutDay(ctx);
+    EXPECT_EQ(out.month, 3);
+    EXPECT_EQ(out.day, 9);
+    EXPECT_EQ(out.year, 2009);
+    ctx.nMonth = 12;
+    ctx.nDay = 30;
+    out = CheckOutDay(ctx);
+    EXPECT_EQ(out.month, 1);
+    EXPECT_EQ(out.day, 1);
+    EXPECT_EQ(out.year, 2010);
+    std::time_t in = CheckInTime(ctx);
+    std::tm tm{};
+    localtime_r(&in, &tm);
+    EXPECT_EQ(tm.tm_hour, 12);
+}
+
+TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
+    TempFolder folder;
+    std::string savedFolder = g_strProgramFolder;
+    g_strProgramFolder = folder.path;
+    g_nSearchID = 42;
+    EngineDebugLog off(false, "Expedia");
+    off.Entry("nothing");
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "ExpediaDebug-42.dbg"));
+
+    EngineDebugLog log(true, "Expedia");
+    EXPECT_EQ(log.Path(), folder.path + "ExpediaDebug-42.dbg");
+    log.Mask("s3cret");
+    log.Entry("user=me&pwd=s3cret");
+    log.Entry("reply", "HotelInfo (Hotel A)");
+    log.Append("tail");
+    EXPECT_EQ(ReadAll(log.Path()),
+              "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
+              "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
+              "tail");
+    EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EngineDebugLog again(true, "Expedia");  // never truncated
+    again.Append("!");
+    EXPECT_EQ(ReadAll(log.Path()).back(), '!');
+
+    WriteTraceLog(false, "Galileo", "skipped");
+    WriteTraceLog(true, "Galileo", "worker 3 done");
+    WriteTraceLog(true, "Galileo", "worker 4 done");
+    EXPECT_EQ(ReadAll(folder.path + "GalileoDebug.dbg"),
+              "DEBUG: worker 3 done (OK - heap is fine)\r\nDEBUG: worker 4 done (OK - heap is fine)\r\n");
+    g_strProgramFolder = "/nonexistent-folder/";
+    EngineDebugLog gone(true, "Expedia");
+    gone.Entry("skipped silently");
+    g_strProgramFolder = savedFolder;
+    g_nSearchID = 0;
+}
+
+TEST(TextBlock, FindAgreesWithAPlainSearch) {
+    // Small alphabets make many false candidates for the short-needle prefilter and its fallback.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "<>aT$RD(" : "abcdefgh";
+        std::size_t k = std::strlen(alphabet);
+        std::string text(rng() % 300, 'x');
+        for (char& c : text) c = alphabet[rng() % k];
+        std::string needle(1 + rng() % 7, 'x');
+        for (char& c : needle) c = alphabet[rng() % k];
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::size_t expected = from >= text.size() ? std::string::npos : std::string_view(text).find(needle, from);
+        ASSERT_EQ(TextBlock(text).Find(needle, from), expected) << text << " / " << needle << " / " << from;
+    }
+    std::string big(100000, 'a');
+    big += "aab";
+    EXPECT_EQ(TextBlock(big).Find("aab"), 100000u);
+}
