@@ -14,19 +14,13 @@
 
 std::atomic<std::recursive_mutex*> g_pHotelLookupLock{nullptr};
 
-void PublishHotelLookup(CRoomfinchDlg* dlg) {
-    if (dlg) {
-        g_pHotelLookupLock.store(&dlg->HotelLookupLock);
-        std::lock_guard<std::recursive_mutex> lock(dlg->HotelLookupLock);
-        g_pAliasLookup = &dlg->AliasLookup;
-        g_pHotelMap = &dlg->HotelMap;
-        return;
-    }
-    std::recursive_mutex* old = g_pHotelLookupLock.load();
-    if (old) {
-        std::lock_guard<std::recursive_mutex> lock(*old);
-        g_pAliasLookup = nullptr;
-        g_pHotelMap = nullptr;
+HotelLookupPublication::~HotelLookupPublication() {
+    std::recursive_mutex* lock = &dlg_->HotelLookupLock;
+    if (g_pHotelLookupLock.load() != lock) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(*lock);
+        if (g_pAliasLookup == &dlg_->AliasLookup) g_pAliasLookup = nullptr;
+        if (g_pHotelMap == &dlg_->HotelMap) g_pHotelMap = nullptr;
     }
     g_pHotelLookupLock.store(nullptr);
 }
@@ -71,6 +65,7 @@ CNameValue* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, i
 }
 
 void CRoomfinchDlg::BuildAliasLookup() {
+    g_pHotelLookupLock.store(&HotelLookupLock);
     std::lock_guard<std::recursive_mutex> lock(HotelLookupLock);
     AliasLookup.RemoveAll();
     for (const auto& [key, stored] : AliasMap) {

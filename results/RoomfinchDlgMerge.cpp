@@ -3,6 +3,7 @@
 // site in the result table, and the hotel's grid row brought up to date.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,8 +27,24 @@ namespace {
 
 constexpr const char kSeeBookingPage[] = "See booking page";
 
-// Copies the offer's own values (not the chain) into a SiteRate.
-void TakeOffer(SiteRate& rate, const HOTEL_ROOM_INFO& rec) {
+// The offer's room type, or "See booking page" when it gives none.
+std::string RateRoomText(const HOTEL_ROOM_INFO& rec) {
+    return rec.szRoomType.empty() ? std::string(kSeeBookingPage) : rec.szRoomType.str();
+}
+
+// The offer's cancellation policy; without one, the site's cancellation fee text of the login's
+// site list, or "See booking page" for a site that is not listed.
+std::string RateCancellationText(const CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
+    if (!rec.szCancellationPolicy.empty()) return rec.szCancellationPolicy.str();
+    if (const CNameValue* site = dlg.TravelSites.FindByInt("TravelSiteID", rec.nTravelSiteID)) {
+        return site->Get("CancelationFee");
+    }
+    return kSeeBookingPage;
+}
+
+// Copies the offer into a SiteRate: its values, marks, booking text and kind, room and cancellation
+// texts (not the nightly rates, nor the chain).
+void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, const HOTEL_ROOM_INFO& rec) {
     rate.nNights = rec.nNights;
     rate.bExpediaSpecialRate = rec.bExpediaSpecialRate;
     rate.bRateSourceLDC = rec.bRateSourceLDC;
@@ -42,6 +59,10 @@ void TakeOffer(SiteRate& rate, const HOTEL_ROOM_INFO& rec) {
     rate.dSubtotal = rec.dSubtotal;
     rate.dTaxes = rec.dTaxes;
     rate.dTotal = rec.dTotal;
+    rate.pszBooking = rec.pszBooking;
+    rate.BookingKind = rec.BookingKind;
+    rate.pszRoomType = RateRoomText(rec);
+    rate.pszCancellation = RateCancellationText(dlg, rec);
 }
 
 // Nightly rates into an existing array, for as many nights as both hold.
@@ -161,21 +182,6 @@ std::string ThumbnailExtension(std::string_view url) {
     return ext;
 }
 
-// The offer's room type, or "See booking page" when it gives none.
-std::string RateRoomText(const HOTEL_ROOM_INFO& rec) {
-    return rec.szRoomType.empty() ? std::string(kSeeBookingPage) : rec.szRoomType.str();
-}
-
-// The offer's cancellation policy; without one, the site's cancellation fee text of the login's
-// site list, or "See booking page" for a site that is not listed.
-std::string RateCancellationText(const CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
-    if (!rec.szCancellationPolicy.empty()) return rec.szCancellationPolicy.str();
-    if (const CNameValue* site = dlg.TravelSites.FindByInt("TravelSiteID", rec.nTravelSiteID)) {
-        return site->Get("CancelationFee");
-    }
-    return kSeeBookingPage;
-}
-
 // An offer of a hotel the alias lookup does not know: the unknown-hotels log and, in alias mode,
 // the list of unknown hotels the alias maintenance works on.
 void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
@@ -242,6 +248,135 @@ void FetchThumbnail(const HOTEL_ROOM_INFO& rec, const CNameValue& hotel) {
     HttpGetUrl(rf::ServicePage(path.c_str()), &reply);
 }
 
+// The grid texts of a result's row after its prices changed.
+void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r) {
+    ListModel& grid = dlg.m_pRatesTab->m_List;
+    grid.SetCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice));
+    grid.SetCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice));
+    if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
+}
+
+// Appends the row of a result when the shown test lets the hotel through.
+void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameValue& hotel) {
+    if (!IsHotelShown(dlg, r, hotel, dlg, dlg.m_bWatchList != 0, &dlg.HotelierHotelList)) return;
+    dlg.m_pRatesTab->AppendHotelRow(r);
+    if (dlg.m_pView) dlg.m_pView->RefreshGrid();
+}
+
+// Merges an offer into slot k (head h) of the hotel's result: a cheaper offer (or the first) takes
+// the head, whose old offer moves into the chain; a dearer, equal or unpriced one goes into the
+// chain. The hotel's grid row follows.
+void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, const CNameValue& hotel,
+                     const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
+    HotelRatesModel* page = dlg.m_pRatesTab;
+    r.tUpdated = now;
+    bool changed = false;
+    ApplyRecordFields(dlg, r, rec, hotel.GetInt("Class"));
+
+    if (h.dTotal > 0 && (h.dTotal <= rec.dTotal || rec.dTotal <= 0)) {
+        auto node = std::make_unique<SiteRate>();
+        TakeOffer(dlg, *node, rec);
+        node->pNightlyRates = rec.pNightlyRates;
+        std::unique_ptr<SiteRate>* link = &h.pNext;
+        while (*link && (*link)->dTotal <= node->dTotal) link = &(*link)->pNext;
+        node->pNext = std::move(*link);
+        *link = std::move(node);
+    } else {
+        const double oldHead = h.dTotal;
+        if (oldHead > 0) {
+            std::unique_ptr<SiteRate> old = h.CopyOffer();
+            old->pNext = std::move(h.pNext);
+            h.pNext = std::move(old);
+        }
+        TakeOffer(dlg, h, rec);  // the booking text too: the head books its own offer
+        CopyNightlyRates(h.pNightlyRates, rec.pNightlyRates);
+        KeepOrbitzDescriptions(r, rec);
+        // The highest total is the largest head total, so it can fall only when this head held it.
+        if (oldHead >= r.dHighestPrice) {
+            double highest = 0;
+            for (const SiteRate& head : r.pSiteRates) highest = std::max(highest, head.dTotal);
+            if (highest < r.dHighestPrice) {
+                r.dHighestPrice = highest;
+                changed = true;
+            }
+        }
+        if (page) {
+            const int row = page->m_List.FindRowByItemData(r.nHotelID);
+            if (row >= 0) {
+                page->m_List.SetCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal));
+                page->m_List.SetCellText(row, rf::grid::kRating, r.nStars != 0 ? rf::FormatInt(r.nStars) : "n/a");
+                if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
+            } else {
+                AppendRowWhenShown(dlg, r, hotel);  // a hotel that was hidden until now
+            }
+        }
+    }
+
+    // Lowest and highest totals; an offer without a price changes neither.
+    if (h.dTotal > 0) {
+        if (r.dLowestPrice <= 0 || h.dTotal < r.dLowestPrice) {
+            r.dLowestPrice = h.dTotal;
+            changed = true;
+        }
+        if (r.dHighestPrice <= 0 || h.dTotal > r.dHighestPrice) {
+            r.dHighestPrice = h.dTotal;
+            changed = true;
+        }
+    }
+    if (changed && page) {
+        const int row = page->m_List.FindRowByItemData(r.nHotelID);
+        if (row >= 0) SetPriceCells(dlg, row, r);
+    }
+}
+
+// A new result for the hotel with the offer in slot k, and its grid row when the hotel is shown.
+void AddResult(CRoomfinchDlg& dlg, const CNameValue& hotel, const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
+    const int slots = static_cast<int>(dlg.SiteColumns.GetCount());
+    if (k >= slots) return;
+    const int nights = dlg.m_pRatesTab ? dlg.m_pRatesTab->m_nNights : rec.nNights;
+    const int hotelId = hotel.GetInt("HotelID");
+    std::unique_ptr<HotelResult> made = HotelResult::Make(hotelId, slots, nights);
+    HotelResult& r = *made;
+    r.szName = rf::CutToField(hotel.Get("Name"), rf::field::kHotelName);
+    r.szCity = rf::CutToField(hotel.Get("City"), rf::field::kCity);
+    r.tUpdated = now;
+    if (const CNameValue* coupon = dlg.CouponList.FindByInt("HotelID", hotelId)) {
+        r.szCouponSource = rf::CutToField(coupon->Get("Source"), rf::field::kCouponSource);
+        r.szCouponURL = rf::CutToField(coupon->Get("URL"), rf::field::kCouponURL);
+    }
+    SiteRate& h = r.pSiteRates[static_cast<std::size_t>(k)];
+    TakeOffer(dlg, h, rec);
+    CopyNightlyRates(h.pNightlyRates, rec.pNightlyRates);
+    if (rec.dTotal > 0) r.dLowestPrice = r.dHighestPrice = rec.dTotal;
+    ApplyRecordFields(dlg, r, rec, hotel.GetInt("Class"));
+    r.nNights = rec.nNights;
+    r.dDistance = GreatCircleMiles(hotel.GetDouble("Latitude"), hotel.GetDouble("Longitude"), dlg.m_dRefLatitude,
+                                   dlg.m_dRefLongitude);
+    KeepOrbitzDescriptions(r, rec);
+    dlg.ResultTable.Add(std::move(made));
+    if (dlg.m_pRatesTab) AppendRowWhenShown(dlg, r, hotel);
+}
+
+// Ends the search of site slot k early (bFinishedEarly with bCancel) when every watch-list hotel
+// that has a name on the site has a rate of at least 1.00 from it.
+void FinishEarlyWhenWatchListPriced(CRoomfinchDlg& dlg, int travelSiteId, int k) {
+    if (!dlg.m_bWatchList) return;
+    const std::string sitePrefix = rf::FormatInt(travelSiteId) + "-";
+    for (const CNameValue* watched : dlg.HotelierHotelList) {
+        const int hotelId = watched->GetInt("HotelID");
+        if (dlg.AliasMap.Get(sitePrefix + rf::FormatInt(hotelId)).empty()) continue;
+        const HotelResult* result = dlg.ResultTable.Find(hotelId);
+        if (!result || result->SlotTotal(k) < 1.0) return;
+    }
+    dlg.m_ppSiteContexts->WithLock([k](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {
+        if (k < 0 || static_cast<std::size_t>(k) >= slots.size() || !slots[static_cast<std::size_t>(k)]) return;
+        SiteSearchContext& ctx = *slots[static_cast<std::size_t>(k)];
+        if (ctx.bFinishedEarly) return;
+        ctx.bFinishedEarly = 1;  // before bCancel: the thread reads both when it sees the cancel
+        ctx.bCancel = 1;
+    });
+}
+
 }  // namespace
 
 int CRoomfinchDlg::OnHotelRate(rf::Message& msg) {
@@ -298,121 +433,13 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     // Records of a site without a column in this search are dropped.
     const int k = SiteColumnIndex(r0.nTravelSiteID);
     if (k < 0) return;
-    const int hotelId = hotel->GetInt("HotelID");
-    const int hotelClass = hotel->GetInt("Class");
     const std::int32_t now = static_cast<std::int32_t>(m_pView ? m_pView->Timers().Now() : std::time(nullptr));
-    ListModel* grid = m_pRatesTab ? &m_pRatesTab->m_List : nullptr;
-
-    if (HotelResult* const existing = ResultTable.Find(hotelId); existing) {
-        HotelResult* r = existing;
-        SiteRate* h = r->Slot(k);
-        if (!h) return;  // a slot the result was not made with
-        r->tUpdated = now;
-        bool changed = false;
-        ApplyRecordFields(*this, *r, r0, hotelClass);
-
-        // An offer that is dearer than the head, equal to it, or has no price goes into the chain.
-        if (h->dTotal > 0 && (h->dTotal <= r0.dTotal || r0.dTotal <= 0)) {
-            auto node = std::make_unique<SiteRate>();
-            TakeOffer(*node, r0);
-            node->pszBooking = r0.pszBooking;
-            node->BookingKind = r0.BookingKind;
-            node->pNightlyRates = r0.pNightlyRates;
-            node->pszCancellation = RateCancellationText(*this, r0);
-            node->pszRoomType = RateRoomText(r0);
-            std::unique_ptr<SiteRate>* link = &h->pNext;
-            while (*link && (*link)->dTotal <= node->dTotal) link = &(*link)->pNext;
-            node->pNext = std::move(*link);
-            *link = std::move(node);
-        } else {
-            const double oldHead = h->dTotal;
-            if (h->dTotal > 0) {
-                std::unique_ptr<SiteRate> old = h->CopyOffer();
-                old->pNext = std::move(h->pNext);
-                h->pNext = std::move(old);
-            }
-            TakeOffer(*h, r0);
-            CopyNightlyRates(h->pNightlyRates, r0.pNightlyRates);
-            // The head's booking belongs to its own offer.
-            h->pszBooking = r0.pszBooking;
-            h->BookingKind = r0.BookingKind;
-            h->pszRoomType = RateRoomText(r0);
-            h->pszCancellation = RateCancellationText(*this, r0);
-            KeepOrbitzDescriptions(*r, r0);
-
-            // The highest total is the largest head total, so it can fall only when this head held it.
-            if (oldHead >= r->dHighestPrice) {
-                double highest = 0;
-                for (const SiteRate& head : r->pSiteRates) highest = std::max(highest, head.dTotal);
-                if (highest < r->dHighestPrice) {
-                    r->dHighestPrice = highest;
-                    changed = true;
-                }
-            }
-            if (grid && m_pRatesTab) {
-                const int row = grid->FindRowByItemData(hotelId);
-                if (row >= 0) {
-                    grid->SetCellText(row, rf::grid::kFirstSite + k, m_pRatesTab->PriceText(h->dTotal));
-                    grid->SetCellText(row, rf::grid::kRating, r->nStars != 0 ? rf::FormatInt(r->nStars) : "n/a");
-                    if (m_pView) m_pView->RefreshGridRows(row, 1);
-                } else if (IsHotelShown(*this, *r, *hotel, *this, m_bWatchList != 0, &HotelierHotelList)) {
-                    m_pRatesTab->AppendHotelRow(*r);
-                    if (m_pView) m_pView->RefreshGrid();
-                }
-            }
-        }
-
-        // Lowest and highest totals; an offer without a price changes neither.
-        if (h->dTotal > 0) {
-            if (r->dLowestPrice <= 0 || h->dTotal < r->dLowestPrice) {
-                r->dLowestPrice = h->dTotal;
-                changed = true;
-            }
-            if (r->dHighestPrice <= 0 || h->dTotal > r->dHighestPrice) {
-                r->dHighestPrice = h->dTotal;
-                changed = true;
-            }
-        }
-        if (changed && grid && m_pRatesTab) {
-            const int row = grid->FindRowByItemData(hotelId);
-            if (row >= 0) {
-                grid->SetCellText(row, rf::grid::kBestTotal, m_pRatesTab->PriceText(r->dLowestPrice));
-                grid->SetCellText(row, rf::grid::kSavings, m_pRatesTab->PriceText(r->dHighestPrice - r->dLowestPrice));
-                if (m_pView) m_pView->RefreshGridRows(row, 1);
-            }
-        }
+    if (HotelResult* r = ResultTable.Find(hotel->GetInt("HotelID"))) {
+        if (SiteRate* h = r->Slot(k)) MergeIntoResult(*this, *r, *h, *hotel, r0, k, now);
     } else {
-        const int slots = static_cast<int>(SiteColumns.GetCount());
-        if (k >= slots) return;
-        const int nights = m_pRatesTab ? m_pRatesTab->m_nNights : r0.nNights;
-        std::unique_ptr<HotelResult> made = HotelResult::Make(hotelId, slots, nights);
-        HotelResult& r = *made;
-        r.szName = rf::CutToField(hotel->Get("Name"), rf::field::kHotelName);
-        r.szCity = rf::CutToField(hotel->Get("City"), rf::field::kCity);
-        r.tUpdated = now;
-        if (const CNameValue* coupon = CouponList.FindByInt("HotelID", hotelId)) {
-            r.szCouponSource = rf::CutToField(coupon->Get("Source"), rf::field::kCouponSource);
-            r.szCouponURL = rf::CutToField(coupon->Get("URL"), rf::field::kCouponURL);
-        }
-        SiteRate& h = r.pSiteRates[static_cast<std::size_t>(k)];
-        TakeOffer(h, r0);
-        CopyNightlyRates(h.pNightlyRates, r0.pNightlyRates);
-        h.pszBooking = r0.pszBooking;
-        h.BookingKind = r0.BookingKind;
-        if (r0.dTotal > 0) r.dLowestPrice = r.dHighestPrice = r0.dTotal;
-        ApplyRecordFields(*this, r, r0, hotelClass);
-        r.nNights = r0.nNights;
-        r.dDistance = GreatCircleMiles(hotel->GetDouble("Latitude"), hotel->GetDouble("Longitude"), m_dRefLatitude,
-                                       m_dRefLongitude);
-        h.pszRoomType = RateRoomText(r0);
-        KeepOrbitzDescriptions(r, r0);
-        h.pszCancellation = RateCancellationText(*this, r0);
-        ResultTable.Add(std::move(made));
-        if (m_pRatesTab && IsHotelShown(*this, r, *hotel, *this, m_bWatchList != 0, &HotelierHotelList)) {
-            m_pRatesTab->AppendHotelRow(r);
-            if (m_pView) m_pView->RefreshGrid();
-        }
+        AddResult(*this, *hotel, r0, k, now);
     }
+    FinishEarlyWhenWatchListPriced(*this, r0.nTravelSiteID, k);
 
     // The results page is rewritten on the first merge of a search, then on every 30th.
     if (m_nRatesMerged == 0) m_nRatesMerged = 29;

@@ -44,14 +44,13 @@
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
+#include "results/HotelLookup.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
-
-struct HOTEL_ROOM_INFO;  // one posted offer (search/SiteSearch.h)
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
 // page (the page owns its model and draws it). A null pointer means the page does not exist.
@@ -329,6 +328,8 @@ public:
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
     std::string CurrencySymbol() const;
+    // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
+    HotelLookupPublication m_HotelLookupPublication{this};
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not
@@ -358,6 +359,9 @@ public:
     void RemoveMapPage();
     void RemoveBookPage();
     void RefreshTabTooltips();
+    void FocusTabSheet();
+    // The window's shell side, from the start-up on (null before).
+    rf::ShellWindow* m_pShellWindow = nullptr;
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;

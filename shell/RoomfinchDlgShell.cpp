@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "foundation/FileUtil.h"
+#include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -35,6 +36,9 @@ bool IsSet(const CNameValue& rec, const char* key) { return rec.GetInt(key) != 0
 std::string LinkOrBuiltIn(const std::string& fromReply, const std::string& builtIn) {
     return fromReply.size() < 10 ? builtIn : fromReply;
 }
+
+// The product's GUID, naming the key of the browser toolbar button.
+constexpr char kToolbarGuid[] = "{6E0F3A52-58C1-4B7E-9D2A-3F7C1B2E8A40}";
 
 // Time limit for the site threads of a session that ends.
 constexpr std::chrono::milliseconds kJoinLimit(5000);
@@ -187,6 +191,7 @@ std::vector<std::pair<int, std::string>> CRoomfinchDlg::BuildFavoritesMenu() {
 
 bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     rf::MainView& view = *m_pView;
+    m_pShellWindow = &window;
     m_bInitializing = 1;
     Trace("Start");
 
@@ -202,6 +207,17 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     m_nSortColumn = 0;
     m_bSortAscending = 1;
     m_nColumnWidth = {150, 80, 50, 50, 45, 50, 55, 60, 40, 105, 80, 55};
+
+    // The browser toolbar button's values, written once (into the key store).
+    const std::string toolbarKey = std::string("Software\\Microsoft\\Internet Explorer\\Extensions\\") + kToolbarGuid;
+    if (RegReadString(HKEY_LOCAL_MACHINE, toolbarKey, "Default Visible", "").empty()) {
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Default Visible", "Yes");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "ButtonText", "Roomfinch");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "HotIcon", m_strFolder + "Roomfinch.exe,32001");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Icon", m_strFolder + "Roomfinch.exe,32002");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "CLSID", "{1FBA04EE-3024-11D2-8F1F-0000F87ABD16}");
+        RegWriteString(HKEY_LOCAL_MACHINE, toolbarKey, "Exec", m_strFolder + "Roomfinch.exe");
+    }
 
     Trace("About to load settings");
     const bool havePlacement = LoadSettings();
@@ -288,7 +304,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     Trace("About to set hotel filter flags");
     ApplyHotelUseFlags();
     Trace("About to create hotel alias map");
-    /*PENDING*/ // BuildAliasLookup();
+    BuildAliasLookup();
     g_pAliasLookup = &AliasLookup;
     g_pHotelMap = &HotelMap;
 
@@ -308,6 +324,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     const rf::Page first = view.PageExists(rf::Page::Results) ? rf::Page::Results : rf::Page::Rates;
     view.ActivatePage(first);
     m_bResultsView = first == rf::Page::Results ? 1 : 0;
+    FocusTabSheet();
     window.PrepareControls(g_strFirstBrowserPage);
     m_nHeartbeatTimer = view.Timers().SetTimer(rf::kHeartbeatTimer, rf::kHeartbeatPeriodMs);
 
@@ -367,7 +384,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
     m_nOutstandingSites = 0;
 
     /*PENDING*/ // SendLogoff();
-    /*PENDING*/ // TrimStoreToLocation(m_nLocationID);
+    TrimStoreToLocation(m_nLocationID);
     SaveSettings();  // the view stores the page's column widths first
 
     if (!m_strTempFolder.empty()) {
@@ -387,7 +404,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
                        rf::Page::WWW, rf::Page::SmartSearch})
         m_pView->RemovePage(p);
 
-    /*PENDING*/ // FreeResults();
+    FreeResults();
     if (g_bStartupTrace) ::unlink(StartupDebugPath(g_nSessionLogId).c_str());
     window.EndDialog(2);  // IDCANCEL
     return true;
@@ -423,6 +440,10 @@ void CRoomfinchDlg::RefreshTabTooltips() {
     if (v.PageExists(rf::Page::Website)) v.SetPageTip(rf::Page::Website, m_strWebsiteTip);
     if (v.PageExists(rf::Page::Map)) v.SetPageTip(rf::Page::Map, m_strMapTip);
     if (v.PageExists(rf::Page::Book)) v.SetPageTip(rf::Page::Book, m_strBookTip);
+}
+
+void CRoomfinchDlg::FocusTabSheet() {
+    if (m_pShellWindow) m_pShellWindow->FocusTabSheet();
 }
 
 // ---- the recording shell window of the tests ----
@@ -470,6 +491,8 @@ void RecordingShellWindow::FillFavoritesMenu(const std::vector<std::pair<int, st
     favoriteEntries = entries;
     Log("FillFavoritesMenu " + FormatInt(static_cast<long long>(entries.size())));
 }
+
+void RecordingShellWindow::FocusTabSheet() { Log("FocusTabSheet"); }
 
 void RecordingShellWindow::EndDialog(int result) {
     endResult = result;

@@ -227,6 +227,8 @@ public:
     virtual void DeleteMenuEntries(const std::vector<int>& ids) = 0;
     // Replaces the favorites placeholder 32801 by these entries, then redraws the menu bar.
     virtual void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) = 0;
+    // Gives the keyboard focus to the tab sheet.
+    virtual void FocusTabSheet() = 0;
     // Ends the window after the close sequence (or after a login that was not completed).
     virtual void EndDialog(int result) = 0;
 };
@@ -235,7 +237,7 @@ public:
 // the order of both kinds of calls shows in one list) as "ShowUpdatingWindow 1",
 // "RunLoginDialog", "NavigateBanner <url>", "PrepareControls <url>", "EndInitializing",
 // "ApplyPlacement 0", "FillCurrencyMenu <n> <checked>", "DeleteMenuEntries <id> <id> ...",
-// "FillFavoritesMenu <n>", "EndDialog <result>".
+// "FillFavoritesMenu <n>", "FocusTabSheet", "EndDialog <result>".
 class RecordingShellWindow final : public ShellWindow {
 public:
     explicit RecordingShellWindow(std::vector<std::string>* log) : log_(log) {}
@@ -248,6 +250,7 @@ public:
     void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
     void DeleteMenuEntries(const std::vector<int>& ids) override;
     void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
+    void FocusTabSheet() override;
     void EndDialog(int result) override;
 
     // What the login dialog does: by default it logs in (result 1) and changes nothing else.

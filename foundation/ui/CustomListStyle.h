@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "results/ListModel.h"
+
 namespace rf {
 
 // Commands of the button cells, posted to the list's owner.
@@ -40,25 +42,25 @@ struct SystemColours {
     Rgb highlightText{255, 255, 255};
 };
 
-// Fill and ink of the model's cell looks (results/ListModel.h: CellFill and CellInk), by number so
-// this header needs no model: fill 0 window, 1 highlight, 2 yellow, 3 green, 4 light blue; ink 0
-// black, 1 highlight text, 2 grey.
-inline Rgb FillColour(int fill, const SystemColours& sys) {
+// The colours of the model's cell looks.
+inline Rgb FillColour(CellFill fill, const SystemColours& sys) {
     switch (fill) {
-        case 1: return sys.highlight;
-        case 2: return listcolour::kYellow;
-        case 3: return listcolour::kGreen;
-        case 4: return listcolour::kLightBlue;
-        default: return sys.window;
+        case CellFill::Highlight: return sys.highlight;
+        case CellFill::Yellow: return listcolour::kYellow;
+        case CellFill::Green: return listcolour::kGreen;
+        case CellFill::LightBlue: return listcolour::kLightBlue;
+        case CellFill::Window: break;
     }
+    return sys.window;
 }
 
-inline Rgb InkColour(int ink, const SystemColours& sys) {
+inline Rgb InkColour(CellInk ink, const SystemColours& sys) {
     switch (ink) {
-        case 1: return sys.highlightText;
-        case 2: return listcolour::kGrey;
-        default: return listcolour::kBlack;
+        case CellInk::HighlightText: return sys.highlightText;
+        case CellInk::Grey: return listcolour::kGrey;
+        case CellInk::Black: break;
     }
+    return listcolour::kBlack;
 }
 
 // The text of a cell as it is drawn in a column `width` pixels wide: "" when nothing is drawn

@@ -16,6 +16,8 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "results/HotelRatesModel.h"
+#include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/ButtonBitmaps.h"
 
@@ -138,7 +140,9 @@ CMainFrame::CMainFrame()
         e.Skip();
     });
     // Greying by role and state; the side-by-side list's rows count once its page exists.
-    SetMenuStateSource([this] { return m_dlg->MenuStateNow(0); });
+    SetMenuStateSource([this] {
+        return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
+    });
     // Exit posts the close, which runs the close sequence.
     SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
 }
@@ -208,7 +212,7 @@ void CMainFrame::CreateClientPanel() {
     m_btnGo = wxDynamicCast(m_panel->FindWindow(IDC_GO), wxButton);
     m_btnTellOthers = wxDynamicCast(m_panel->FindWindow(IDC_TELLOTHERS), wxButton);
     for (int k = 0; k < 8; ++k)
-        m_btnCategory[k] = wxDynamicCast(m_panel->FindWindow(kCategoryButtonIds[k]), wxButton);
+        *CategoryButton(k) = wxDynamicCast(m_panel->FindWindow(kCategoryButtonIds[k]), wxButton);
     // The tab sheet goes where its placeholder is; pages are added to it as they are made.
     wxRect r(0, 66, 100, 100);
     if (wxWindow* ph = m_panel->FindWindow("TABSHEET_container")) {
@@ -221,9 +225,15 @@ void CMainFrame::CreateClientPanel() {
         if (w != m_Banner && w != m_TabSheet) w->Hide();
 }
 
+wxButton** CMainFrame::CategoryButton(int k) {
+    wxButton** const buttons[8] = {&m_btnHotels,    &m_btnAirfare,  &m_btnRentalCars, &m_btnCruises,
+                                   &m_btnVacations, &m_btnPackages, &m_btnGroups,     &m_btnAmazon};
+    return buttons[k];
+}
+
 void CMainFrame::PrepareControls(const std::string& firstBrowserPage) {
     // Bitmaps of the category buttons, the GO button and the Tell Others button.
-    for (int k = 0; k < 8; ++k) ApplyButtonBitmaps(m_btnCategory[k], kCategoryButtonCaptions[k]);
+    for (int k = 0; k < 8; ++k) ApplyButtonBitmaps(*CategoryButton(k), kCategoryButtonCaptions[k]);
     ApplyButtonBitmaps(m_btnGo, "GO");
     ApplyButtonBitmaps(m_btnTellOthers, "TELL OTHERS");
     if (m_edtAddress) {
@@ -288,12 +298,12 @@ void CMainFrame::LayoutControls() {
     int bw = BUTTON_WIDTH, bh = BUTTON_HEIGHT;
     MainLayout l = ComputeMainLayout(c.GetWidth(), c.GetHeight(), bw, bh);
     Place(m_Banner, l.banner);
-    Place(m_btnCategory[0], l.buttons[0]);
+    Place(m_btnHotels, l.buttons[0]);  // its size gives bw and bh
     Place(m_stcAddress, l.addressLabel);
     Place(m_edtAddress, l.address);
     Place(m_btnGo, l.go);
     Place(m_btnTellOthers, l.tellOthers);
-    for (int k = 1; k < 8; ++k) Place(m_btnCategory[k], l.buttons[k]);
+    for (int k = 1; k < 8; ++k) Place(*CategoryButton(k), l.buttons[k]);
     Place(m_TabSheet, l.sheet);
 }
 
@@ -370,8 +380,8 @@ void CMainFrame::RefreshMenuState() {
     };
     for (size_t i = 0; i < bar->GetMenuCount(); ++i) walk(bar->GetMenu(i));
     // The buttons follow their commands.
-    for (wxButton* b : m_btnCategory)
-        if (b) b->Enable(IsCommandEnabled(b->GetId()));
+    for (int k = 0; k < 8; ++k)
+        if (wxButton* b = *CategoryButton(k)) b->Enable(IsCommandEnabled(b->GetId()));
     if (m_btnGo) m_btnGo->Enable(m_commands.count(IDC_GO) > 0);
     if (m_btnTellOthers) m_btnTellOthers->Enable(m_commands.count(IDC_TELLOTHERS) > 0);
 }
@@ -416,7 +426,13 @@ void CMainFrame::OnMessage(RfMessageEvent& e) {
 void CMainFrame::DispatchMessage(rf::Message& msg) {
     // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
     // WM_SHOW_TIPS waits for the tips window.
-    (void)msg;
+    switch (msg.id) {
+        case WM_HOTEL_RATE:
+            m_dlg->OnHotelRate(msg);
+            break;
+        default:
+            break;
+    }
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -431,6 +447,10 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
         return;
     }
     if (!m_dlg->OnClose(*this, canVeto) && canVeto) e.Veto();
+}
+
+void CMainFrame::FocusTabSheet() {
+    if (m_TabSheet) m_TabSheet->SetFocus();
 }
 
 void CMainFrame::EndDialog(int result) {

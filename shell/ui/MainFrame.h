@@ -90,6 +90,7 @@ public:
     void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
     void DeleteMenuEntries(const std::vector<int>& ids) override;
     void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
+    void FocusTabSheet() override;
     void EndDialog(int result) override;
 
     // The page window of a page that exists; null otherwise.
@@ -151,7 +152,17 @@ private:
     CCustomEdit* m_edtAddress = nullptr;
     wxButton* m_btnGo = nullptr;
     wxButton* m_btnTellOthers = nullptr;
-    wxButton* m_btnCategory[8] = {};
+    // The category buttons of the link bar.
+    wxButton* m_btnHotels = nullptr;
+    wxButton* m_btnAirfare = nullptr;
+    wxButton* m_btnRentalCars = nullptr;
+    wxButton* m_btnCruises = nullptr;
+    wxButton* m_btnVacations = nullptr;
+    wxButton* m_btnPackages = nullptr;
+    wxButton* m_btnGroups = nullptr;
+    wxButton* m_btnAmazon = nullptr;
+    // The same in the order of rf::kCategoryButtonIds.
+    wxButton** CategoryButton(int k);
     wxRect m_normalRect;  // the last size while neither maximised nor minimised
     CPropertySheetCustom* m_TabSheet = nullptr;
     wxMenu* m_currencyMenu = nullptr;

@@ -1,5 +1,7 @@
 #include "foundation/ui/CustomListStyle.h"
 
+#include "results/ResultTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace rf;
@@ -85,17 +87,69 @@ TEST(CustomListStyle, CellTextsThatDoNotFitEndInDots) {
     for (const Case& c : cases) EXPECT_EQ(FitCellText(c.text, c.width, measure), c.drawn) << c.text << " " << c.width;
 }
 
-TEST(CustomListStyle, LooksToColours) {
+TEST(CustomListStyle, GridCellColoursAndPriceGreying) {
+    // The side-by-side grid over one hotel with three site columns: the colours the renderer
+    // paints for each cell, with and without a price range.
+    HotelResultTable table;
+    ListModel grid;
+    for (int c = 0; c < 12; ++c) grid.InsertColumn(c, "c");
+    grid.m_bHighlightRows = true;
+    grid.SetResultRows(&table);
+    HotelResult* r = &table.Add(HotelResult::Make(7, 3, 1));
+    r->pSiteRates[0].dTotal = 80.0;
+    r->pSiteRates[1].dTotal = 80.005;  // a tie within 0.01
+    r->pSiteRates[2].dTotal = 95.0;
+    r->dLowestPrice = 80.0;
+    r->dHighestPrice = 95.0;
+    const int row = grid.AppendRow("Harbor Inn", 7);
+    const char* texts[12] = {"Harbor Inn", "", "", "", "3", "Demo City", "1.2", "$80.00", "$15.00", "$80.00", "$80.01",
+                             "$95.00"};
+    for (int c = 1; c < 12; ++c) grid.SetCellText(row, c, texts[c]);
+
     SystemColours sys;
     sys.window = {250, 250, 250};
     sys.highlight = {10, 20, 30};
     sys.highlightText = {240, 240, 240};
-    EXPECT_EQ(FillColour(0, sys), sys.window);
-    EXPECT_EQ(FillColour(1, sys), sys.highlight);
-    EXPECT_EQ(FillColour(2, sys), (Rgb{255, 255, 0}));
-    EXPECT_EQ(FillColour(3, sys), (Rgb{128, 255, 128}));
-    EXPECT_EQ(FillColour(4, sys), (Rgb{128, 192, 255}));
-    EXPECT_EQ(InkColour(0, sys), (Rgb{0, 0, 0}));
-    EXPECT_EQ(InkColour(1, sys), sys.highlightText);
-    EXPECT_EQ(InkColour(2, sys), (Rgb{192, 192, 192}));
+    const Rgb W = sys.window, Y = listcolour::kYellow, G = listcolour::kGreen, B = listcolour::kLightBlue,
+              K = listcolour::kBlack, S = listcolour::kGrey;
+    struct Case {
+        const char* name;
+        double rangeMin, rangeMax;
+        int column;
+        bool button;
+        Rgb fill, ink;
+    };
+    const Case cases[] = {
+        {"name", 0, 0, 0, false, W, K},
+        {"book button", 0, 0, 1, true, W, K},
+        {"map button", 0, 0, 2, true, W, K},
+        {"reviews button", 0, 0, 3, true, W, K},
+        {"best total", 0, 0, 7, false, G, K},
+        {"savings", 0, 0, 8, false, B, K},
+        {"cheapest site", 0, 0, 9, false, Y, K},
+        {"tied site", 0, 0, 10, false, Y, K},
+        {"dearer site", 0, 0, 11, false, W, K},
+        {"range 90..200 greys the cheapest", 90, 200, 9, false, Y, S},
+        {"range 90..200 keeps 95", 90, 200, 11, false, W, K},
+        {"savings judged on the best total", 90, 200, 8, false, B, S},
+        {"range up to 10 greys nothing", 90, 10, 9, false, Y, K},
+        {"a text without a currency sign is never grey", 90, 200, 4, false, W, K},
+    };
+    for (const Case& c : cases) {
+        grid.m_dRangeMin = c.rangeMin;
+        grid.m_dRangeMax = c.rangeMax;
+        const CellLook look = grid.Look(row, c.column);
+        EXPECT_EQ(look.button, c.button) << c.name;
+        EXPECT_EQ(FillColour(look.fill, sys), c.fill) << c.name;
+        if (!c.button) {
+            EXPECT_EQ(InkColour(look.ink, sys), c.ink) << c.name;
+        }
+    }
+    // A selected row takes the highlight; its coloured cells keep their colour and black text.
+    grid.m_dRangeMax = 0;
+    grid.SetSelectedRow(row);
+    EXPECT_EQ(FillColour(grid.Look(row, 0).fill, sys), sys.highlight);
+    EXPECT_EQ(InkColour(grid.Look(row, 0).ink, sys), sys.highlightText);
+    EXPECT_EQ(FillColour(grid.Look(row, 9).fill, sys), Y);
+    EXPECT_EQ(InkColour(grid.Look(row, 9).ink, sys), K);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "results/HotelLookup.h"
+#include "shell/Globals.h"
 #include "tests/results/ResultsFixture.h"
 
 namespace {
@@ -132,9 +133,9 @@ TEST_F(ResultsFixture, TrimKeepsOnlyTheCurrentLocation) {
 }
 
 TEST_F(ResultsFixture, ThreadLookupNeedsThePublishedMapsAndHoldsTheLock) {
-    PublishHotelLookup(nullptr);
-    EXPECT_EQ(FindHotelBySiteNameFromThread("Grand Plaza Hotel", 17, 7), nullptr);
-    PublishHotelLookup(&dlg);
+    EXPECT_EQ(FindHotelBySiteNameFromThread("Grand Plaza Hotel", 17, 7), nullptr);  // not published yet
+    g_pAliasLookup = &dlg.AliasLookup;                                              // as the start-up publishes them
+    g_pHotelMap = &dlg.HotelMap;
     EXPECT_NE(FindHotelBySiteNameFromThread("Grand Plaza Hotel", 17, 7), nullptr);
     EXPECT_EQ(FindHotelBySiteNameFromThread(nullptr, 17, 7), nullptr);
 
@@ -153,7 +154,20 @@ TEST_F(ResultsFixture, ThreadLookupNeedsThePublishedMapsAndHoldsTheLock) {
     stop = true;
     site.join();
     EXPECT_EQ(found.load(), lookups.load());  // the hotel is never seen missing
-    PublishHotelLookup(nullptr);
+}
+
+TEST(HotelLookupPublication, AGoneDialogLeavesNothingPublished) {
+    {
+        CRoomfinchDlg dlg;
+        dlg.BuildAliasLookup();
+        g_pAliasLookup = &dlg.AliasLookup;
+        g_pHotelMap = &dlg.HotelMap;
+        EXPECT_EQ(g_pHotelLookupLock.load(), &dlg.HotelLookupLock);
+    }
+    EXPECT_EQ(g_pHotelLookupLock.load(), nullptr);
+    EXPECT_EQ(g_pAliasLookup, nullptr);
+    EXPECT_EQ(g_pHotelMap, nullptr);
+    EXPECT_EQ(FindHotelBySiteNameFromThread("Grand Plaza Hotel", 17, 7), nullptr);
 }
 
 TEST_F(ResultsFixture, CurrentRateOfAHotelAtASite) {

@@ -393,3 +393,35 @@ TEST_F(ResultsFixture, TheFirstMergeThenEveryThirtiethRewritesTheResultsPage) {
     for (int i = 0; i < 29; ++i) Merge(17, "Grand Plaza Hotel", 200);
     EXPECT_EQ(dlg.m_nRatesMerged, 59);
 }
+
+TEST_F(ResultsFixture, WatchListEndsASiteOnceEveryWatchedHotelHasItsRate) {
+    for (int id : {101, 102, 103}) {
+        auto watched = std::make_unique<CNameValue>();
+        watched->SetInt("HotelID", id);
+        dlg.HotelierHotelList.Add(std::move(watched));
+    }
+    dlg.AliasMap.RemoveKey("17-103");  // hotel 103 has no name on site 17
+    dlg.HotelMap.FindByInt("HotelID", 102)->SetBool("UseHotel", 0);
+    dlg.m_bWatchList = 1;
+    auto site17 = std::make_shared<SiteSearchContext>();
+    auto site2 = std::make_shared<SiteSearchContext>();
+    dlg.m_ppSiteContexts->Replace({site17, site2});
+
+    Merge(17, "Grand Plaza Hotel", 200);
+    EXPECT_FALSE(site17->bCancel);  // 102 has no rate from site 17 yet
+    Merge(17, "Riverside Inn & Suites", 0);
+    EXPECT_FALSE(site17->bCancel);  // an offer without a price does not count
+    EXPECT_EQ(Row(102), 1);         // the watch list shows its hotels whatever their UseHotel
+    Merge(17, "Riverside Inn & Suites", 120);
+    EXPECT_TRUE(site17->bFinishedEarly);
+    EXPECT_TRUE(site17->bCancel);
+    EXPECT_FALSE(site2->bCancel);
+    // Site 2 knows only hotel 101 by name.
+    Merge(2, "GRAND PLAZA", 180);
+    EXPECT_TRUE(site2->bFinishedEarly);
+    EXPECT_TRUE(site2->bCancel);
+    // A slot emptied by the site's end is left alone.
+    dlg.m_ppSiteContexts->Set(0, nullptr);
+    Merge(17, "Grand Plaza Hotel", 150);
+    EXPECT_EQ(Slot(101, 0), "150.00|200.00");
+}

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/FileUtil.h"
+#include "foundation/SystemUtil.h"
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -53,6 +54,7 @@ protected:
         ResetGlobals();
         folder = rf::MakePrivateTempFolder();
         ASSERT_FALSE(folder.empty());
+        ::setenv("ROOMFINCH_HOME", folder.c_str(), 1);  // the key store lives in the data folder
         g_strProgramFolder = folder;
         g_strMainURL = "https://service.test/banner.asp";
         rf::SetSecrets(std::make_unique<rf::MemorySecretStore>());
@@ -71,6 +73,7 @@ protected:
     }
     void TearDown() override {
         rf::RemoveTree(folder);
+        ::unsetenv("ROOMFINCH_HOME");
         ResetGlobals();
     }
 
@@ -101,6 +104,7 @@ TEST_F(ShellSequence, StartUpRunsItsStepsInOrder) {
                            "CreatePage WWW",
                            "SetStatusLine Roomfinch Pro v2.75",
                            "ActivatePage Results",
+                           "FocusTabSheet",
                            "PrepareControls ",
                            "SetPageTip WWW Access web resources and surf the web here",
                            "SetPageTip Rates See the results of your search here",
@@ -128,6 +132,9 @@ TEST_F(ShellSequence, StartUpRunsItsStepsInOrder) {
     EXPECT_TRUE(Exists(folder + "notes.txt"));
     EXPECT_TRUE(Exists(folder + "Roomfinch.dat"));
     EXPECT_EQ(dlg.UserInfo.GetInt("DistributionPartnerID"), 17);
+    const std::string toolbar = "Software\\Microsoft\\Internet Explorer\\Extensions\\{6E0F3A52-58C1-4B7E-9D2A-3F7C1B2E8A40}";
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, toolbar, "Default Visible", ""), "Yes");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, toolbar, "Exec", ""), folder + "Roomfinch.exe");
     EXPECT_EQ(dlg.m_bInitializing, 0);
     EXPECT_EQ(g_pHotelMap, &dlg.HotelMap);
     EXPECT_EQ(g_pAliasLookup, &dlg.AliasLookup);

@@ -26,6 +26,7 @@ protected:
         ResetGlobals();
         rf::InitResourcesOnce();
         folder = rf::MakePrivateTempFolder();
+        ::setenv("ROOMFINCH_HOME", folder.c_str(), 1);
         g_strProgramFolder = folder;
         standIn.Handle("*", "/banner.html", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(
@@ -40,6 +41,7 @@ protected:
         CMainFrame::SetLoginRunner({});
         standIn.Stop();
         rf::RemoveTree(folder);
+        ::unsetenv("ROOMFINCH_HOME");
         ResetGlobals();
     }
 
