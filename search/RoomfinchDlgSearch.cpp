@@ -329,7 +329,10 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     }
     m_nSearchNights = nights;
     m_strLocationName = loc ? loc->Get("Name") : std::string();
-    m_bSearchAAA = m_bSearchSenior = m_bSearchAmex = m_bSearchCorporate = 1;
+    m_bSearchAAA = page && page->m_bAAARate == 1;
+    m_bSearchSenior = page && page->m_bSeniorRate == 1;
+    m_bSearchAmex = page && page->m_bAmexRate == 1;
+    m_bSearchCorporate = page && page->m_bCorporateRate == 1;
     m_nSearchAdults = adults;
     m_bSearchQuickSearch = g_bEstimateTotals;
     m_nSite30Count = -1;
@@ -337,6 +340,6 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     if (view) m_nSearchLogTimer = view->Timers().SetTimer(rf::kSearchLogTimer, rf::kSearchLogPeriodMs);
     m_bSearchIdSeen = 0;
     m_nRatesMerged = 0;
-    m_nSearchLogGeneration = m_nSearchGeneration;
-    SendSearchLog();
+    /*PENDING*/ // m_nSearchLogGeneration = m_nSearchGeneration;
+    /*PENDING*/ // SendSearchLog();
 }

@@ -257,6 +257,8 @@ public:
     // WM_SERVICE_GET_REPLY of the site map (the message's payload a ServiceReply): the search's
     // sites, columns, contexts and progress dialog, and the search log. Always 0.
     int OnLocationMapReply(rf::Message& msg);
+    // The steps of that reply once its success flag and body are read.
+    void OnLocationMap(bool success, const std::string& body);
     // The first search-log answer with a SearchID has come (the session's reply handler calls it):
     // a location download that came with it is applied, the watch-list names go to the contexts,
     // and the first site threads start.
@@ -274,9 +276,6 @@ public:
     void EndSearch();
     // Refresh of site slot k: the running context is cancelled and a fresh copy searches again.
     void RestartSiteSearch(int k);
-    // The merge needs no more offers of slot k (every watch-list hotel has its rate): the site's
-    // context is finished early (bFinishedEarly with bCancel), so its thread still reports its end.
-    void FinishSiteEarly(int k);
     // The number of context slots of the search.
     int SiteContextCount() const { return m_ppSiteContexts ? m_ppSiteContexts->Count() : 0; }
 
