@@ -53,7 +53,8 @@ const std::string& Page() {
     return page;
 }
 
-double g_parseNs = 0, g_memmemNs = 0;
+// Real time per iteration, in the benchmarks' unit (microseconds).
+double g_parseUs = 0, g_memmemUs = 0;
 
 void BM_ParseResultPage(benchmark::State& state) {
     const std::string& page = Page();
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
     struct Recorder : benchmark::ConsoleReporter {
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs) {
-                if (r.benchmark_name().find("BM_ParseResultPage") == 0) g_parseNs = r.GetAdjustedRealTime();
-                if (r.benchmark_name().find("BM_MemmemHotelMarker") == 0) g_memmemNs = r.GetAdjustedRealTime();
+                if (r.benchmark_name().find("BM_ParseResultPage") == 0) g_parseUs = r.GetAdjustedRealTime();
+                if (r.benchmark_name().find("BM_MemmemHotelMarker") == 0) g_memmemUs = r.GetAdjustedRealTime();
             }
             ConsoleReporter::ReportRuns(runs);
         }
@@ -118,8 +119,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ParseResultPage", BM_ParseResultPage)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MemmemHotelMarker", BM_MemmemHotelMarker)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_memmemNs > 0)
-        std::printf("parse / memmem ratio: %.2f (goal <= 3)\n", g_parseNs / g_memmemNs);
+    if (g_memmemUs > 0) {
+        double ratio = g_parseUs / g_memmemUs;
+        std::printf("1 MB result page: engine %.0f us, memmem pass %.0f us, ratio %.2f (goal <= 3: %s)\n",
+                    g_parseUs, g_memmemUs, ratio, ratio <= 3 ? "met" : "not met");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Merging posted offers into the result table and the grid: 50 offers per hotel from 40 sites,
-// over 200 hotels (10,000 offers) and over 2,000 hotels (100,000 offers). With constant work per
-// offer (keyed look-ups of the hotel, its result and its grid row) the time per offer stays the
-// same; any search of the rows or the table by name would grow with the hotels. The program ends
-// with the ratio of the two times per offer (goal: at most 1.3).
+// over 200 hotels (10,000 offers) and over 2,000 hotels (100,000 offers). The work per offer is
+// constant (keyed look-ups of the hotel, its result and its grid row), so the instructions per
+// offer stay the same; any search of the rows or the table by name would grow with the hotels.
+// What still grows is the cost of reaching memory that no longer fits the caches, which the
+// memory-floor benchmark measures on its own. The program ends with both ratios of the two times
+// per offer (goal for the merge: at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

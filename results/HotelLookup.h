@@ -15,6 +15,9 @@
 class CNameValue;
 class CRoomfinchDlg;
 
+// A hotel of the database as a location reply gives it: one record of HotelMap, keyed "HotelID".
+using HotelRecord = CNameValue;
+
 // The lock published with the two maps; null until the first alias lookup is built.
 extern std::atomic<std::recursive_mutex*> g_pHotelLookupLock;
 
@@ -37,4 +40,4 @@ std::string AliasLookupKey(int travelSiteId, int locationId, std::string_view si
 // The lookup for site threads: the HotelMap record of the site's hotel name, or null when none
 // matches or the maps are not published yet. Callers use the answer only as matched or not and
 // never read the record on their thread.
-CNameValue* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId);
+HotelRecord* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId);

@@ -36,8 +36,8 @@ std::string AliasLookupKey(int travelSiteId, int locationId, std::string_view si
 
 namespace {
 
-CNameValue* LookUpHotel(const CNameValue& aliasLookup, const CNameValueMap& hotelMap, std::string_view name,
-                        int travelSiteId, int locationId) {
+HotelRecord* LookUpHotel(const CNameValue& aliasLookup, const CNameValueMap& hotelMap, std::string_view name,
+                         int travelSiteId, int locationId) {
     const int hotelId = aliasLookup.GetInt(AliasLookupKey(travelSiteId, locationId, name));
     if (hotelId == 0) return nullptr;
     return hotelMap.FindByInt("HotelID", hotelId);
@@ -52,7 +52,7 @@ int AliasKeyHotel(std::string_view key) {
 
 }  // namespace
 
-CNameValue* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId) {
+HotelRecord* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId) {
     std::recursive_mutex* lockPtr = g_pHotelLookupLock.load();
     if (!lockPtr || !siteHotelName) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(*lockPtr);
@@ -60,7 +60,8 @@ CNameValue* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelS
     return LookUpHotel(*g_pAliasLookup, *g_pHotelMap, siteHotelName, travelSiteId, locationId);
 }
 
-CNameValue* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const {
+HotelRecord* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId,
+                                                int locationId) const {
     return LookUpHotel(AliasLookup, HotelMap, siteHotelName, travelSiteId, locationId);
 }
 

@@ -331,7 +331,7 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, const CNam
 
 // A new result for the hotel with the offer in slot k, and its grid row when the hotel is shown.
 void AddResult(CRoomfinchDlg& dlg, const CNameValue& hotel, const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
-    const int slots = static_cast<int>(dlg.SiteColumns.GetCount());
+    const int slots = static_cast<int>(dlg.SiteColumns.GetCount());  // the search's site columns (one per context)
     if (k >= slots) return;
     const int nights = dlg.m_pRatesTab ? dlg.m_pRatesTab->m_nNights : rec.nNights;
     const int hotelId = hotel.GetInt("HotelID");
@@ -403,7 +403,8 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     // CendantUser idle stop: every offer restarts the idle count.
     if (UserInfo.GetInt("CendantUser") == 1) {
         m_nIdleSeconds = 0;
-        if (m_nIdleTimer == -1 && m_pView) m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, 1000);
+        if (m_nIdleTimer == -1 && m_pView)
+            m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, rf::kCendantIdlePeriodMs);
     }
 
     const CNameValue* hotel = FindHotelBySiteName(r0.szHotelName, r0.nTravelSiteID, m_nLocationID);

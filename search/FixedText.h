@@ -45,7 +45,7 @@ public:
     void clear() { text_.clear(); }
 
     operator const std::string&() const { return text_; }  // NOLINT
-    operator std::string_view() const { return text_; }     // NOLINT
+    operator std::string_view() const { return text_; }    // NOLINT
 
     friend bool operator==(const FixedText& a, std::string_view b) { return std::string_view(a.text_) == b; }
 

@@ -18,6 +18,7 @@
 #include "search/SiteSearch.h"
 #include "shell/Globals.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ constexpr int kSiteLodgingCom = 14;
 constexpr int kSiteDirect = 22;
 
 bool IsOne(const CNameValue& rec, const char* key) { return rec.GetInt(key) == 1; }
-
-// "/Roomfinch/Scripts/License/" + script and query, every blank written "%20".
-std::string LicenseScriptPath(const std::string& scriptAndQuery) {
-    std::string path = "/Roomfinch/Scripts/License/" + scriptAndQuery;
-    rf::ReplaceAll(path, " ", "%20");
-    return path;
-}
 
 std::string Two(int v) {
     std::string s = rf::FormatInt(v);
@@ -78,14 +72,26 @@ void CRoomfinchDlg::StartSearch() {
 
     // A new search: messages of every earlier one are stale from here on.
     ++m_nSearchGeneration;
-    const std::string path = LicenseScriptPath(
+    const std::string path = ServiceScriptPath(
         "RF_GetRFLMapEx.asp?LocationID=" + rf::FormatInt(m_nLocationID) + "&UserID=" +
         rf::FormatInt(UserInfo.GetInt("UserID")) + "&Hotelier=" + (UserInfo.GetInt("Hotelier") == 1 ? "1" : "0"));
-    if (m_fnRequestSiteMap) {
-        m_fnRequestSiteMap(path, m_nSearchGeneration);
-    } else {
-        OnLocationMap(false, std::string());  // no way to ask the service: the search cannot start
-    }
+    auto request = std::make_unique<ServiceRequest>();
+    request->path = path;
+    request->replyWindow = m_pView ? m_pView->Target() : rf::MessageTarget();
+    request->generation = m_nSearchGeneration;
+    StartServiceGet(std::move(request));
+}
+
+int CRoomfinchDlg::OnLocationMapReply(rf::Message& msg) {
+    std::unique_ptr<ServiceReply> reply = msg.Take<ServiceReply>();
+    if (!reply) return 0;
+    // The site map of an earlier Search, or one that comes while the window closes, is dropped.
+    if (msg.generation != m_nSearchGeneration || m_bClosing) return 0;
+    const bool success = reply->success && reply->hasBody && !reply->body.empty();
+    std::string body = std::move(reply->body);
+    reply.reset();
+    OnLocationMap(success, body);
+    return 0;
 }
 
 void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
@@ -310,7 +316,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
 
     // The search log, sent again every 15 seconds until the service answers with a SearchID.
     const int adults = (page ? page->m_nAdultsIndex : 0) + 1;
-    m_strSearchLogPath = LicenseScriptPath(
+    m_strSearchLogPath = ServiceScriptPath(
         "RF_AddSearchLog2.asp?UserID=" + rf::FormatInt(UserInfo.GetInt("UserID")) + "&ArrivalDate=" +
         Two(checkIn.wMonth) + "/" + Two(checkIn.wDay) + "/" + rf::FormatInt(checkIn.wYear) +
         "&Nights=" + rf::FormatInt(nights) + "&Adults=" + rf::FormatInt(adults) +
@@ -340,6 +346,6 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     if (view) m_nSearchLogTimer = view->Timers().SetTimer(rf::kSearchLogTimer, rf::kSearchLogPeriodMs);
     m_bSearchIdSeen = 0;
     m_nRatesMerged = 0;
-    /*PENDING*/ // m_nSearchLogGeneration = m_nSearchGeneration;
-    /*PENDING*/ // SendSearchLog();
+    m_nSearchLogGeneration = m_nSearchGeneration;
+    SendSearchLog();
 }

@@ -64,7 +64,7 @@ void FinishSearch(CRoomfinchDlg& d, bool canceled) {
         d.m_pRatesTab->FillHotelList(d.m_bWatchList != 0, &d.HotelierHotelList, 0, 0);
         d.m_pRatesTab->UpdateFilterButtons();
     }
-    /*PENDING*/ (void)canceled;  // d.SendSearchResultsLog(canceled);
+    /*PENDING*/ (void)canceled;  // d.SendSearchResultsLog(canceled); (the session's result log)
     if (d.m_nIdleTimer != -1 && timers) timers->KillTimer(rf::kCendantIdleTimer);
     d.m_nIdleTimer = -1;
     const rf::SearchRunHooks& hooks = d.m_SearchRunHooks;
@@ -112,14 +112,9 @@ void FillPool(CRoomfinchDlg& d) {
 
 }  // namespace
 
-void CRoomfinchDlg::BeginSiteSearches(int locationId, double locationVersion, const std::string& locationReply) {
+void CRoomfinchDlg::BeginSiteSearches() {
     // Stopped (or closing) while the search log was unanswered: nothing is left to start.
     if (m_nOutstandingSites <= 0 || m_bClosing || m_nNextSite != 0) return;
-    if (!locationReply.empty()) {
-        if (m_pView) m_pView->BeginWaitCursor();
-        ApplyLocationBody(locationId, locationVersion, locationReply);
-        if (m_pView) m_pView->EndWaitCursor();
-    }
     // The hotelier's watch-list hotels, by the names each site knows them by.
     if (UserInfo.GetInt("Hotelier") == 1 && m_bWatchList && g_bHotelierPropertySearches) {
         m_ppSiteContexts->WithLock([this](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {

@@ -50,37 +50,37 @@ struct SiteSearchContext {
     int nChildren = 0;
     int nBeds = 0;
     int nRooms = 0;
-    rf::MessageTarget hWndNotify;            // receives the four messages
-    std::atomic<std::uint8_t> bCancel{0};    // set by the owner, polled by engines; only goes 0 -> 1
+    rf::MessageTarget hWndNotify;          // receives the four messages
+    std::atomic<std::uint8_t> bCancel{0};  // set by the owner, polled by engines; only goes 0 -> 1
     int nTravelSiteID = 0;
-    rf::FixedText<128> szSiteName;           // the dispatcher's key
+    rf::FixedText<128> szSiteName;  // the dispatcher's key
     std::uint8_t bUseProxy = 0;
     rf::FixedText<259> szProxyHost;
     int nProxyPort = 0;
-    rf::FixedText<132> szSearchKey;          // the site's search key for the location
-    double dTaxRate = 0.0;                   // the location's tax rate, a fraction
+    rf::FixedText<132> szSearchKey;  // the site's search key for the location
+    double dTaxRate = 0.0;           // the location's tax rate, a fraction
     int nLocationID = 0;
-    std::uint8_t bEnabled = 0;               // batch contexts: the batch thread runs the engine when set
-    std::uint8_t bHotelList = 0;             // batch contexts: hotel-list flag (always 0)
+    std::uint8_t bEnabled = 0;    // batch contexts: the batch thread runs the engine when set
+    std::uint8_t bHotelList = 0;  // batch contexts: hotel-list flag (always 0)
     int nDistributionPartnerID = 0;
-    rf::FixedText<128> szCurrentHotelName;   // name of the current pass of a per-hotel loop
-    int nPartnerTag = 0;                     // 0 none, 1 partner-role search, >= 2 a batch row id
-    std::uint8_t bQuickSearch = 0;           // engines skip detail pages when set
-    double dCurrencyExchangeRate = 0.0;      // one unit of the location's currency in US dollars
-    std::uint8_t bAliasMode = 0;             // also report hotels that cannot be priced
+    rf::FixedText<128> szCurrentHotelName;  // name of the current pass of a per-hotel loop
+    int nPartnerTag = 0;                    // 0 none, 1 partner-role search, >= 2 a batch row id
+    std::uint8_t bQuickSearch = 0;          // engines skip detail pages when set
+    double dCurrencyExchangeRate = 0.0;     // one unit of the location's currency in US dollars
+    std::uint8_t bAliasMode = 0;            // also report hotels that cannot be priced
     std::uint8_t bAAARate = 0;
     std::uint8_t bSeniorRate = 0;
     std::uint8_t bAmexRate = 0;
     std::uint8_t bCorporateRate = 0;
-    int nTopHotelCount = 0;                  // batch top-hotel searches: how many hotels to list
-    rf::FixedText<256> szSearchSeparator;    // hotel-block marker of the site map (used from 2 bytes)
+    int nTopHotelCount = 0;                // batch top-hotel searches: how many hotels to list
+    rf::FixedText<256> szSearchSeparator;  // hotel-block marker of the site map (used from 2 bytes)
     rf::FixedText<64> szCountry;
     std::atomic<std::uint8_t> bFinishedEarly{0};  // set with bCancel when the merge needs no more
     std::uint8_t bFullMarketSearch = 0;
-    std::vector<std::string> ppHotelNames;   // watch-list names on this site (or one batch alias)
+    std::vector<std::string> ppHotelNames;        // watch-list names on this site (or one batch alias)
     std::vector<std::string> ppDirectKeys;        // site 22: "Hotel" of each HotelWebsites record
     std::vector<std::string> ppDirectSearchKeys;  // site 22: their "SearchKey", same order
-    std::string pszPartnerKey;               // the site's distribution-partner key; empty for none
+    std::string pszPartnerKey;                    // the site's distribution-partner key; empty for none
     std::uint8_t bCendantUser = 0;
     std::uint8_t bAdmin = 0;
     std::uint8_t bGalileoRoomDescriptions = 0;
@@ -90,17 +90,17 @@ struct SiteSearchContext {
     std::uint8_t bGalileoWEBHTL = 0;
     int nOrbitzDepth = 0;
     rf::FixedText<132> szOrbitzHost;
-    int nGalileoWorkers = 0;                 // running Galileo property workers
+    int nGalileoWorkers = 0;  // running Galileo property workers
     int nGalileoConcurrency = 0;
     int nGalileoSearchRadius = 0;
     int nGalileoCount = 0;
     std::uint8_t bGetCancelPolicy = 0;
     std::uint8_t bGetRoomType = 0;
-    std::uint8_t bConsumer = 0;              // an ordinary consumer search
+    std::uint8_t bConsumer = 0;  // an ordinary consumer search
 
     // Stamped on every site message (see the top of this file).
-    std::uint64_t nSearchGeneration = 0;     // set by the builder: the search's generation
-    const int nContextId;                    // unique in the process, given at construction
+    std::uint64_t nSearchGeneration = 0;  // set by the builder: the search's generation
+    const int nContextId;                 // unique in the process, given at construction
 
     int nHotelNames() const { return static_cast<int>(ppHotelNames.size()); }
     int nDirectSites() const { return static_cast<int>(std::min(ppDirectKeys.size(), ppDirectSearchKeys.size())); }
@@ -111,23 +111,23 @@ struct HOTEL_ROOM_INFO {
     rf::FixedText<64> szHotelName;  // as the site spells it: the merge's alias key
     rf::FixedText<64> szStreet;
     rf::FixedText<64> szCity;
-    rf::FixedText<32> szState;      // "n/a" when the site gives none
+    rf::FixedText<32> szState;  // "n/a" when the site gives none
     rf::FixedText<32> szZip;
     int nTravelSiteID = 0;
-    int nNights = 0;                      // number of nightly rates
-    std::vector<double> pNightlyRates;    // nNights rates
+    int nNights = 0;                    // number of nightly rates
+    std::vector<double> pNightlyRates;  // nNights rates
     double dTaxes = 0.0;
-    double dSubtotal = 0.0;               // sum of the nightly rates
-    double dTotal = 0.0;                  // dSubtotal + dTaxes as a rule
-    double dOrbitzSaverTotal = 0.0;       // Orbitz batch: saver total or a negative result code
+    double dSubtotal = 0.0;          // sum of the nightly rates
+    double dTotal = 0.0;             // dSubtotal + dTaxes as a rule
+    double dOrbitzSaverTotal = 0.0;  // Orbitz batch: saver total or a negative result code
     double dOrbitzRegularTotal = 0.0;
     double dOrbitzSaverExtras = 0.0;
     double dOrbitzRegularExtras = 0.0;
     double dOrbitzHighestRegularTotal = 0.0;
     double dOrbitzSaverAverage = 0.0;
     double dOrbitzRegularAverage = 0.0;
-    std::string pszBooking;               // a booking URL or a whole HTML page; empty for none
-    std::uint8_t BookingKind = 0;         // 1: pszBooking is an HTML page; 0: a URL
+    std::string pszBooking;        // a booking URL or a whole HTML page; empty for none
+    std::uint8_t BookingKind = 0;  // 1: pszBooking is an HTML page; 0: a URL
     int nPartnerTag = 0;
     std::uint8_t bExpediaSpecialRate = 0;
     rf::FixedText<128> szRoomType;
@@ -211,7 +211,7 @@ int SiteDoneCount(std::intptr_t lParam);
 class SiteSlotTable {
 public:
     int Count() const;
-    std::shared_ptr<SiteSearchContext> Get(int k) const;  // null when empty or out of range
+    std::shared_ptr<SiteSearchContext> Get(int k) const;      // null when empty or out of range
     void Set(int k, std::shared_ptr<SiteSearchContext> ctx);  // ignored out of range
     void Replace(std::vector<std::shared_ptr<SiteSearchContext>> slots);
     // Empties the slot that holds ctx, if any (a slot that holds another context stays); true when

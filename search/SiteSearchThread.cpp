@@ -187,7 +187,8 @@ std::uint64_t StartSiteSearchThread(std::shared_ptr<SiteSearchContext> ctx, std:
     std::weak_ptr<SiteSearchContext> weak = ctx;
     std::string name = "site " + ctx->szSiteName.str();
     return rf::WorkerThreads::Instance().Start(
-        std::move(name), [ctx = std::move(ctx), slots = std::move(slots)]() mutable {
+        std::move(name),
+        [ctx = std::move(ctx), slots = std::move(slots)]() mutable {
             SiteSearchThread(std::move(ctx), std::move(slots));
         },
         [weak] {

@@ -104,6 +104,27 @@ public:
     }
     virtual void CloseProgressDialog() {}
 
+    // The Message dialog of a service message or of the map failure, modal: the text, a "Goto URL"
+    // button when the URL is longer than 9 characters (captioned urlCaption unless that is empty or
+    // "n/a", else the URL), and the auto-close check box when showAutoClose; it closes itself after
+    // 60 seconds unless the box is cleared. A view without the dialog shows the text as a message.
+    virtual void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+        (void)url;
+        (void)urlCaption;
+        (void)showAutoClose;
+        ShowMessage(text);
+    }
+
+    // Asks the window to run its close sequence once the current handler has returned (WM_CLOSE
+    // posted to the window).
+    virtual void PostClose() {}
+
+    // The map start-up has ended without the map site (its time ran out): the side-by-side page's
+    // Search button gets its normal bitmaps and is enabled, the tab sheet takes the focus, and the
+    // Surf the Web page is sent to firstPage.
+    virtual void EndMapStartup(const std::string& firstPage) { (void)firstPage; }
+
     // The wait cursor while a long step runs on the main thread; calls nest.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;

@@ -146,6 +146,12 @@ void RecordingView::CloseProgressDialog() {
     progressDialog = nullptr;
 }
 
+void RecordingView::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                      bool showAutoClose) {
+    calls.push_back("ShowMessageDialog " + url + "|" + text);
+    messageDialogs.push_back({text, url, urlCaption, showAutoClose});
+}
+
 void RecordingView::BeginWaitCursor() {
     calls.push_back("BeginWaitCursor");
     ++waitCursorDepth;

@@ -82,6 +82,11 @@ public:
     // (recording "OpenProgressDialog failed") while progressDialogFails is set.
     bool OpenProgressDialog(SearchProgressModel& model) override;
     void CloseProgressDialog() override;
+
+    void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                           bool showAutoClose) override;
+    void PostClose() override { calls.push_back("PostClose"); }
+    void EndMapStartup(const std::string& firstPage) override { calls.push_back("EndMapStartup " + firstPage); }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 
@@ -107,6 +112,13 @@ public:
         MessageIcon icon;
     };
     std::vector<ShownMessage> messages;
+    // Message dialogs shown ("ShowMessageDialog <url>|<text>" in calls).
+    struct ShownMessageDialog {
+        std::string text, url, urlCaption;
+        bool showAutoClose;
+    };
+    std::vector<ShownMessageDialog> messageDialogs;
+
     // Answers given to ShowMessage, oldest first; when empty, Ok (or Yes for a Yes/No question).
     std::deque<MessageAnswer> answers;
     // Called after a page was created (true) or removed (false), so a test can set the dialog's

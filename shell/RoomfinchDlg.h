@@ -237,6 +237,32 @@ public:
     std::uint8_t m_bSearchLogForce = 0;
     std::uint8_t m_bSearchIdSeen = 0;  // the first search-log reply with a SearchID has come
 
+    // ==== session: service requests, timers and service messages (shell/SessionDlg.cpp) ====
+    // WM_SERVICE_REPLY (the message's payload a ServiceReply): the answer to a search log, which
+    // starts the search's sites, or to a heartbeat, whose service messages are shown. Returns 0.
+    int OnServiceReply(rf::Message& msg);
+    // WM_TIMER of the main window: heartbeat (3), search-log retry (5), automation limit (6),
+    // CendantUser idle tick (12), map start-up limit (13).
+    void OnTimer(int nIDEvent);
+    // Sends the search log from m_strSearchLogPath, m_dSearchLogVersion, m_bSearchLogForce and
+    // m_nLocationID on a service thread, tagged with m_nSearchLogGeneration (the search start after
+    // storing them, and each retry).
+    void SendSearchLog();
+    // Sends the heartbeat when the user record has a SessionID above 0.
+    void SendHeartbeat();
+    // Timer 13: the map start-up did not end in time.
+    void OnMapStartupTimeout();
+    // Queues the result log of the search that ended (completed: 0, cancelled: 1).
+    void SendSearchResultsLog(bool canceled);
+    // The log-off, synchronous on the main thread, when there is a session.
+    void SendLogoff();
+    // Shows each message of the list once per installation through the Message dialog; false
+    // when a message says the program is to end.
+    bool ShowServiceMessages(CNameValueList* messages);
+    // The search that the search log belongs to: the search start sets it to the search's
+    // generation before it sends the log; an answer of another search starts nothing.
+    std::uint64_t m_nSearchLogGeneration = 0;
+
     // ==== search: snapshot of the search's criteria (read by the exports) ====
     SYSTEMTIME m_SearchTime{};  // when the search started
     int m_nDaysToCheckIn = 0;
@@ -259,10 +285,10 @@ public:
     int OnLocationMapReply(rf::Message& msg);
     // The steps of that reply once its success flag and body are read.
     void OnLocationMap(bool success, const std::string& body);
-    // The first search-log answer with a SearchID has come (the session's reply handler calls it):
-    // a location download that came with it is applied, the watch-list names go to the contexts,
-    // and the first site threads start.
-    void BeginSiteSearches(int locationId, double locationVersion, const std::string& locationReply);
+    // The first search-log answer with a SearchID has come and the location download that came
+    // with it is applied (the session's reply handler calls it then): the watch-list names go to
+    // the contexts, and the first site threads start.
+    void BeginSiteSearches();
     // The messages of the site threads (WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE,
     // WM_SITE_PAGE_DONE): those of an earlier search are dropped, the others handled. False for a
     // message of another kind (nothing done).
@@ -288,9 +314,6 @@ public:
     std::shared_ptr<SearchProgressModel> m_ProgressModel;
     // Starts a site thread (StartSiteSearchThread; tests give their own).
     rf::SiteThreadStarter m_fnStartSiteThread;
-    // Sends the site-map request (the service path) on a worker thread whose reply comes back as
-    // WM_SERVICE_GET_REPLY tagged with the generation; tests give their own.
-    std::function<void(const std::string& path, std::uint64_t generation)> m_fnRequestSiteMap;
     // The automation and maintenance steps of the search run (empty until those windows exist).
     rf::SearchRunHooks m_SearchRunHooks;
 
@@ -311,7 +334,7 @@ public:
     // The merge of one offer; the record is freed on every path.
     void MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
     // The HotelMap record of a site's hotel name through AliasLookup; null when none. Main thread.
-    CNameValue* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
+    HotelRecord* FindHotelBySiteName(std::string_view siteHotelName, int travelSiteId, int locationId) const;
     void BuildAliasLookup();
     // The site's slot in this search (SiteColumns); -1 for a site without a column.
     int SiteColumnIndex(int travelSiteId) const;

@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 #include "platform/Threads.h"
+#include "search/SiteSearch.h"
 #include "shell/CommandLine.h"
 #include "shell/Globals.h"
 #include "shell/ImplementationSettings.h"
@@ -404,6 +405,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
                        rf::Page::WWW, rf::Page::SmartSearch})
         m_pView->RemovePage(p);
 
+    m_ppSiteContexts->Replace({});  // the search's contexts (their threads have ended)
     FreeResults();
     if (g_bStartupTrace) ::unlink(StartupDebugPath(g_nSessionLogId).c_str());
     window.EndDialog(2);  // IDCANCEL

@@ -281,25 +281,20 @@ void CCustomListCtrl::OnSelectCell(wxGridEvent& e) {
 // ---- following the model ----
 
 void CCustomListCtrl::SyncWithModel() {
+    // Tells the grid how many rows and columns the table has gained or lost at its end.
+    auto follow = [this](int now, int& had, int appended, int deleted) {
+        if (now > had) {
+            wxGridTableMessage msg(m_pTable, appended, now - had);
+            ProcessTableMessage(msg);
+        } else if (now < had) {
+            wxGridTableMessage msg(m_pTable, deleted, now, had - now);
+            ProcessTableMessage(msg);
+        }
+        had = now;
+    };
     BeginBatch();
-    const int rows = m_pModel->RowCount();
-    if (rows > m_nRows) {
-        wxGridTableMessage msg(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, rows - m_nRows);
-        ProcessTableMessage(msg);
-    } else if (rows < m_nRows) {
-        wxGridTableMessage msg(m_pTable, wxGRIDTABLE_NOTIFY_ROWS_DELETED, rows, m_nRows - rows);
-        ProcessTableMessage(msg);
-    }
-    m_nRows = rows;
-    const int cols = m_pModel->ColumnCount();
-    if (cols > m_nColumns) {
-        wxGridTableMessage msg(m_pTable, wxGRIDTABLE_NOTIFY_COLS_APPENDED, cols - m_nColumns);
-        ProcessTableMessage(msg);
-    } else if (cols < m_nColumns) {
-        wxGridTableMessage msg(m_pTable, wxGRIDTABLE_NOTIFY_COLS_DELETED, cols, m_nColumns - cols);
-        ProcessTableMessage(msg);
-    }
-    m_nColumns = cols;
+    follow(m_pModel->RowCount(), m_nRows, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, wxGRIDTABLE_NOTIFY_ROWS_DELETED);
+    follow(m_pModel->ColumnCount(), m_nColumns, wxGRIDTABLE_NOTIFY_COLS_APPENDED, wxGRIDTABLE_NOTIFY_COLS_DELETED);
     EndBatch();
     RefreshLater();
 }

@@ -33,9 +33,9 @@ int ByteFrequency(unsigned char c) {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
         // From the least to the most common.
-        static const char common[] =
-            "kvbyK0123456789VBYWGUMPHLICSNOFRADT-.,:;_\r\n\t\"=/<>pgwfmucdlhrsnioate ";
-        for (std::size_t i = 0; common[i]; ++i) t[static_cast<unsigned char>(common[i])] = static_cast<std::uint8_t>(i + 1);
+        static const char common[] = "kvbyK0123456789VBYWGUMPHLICSNOFRADT-.,:;_\r\n\t\"=/<>pgwfmucdlhrsnioate ";
+        for (std::size_t i = 0; common[i]; ++i)
+            t[static_cast<unsigned char>(common[i])] = static_cast<std::uint8_t>(i + 1);
         return t;
     }();
     return table[c];
@@ -75,8 +75,8 @@ const char* FindBytes(const char* text, std::size_t size, const char* needle, st
     while (last - p >= 15) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i1));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i2));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first),
-                                                                             _mm_cmpeq_epi8(b, second))));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
         while (mask) {
             unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
             if (std::memcmp(p + k, needle, n) == 0) return p + k;
@@ -237,7 +237,8 @@ MarkerHit BlockWalker::FindFrom(std::size_t from) {
     MarkerHit best;
     for (std::size_t i = 0; i < markers_.size(); ++i) {
         std::size_t p = finders_[i].Find(from);
-        if (p != TextBlock::npos && (!best.Found() || p < best.pos)) best = {p, markers_[i].size(), static_cast<int>(i)};
+        if (p != TextBlock::npos && (!best.Found() || p < best.pos))
+            best = {p, markers_[i].size(), static_cast<int>(i)};
     }
     return best;
 }
@@ -314,11 +315,21 @@ void AppendEscapedHtml(std::string& out, std::string_view text) {
         out.append(text.substr(0, special));
         if (special == std::string_view::npos) break;
         switch (text[special]) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += "&#39;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += "&#39;";
+                break;
         }
         text.remove_prefix(special + 1);
     }
@@ -419,8 +430,7 @@ int RunEngine(const std::function<int()>& body, const std::function<int()>& fall
 // Booking data
 
 namespace {
-constexpr std::string_view kWaitingStart =
-    "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>";
+constexpr std::string_view kWaitingStart = "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>";
 constexpr std::string_view kWaitingMiddle = "</u></b> website to complete your reservation.<BR><BR>Please wait...";
 }  // namespace
 
@@ -492,8 +502,8 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
                        std::string_view body, std::string& reply) const {
     if (ctx.bCancel.load()) return false;
     std::string verbText(verb), pathText(path), bodyText(body);
-    int rc = HttpRequest(host.c_str(), port, verbText.c_str(), pathText.c_str(), user.c_str(), password.c_str(), bodyText.c_str(),
-                         &reply, http11, ctx.bUseProxy != 0, ctx.szProxyHost.c_str(), ctx.nProxyPort,
+    int rc = HttpRequest(host.c_str(), port, verbText.c_str(), pathText.c_str(), user.c_str(), password.c_str(),
+                         bodyText.c_str(), &reply, http11, ctx.bUseProxy != 0, ctx.szProxyHost.c_str(), ctx.nProxyPort,
                          extraHeaders.empty() ? nullptr : extraHeaders.c_str(), secure, attempts, noCookies, xml,
                          xmlUtf8, appXml);
     return rc == 0;
@@ -542,8 +552,7 @@ bool AppendToFile(const std::string& path, std::string_view text) {
     return ok;
 }
 
-EngineDebugLog::EngineDebugLog(bool enabled, std::string word)
-    : enabled_(enabled), word_(std::move(word)) {
+EngineDebugLog::EngineDebugLog(bool enabled, std::string word) : enabled_(enabled), word_(std::move(word)) {
     if (enabled_) path_ = g_strProgramFolder + word_ + "Debug-" + FormatInt(g_nSearchID) + ".dbg";
 }
 
@@ -594,11 +603,20 @@ void WriteTraceLog(bool enabled, const std::string& site, const std::string& tex
     if (!enabled) return;
     std::string line = "DEBUG: " + text + " (";
     switch (rf::CheckHeap()) {
-        case rf::HeapState::kFine: line += "OK - heap is fine)"; break;
-        case rf::HeapState::kEmpty: line += "OK - heap is empty)"; break;
-        case rf::HeapState::kBadBegin: line += "ERROR - bad start of heap)"; break;
-        case rf::HeapState::kBadNode: line += "ERROR - bad node in heap)"; break;
-        case rf::HeapState::kUnknown: break;
+        case rf::HeapState::kFine:
+            line += "OK - heap is fine)";
+            break;
+        case rf::HeapState::kEmpty:
+            line += "OK - heap is empty)";
+            break;
+        case rf::HeapState::kBadBegin:
+            line += "ERROR - bad start of heap)";
+            break;
+        case rf::HeapState::kBadNode:
+            line += "ERROR - bad node in heap)";
+            break;
+        case rf::HeapState::kUnknown:
+            break;
     }
     line += "\r\n";
     std::lock_guard<std::mutex> lock(g_hGalileoMutex2);

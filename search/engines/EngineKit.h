@@ -66,8 +66,7 @@ public:
     std::optional<std::string_view> UpTo(std::size_t from, std::string_view end) const;
     // The text after the first `start` at or after `from`, up to the next `end`; nullopt when
     // either is missing.
-    std::optional<std::string_view> Between(std::string_view start, std::string_view end,
-                                            std::size_t from = 0) const;
+    std::optional<std::string_view> Between(std::string_view start, std::string_view end, std::size_t from = 0) const;
 
 private:
     std::string_view text_;
@@ -161,7 +160,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 
-std::string_view TrimText(std::string_view text);        // blanks, tabs, CR and LF at both ends
+std::string_view TrimText(std::string_view text);  // blanks, tabs, CR and LF at both ends
 std::string_view TrimTextRight(std::string_view text);
 std::string_view SkipWhitespace(std::string_view text);  // at the start only
 std::string RemoveChars(std::string_view text, std::string_view chars);

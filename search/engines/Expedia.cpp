@@ -30,8 +30,6 @@ constexpr std::string_view kNoProperties = "We were unable to find properties th
 constexpr std::string_view kHotelMarkerA = "<FONT CLASS=HotNm>";
 constexpr std::string_view kHotelMarkerB = "><FONT SIZE=3 CLASS=HotNm><B>";
 constexpr std::string_view kRoomMarker = "<FONT SIZE=-2 CLASS=small>&nbsp;";
-constexpr std::string_view kNightCell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
-constexpr std::string_view kStruckPriceTag = "<FONT SIZE=-2 CLASS=small STYLE=\"text-decoration:line-through\">";
 constexpr std::string_view kSpecialRate = "<TD ALIGN=CENTER><FONT CLASS=ESRLogo>Expedia Special Rate</FONT></TD>";
 constexpr std::string_view kBargainHotel = "Expedia Bargain Hotel";
 constexpr std::string_view kRateDetailAddress = "<TD><FONT SIZE=-1 CLASS=small>";
@@ -83,11 +81,11 @@ private:
         return request_.Send(ctx_, "POST", path, body, reply);
     }
 
-    std::string SearchBody() const;
+    std::string SearchBody(const std::string& searchName) const;
     std::string PagingBody(const std::string args[5]) const;
     void ReadPageValues(const TextBlock& page);
-    enum class Step { kContinue, kReturnCount, kReturnZero };
-    Step ReadHotels(const TextBlock& page);
+    // Reads the hotels of a result page; false when the run ends with it (the top-hotel count is reached).
+    bool ReadHotels(const TextBlock& page);
     bool TopHotel(const Hotel& hotel);  // false when the count is reached
     void ReadRooms(const TextBlock& block, Hotel& hotel);
     std::unique_ptr<HOTEL_ROOM_INFO> NewHotelRecord(const Hotel& hotel) const;
@@ -117,13 +115,12 @@ private:
 
     std::string path_{kFirstPath};
     std::string body_;
-    std::string searchName_;
     std::string hwrq_, spsh_, rdtlTag_, rdtlAction_;
     std::optional<std::string> hdtlAction_;  // the page's hotel-information form, read when first needed
     int hotelCount_ = 0;
 };
 
-std::string ExpediaSearch::SearchBody() const {
+std::string ExpediaSearch::SearchBody(const std::string& searchName) const {
     std::string b =
         "fpri=1&aasl=&nwiw=0&oloc=&hsls=1&qscr=htwv&stat=1&ploc=&wsds=&sopt=1&srby=1&subm=1&pkdr1=0&pkdr2=0&pkdr3=0"
         "&rwid=&dmap=&rfrr=&loid=";
@@ -133,7 +130,7 @@ std::string ExpediaSearch::SearchBody() const {
     b += "&date2=";
     b += Ymd(checkOut_.month, checkOut_.day, checkOut_.year);
     b += "&infs=&chid=0&name=";
-    b += searchName_;
+    b += searchName;
     b += "&crom=1&cadu1=";
     b += FormatInt(ctx_.nAdults);
     b += "&ckdr1=0&cadu2=0&ckdr2=0&cadu3=0&ckdr3=0&ages1=-1&ages2=-1&ages3=-1&ages4=-1&ages5=-1&ages6=-1"
@@ -161,9 +158,9 @@ std::string ExpediaSearch::PagingBody(const std::string a[5]) const {
 }
 
 int ExpediaSearch::Run() {
-    searchName_ = ctx_.szCurrentHotelName.str();
-    ReplaceAll(searchName_, "&", "%26");
-    body_ = SearchBody();
+    std::string searchName = ctx_.szCurrentHotelName.str();
+    ReplaceAll(searchName, "&", "%26");
+    body_ = SearchBody(searchName);
 
     std::string reply;
     RecordPoster signals(ctx_, FirstRateSignal::kNone);
@@ -187,11 +184,7 @@ int ExpediaSearch::Run() {
         body_.clear();
         ReadPageValues(page);
         if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) && page.Contains(kNoProperties)) return 0;
-        switch (ReadHotels(page)) {
-            case Step::kReturnCount: return hotelCount_;
-            case Step::kReturnZero: return 0;
-            case Step::kContinue: break;
-        }
+        if (!ReadHotels(page)) return hotelCount_;
         signals.PageDone();
         if (!Cancelled() && static_cast<unsigned>(ctx_.nPartnerTag) <= 1) SetNextPage(page);
     }
@@ -215,7 +208,7 @@ void ExpediaSearch::ReadPageValues(const TextBlock& page) {
     rdtlAction_ = path ? std::string(*path) : std::string();
 }
 
-ExpediaSearch::Step ExpediaSearch::ReadHotels(const TextBlock& page) {
+bool ExpediaSearch::ReadHotels(const TextBlock& page) {
     BlockWalker hotels(page, {kHotelMarkerA, kHotelMarkerB});
     while (!Cancelled() && hotels.Next()) {
         TextBlock block = hotels.Block();
@@ -226,7 +219,6 @@ ExpediaSearch::Step ExpediaSearch::ReadHotels(const TextBlock& page) {
 
         Hotel hotel;
         hotel.name = std::string(TrimTextRight(DecodeNameEntities(rawName)));
-        searchName_ = hotel.name;
         std::size_t star = block.Find("ratings/hotstar");
         if (star != TextBlock::npos) hotel.stars = DigitValue(block.Slice(star + 15, star + 16));
         std::size_t lookBack = hotels.Start() > kLookBack ? hotels.Start() - kLookBack : 0;
@@ -234,7 +226,7 @@ ExpediaSearch::Step ExpediaSearch::ReadHotels(const TextBlock& page) {
         hotel.perNight = block.Contains("szARL", markerLen);
 
         if (ctx_.nTopHotelCount >= 1) {
-            if (!TopHotel(hotel)) return Step::kReturnCount;
+            if (!TopHotel(hotel)) return false;
             continue;
         }
         ReadRooms(block, hotel);
@@ -242,7 +234,7 @@ ExpediaSearch::Step ExpediaSearch::ReadHotels(const TextBlock& page) {
             !Cancelled())
             HotelInformation(page, hotels.Start(), hotels.End(), hotel);
     }
-    return Step::kContinue;
+    return true;
 }
 
 std::unique_ptr<HOTEL_ROOM_INFO> ExpediaSearch::NewHotelRecord(const Hotel& hotel) const {
@@ -265,7 +257,8 @@ bool ExpediaSearch::TopHotel(const Hotel& hotel) {
 
 void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
     std::size_t roomPos = block.Find(kRoomMarker);
-    if (roomPos == TextBlock::npos && log_.Enabled()) log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
+    if (roomPos == TextBlock::npos && log_.Enabled())
+        log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
     const std::size_t blockEnd = block.Size() > 0 ? block.Size() - 1 : 0;
     const int nights = std::max(ctx_.nNights, 0);
     ForwardFinder rdCalls(block, "RD(");
@@ -310,7 +303,8 @@ void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
         }
 
         bool passes = AllNightsAbove5(*rec) && !(ctx_.bConsumer && rec->pszBooking.empty());
-        bool post = (passes && rec->dSubtotal > 0) || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy);
+        bool post =
+            (passes && rec->dSubtotal > 0) || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy);
         if (post && !Cancelled()) {
             SetTaxes(*rec, bookingQuery, hotel);
             PostRecord(std::move(rec), hotel);
@@ -319,8 +313,8 @@ void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
     }
 }
 
-void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel,
-                                HOTEL_ROOM_INFO& rec, std::string& bookingQuery) const {
+void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
+                                std::string& bookingQuery) const {
     if (rdtlTag_.empty() || rdPos == TextBlock::npos) return;
     auto rd = ReadRoomRdCall(block, rdPos);
     if (!rd) return;
@@ -397,8 +391,7 @@ void ExpediaSearch::PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hote
     hotel.postedAny = true;
 }
 
-void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd,
-                                     Hotel& hotel) {
+void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd, Hotel& hotel) {
     // The hotel's information call, searched from a little before its marker to its block's end.
     TextBlock around = page.Sub(markerPos > kLookBack ? markerPos - kLookBack : 0, blockEnd);
     std::size_t may = around.Find(kMayBeAvailable);

@@ -14,7 +14,9 @@ namespace {
 constexpr std::string_view kNightCell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
 constexpr std::string_view kStruckPriceTag = "<FONT SIZE=-2 CLASS=small STYLE=\"text-decoration:line-through\">";
 
-std::string Cut(std::string_view text, std::size_t max) { return std::string(text.substr(0, std::min(text.size(), max))); }
+std::string Cut(std::string_view text, std::size_t max) {
+    return std::string(text.substr(0, std::min(text.size(), max)));
+}
 }  // namespace
 
 std::optional<RdCall> ReadRoomRdCall(const TextBlock& block, std::size_t roomPos) {

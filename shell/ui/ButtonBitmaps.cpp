@@ -64,4 +64,18 @@ void ApplyButtonBitmaps(wxButton* button, const wxString& caption) {
     button->SetBitmapDisabled(b.disabled);
 }
 
+wxBitmap ProgramIconBitmap(int size) {
+    wxBitmap bmp(size, size, 24);
+    wxMemoryDC dc(bmp);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(29, 79, 145)));
+    dc.DrawRectangle(0, 0, size, size);
+    dc.SetFont(wxFont(wxFontInfo(size * 2 / 3).Bold()).Scaled(0.75f));
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize ext = dc.GetTextExtent("R");
+    dc.DrawText("R", (size - ext.GetWidth()) / 2, (size - ext.GetHeight()) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
 }  // namespace rf

@@ -19,4 +19,7 @@ ButtonBitmaps MakeButtonBitmaps(const wxString& caption, wxSize size);
 // Gives the button its four bitmaps (and no text of its own).
 void ApplyButtonBitmaps(wxButton* button, const wxString& caption);
 
+// The program's icon (resource 128 of the main window), drawn at the given size.
+wxBitmap ProgramIconBitmap(int size);
+
 }  // namespace rf

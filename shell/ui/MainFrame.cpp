@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -19,7 +20,9 @@
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 #include "shell/ui/ButtonBitmaps.h"
+#include "shell/ui/ServiceMessageDlg.h"
 
 using namespace rf;
 
@@ -127,6 +130,14 @@ CMainFrame::CMainFrame()
     m_dlg = std::make_unique<CRoomfinchDlg>(this);
     m_timers.SetHandler([this](int id) { OnTimer(id); });
     SetMinSize(wxSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT));
+    // The big and small icons of the window.
+    wxIconBundle icons;
+    for (int size : {16, 32, 48}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(ProgramIconBitmap(size));
+        icons.AddIcon(icon);
+    }
+    SetIcons(icons);
     BuildMenuBar();
     CreateClientPanel();
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
@@ -426,9 +437,12 @@ void CMainFrame::OnMessage(RfMessageEvent& e) {
 void CMainFrame::DispatchMessage(rf::Message& msg) {
     // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
     // WM_SHOW_TIPS waits for the tips window.
+    // The site threads' messages (offers, ends, first-rate and page signals); an earlier
+    // search's are dropped there.
+    if (m_dlg->OnSiteMessage(msg)) return;
     switch (msg.id) {
-        case WM_HOTEL_RATE:
-            m_dlg->OnHotelRate(msg);
+        case WM_SERVICE_GET_REPLY:
+            m_dlg->OnLocationMapReply(msg);
             break;
         default:
             break;
@@ -516,6 +530,15 @@ void CMainFrame::RefreshGridRows(int, int) {
 
 void CMainFrame::RefreshGrid() {
     if (wxWindow* w = PageWindow(Page::Rates)) w->Refresh(false);
+}
+
+void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                                   bool showAutoClose) {
+    ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
+}
+
+void CMainFrame::PostClose() {
+    CallAfter([this] { Close(); });
 }
 
 MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,

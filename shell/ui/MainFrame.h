@@ -79,6 +79,10 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void StoreSettingsValues() override;
+    // The service's Message dialog (shell/ui/ServiceMessageDlg.h) and the close a service message asks for.
+    void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
+                           bool showAutoClose) override;
+    void PostClose() override;
 
     // --- rf::ShellWindow ---
     void ShowUpdatingWindow(bool show) override;

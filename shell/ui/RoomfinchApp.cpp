@@ -14,6 +14,7 @@
 #include "shell/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
+#include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 
@@ -44,6 +45,7 @@ bool CRoomfinchApp::OnInit() {
     rf::InitResourcesOnce();
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
 
+    CMainFrame::SetLoginRunner(RunLoginWindow);
     m_pMainFrame = new CMainFrame;
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();

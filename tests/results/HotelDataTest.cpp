@@ -216,3 +216,66 @@ TEST_F(ResultsFixture, FreeResultsEmptiesTheTable) {
     EXPECT_EQ(rates.m_List.RowResult(0), nullptr);  // a row left over reads as no result
     dlg.FreeResults();
 }
+
+TEST_F(ResultsFixture, RefillShowsTheFilteredHotelsSortedAndKeepsTheSelection) {
+    Merge(17, "Grand Plaza Hotel", 200);       // class 4
+    Merge(17, "Riverside Inn & Suites", 120);  // class 3
+    Merge(17, "Grand Plaza Downtown", 150);    // no stars
+    rates.m_List.SetSelectedRow(Row(102));
+    rates.m_List.m_nSortColumn = 7;
+    dlg.m_bShowUnrated = 0;
+    rates.FillHotelList(false, nullptr, 0, 0);
+    ASSERT_EQ(rates.m_List.RowCount(), 2);
+    EXPECT_EQ(Row(102), 0);  // cheapest first
+    EXPECT_EQ(Row(101), 1);
+    EXPECT_EQ(rates.m_List.SelectedRow(), Row(102));
+    EXPECT_EQ(view.calls.back(), "RefreshGrid");
+
+    // Name keywords, and the page's own copy of the price range.
+    dlg.m_strNameKeywords = {"plaza", "", "", ""};
+    rates.FillHotelList(false, nullptr, 0, 0);
+    EXPECT_EQ(rates.m_List.RowCount(), 1);
+    EXPECT_EQ(rates.m_List.SelectedRow(), -1);  // the selected hotel is gone
+    dlg.m_strNameKeywords = {};
+    dlg.m_bShowUnrated = 1;
+    rates.m_dPriceMax = 160;
+    rates.m_bHideOutOfRange = 1;
+    rates.FillHotelList(false, nullptr, 0, 0);
+    EXPECT_EQ(Row(101), -1);
+    EXPECT_EQ(rates.m_List.RowCount(), 2);
+
+    // The watch list replaces each hotel's UseHotel.
+    rates.m_dPriceMax = 0;
+    dlg.HotelMap.FindByInt("HotelID", 104)->SetBool("UseHotel", 0);
+    rates.FillHotelList(false, nullptr, 0, 0);
+    EXPECT_EQ(Row(104), -1);
+    CNameValueList watch;
+    auto watched = std::make_unique<CNameValue>();
+    watched->SetInt("HotelID", 104);
+    watch.Add(std::move(watched));
+    rates.FillHotelList(true, &watch, 0, 0);
+    EXPECT_EQ(rates.m_List.RowCount(), 1);
+    EXPECT_GE(Row(104), 0);
+}
+
+TEST_F(ResultsFixture, CurrencyChangeThereAndBackRestoresEveryPrice) {
+    Merge(17, "Grand Plaza Hotel", 200, 20);
+    Merge(17, "Grand Plaza Hotel", 250, 25);  // a further rate in the chain
+    Merge(2, "GRAND PLAZA", 180);
+    // Dollars (rate 1) to a currency worth 1.25 dollars and back: prices go by old rate / new rate.
+    rates.FillHotelList(false, nullptr, 1.25, 1.0);
+    const HotelResult* r = Result(101);
+    EXPECT_DOUBLE_EQ(r->pSiteRates[0].dTotal, 160);
+    EXPECT_DOUBLE_EQ(r->pSiteRates[0].pNext->dTotal, 200);
+    EXPECT_DOUBLE_EQ(r->pSiteRates[0].pNightlyRates[0], 72);
+    EXPECT_DOUBLE_EQ(r->dLowestPrice, 144);
+    EXPECT_EQ(Cell(101, 9), "$160.00");
+    rates.FillHotelList(false, nullptr, 1.0, 1.25);
+    EXPECT_NEAR(r->pSiteRates[0].dTotal, 200, 1e-9);
+    EXPECT_NEAR(r->pSiteRates[0].pNext->dTaxes, 25, 1e-9);
+    EXPECT_NEAR(r->pSiteRates[1].dSubtotal, 180, 1e-9);
+    EXPECT_NEAR(r->dHighestPrice, 200, 1e-9);
+    // A rate of 0 on either side re-prices nothing.
+    rates.FillHotelList(false, nullptr, 0, 1.25);
+    EXPECT_NEAR(r->pSiteRates[0].dTotal, 200, 1e-9);
+}

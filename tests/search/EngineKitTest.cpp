@@ -1,15 +1,14 @@
-#include "search/engines/EngineKit.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "foundation/FoundationGlobals.h"
+#include "search/engines/EngineKit.h"
 #include "shell/Globals.h"
 
 using namespace rf;
@@ -98,7 +97,7 @@ TEST(EngineKit, AmountsAndTextFixes) {
     EXPECT_DOUBLE_EQ(ParseAmount("1e999"), 0);  // not finite
     TextBlock t("$1,005.25</b> $abc<");
     EXPECT_DOUBLE_EQ(ReadPriceUpTo(t, 1).value(), 1005.25);
-    EXPECT_FALSE(ReadPriceUpTo(t, 14).has_value());   // no digits
+    EXPECT_FALSE(ReadPriceUpTo(t, 14).has_value());                // no digits
     EXPECT_FALSE(ReadPriceUpTo(TextBlock("$12"), 1).has_value());  // no end
     EXPECT_EQ(DigitValue("4x"), 4);
     EXPECT_EQ(DigitValue("x"), 0);
@@ -201,13 +200,14 @@ TEST(EngineKit, BookingPagesByteForByte) {
               "<HTML>\n<BODY OnLoad=\"document.forms[0].submit()\">\n\n<FORM ACTION=\"x\"></FORM>"
               "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>Site &amp; Co</u></b> "
               "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\n</BODY>\n</HTML>");
-    EXPECT_EQ(RefreshBookingPage("http://h.test/b?x=1&y='2'", 2, "Site"),
-              "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"2; URL='http://h.test/b?x=1&amp;y=&#39;2&#39;'\">"
-              "\r\n</head>\r\n<body>\r\n"
-              "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>Site</u></b> "
-              "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
-              "If the reservation page doesn't load within 30 seconds, "
-              "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(
+        RefreshBookingPage("http://h.test/b?x=1&y='2'", 2, "Site"),
+        "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"2; URL='http://h.test/b?x=1&amp;y=&#39;2&#39;'\">"
+        "\r\n</head>\r\n<body>\r\n"
+        "\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>Site</u></b> "
+        "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
+        "If the reservation page doesn't load within 30 seconds, "
+        "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);

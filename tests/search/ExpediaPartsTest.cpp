@@ -72,12 +72,12 @@ TEST(ExpediaAddress, ExitLinesTagsAndMissingCells) {
     EXPECT_TRUE(noComma.city.empty());
     EXPECT_EQ(noComma.state, "n/a");
     // Only exit lines: nothing is taken for the city.
-    Address exits = ReadAddress(TextBlock(std::string(kDetail) + "X<BR>I-1, I-2, I-3"), kDetail,
-                                AddressReader::kRateDetail, "USA");
+    Address exits =
+        ReadAddress(TextBlock(std::string(kDetail) + "X<BR>I-1, I-2, I-3"), kDetail, AddressReader::kRateDetail, "USA");
     EXPECT_TRUE(exits.city.empty());
     // A US address that ends right after the city.
-    Address shortUs = ReadAddress(TextBlock(std::string(kDetail) + "X<BR>Reno, N"), kDetail,
-                                  AddressReader::kRateDetail, "USA");
+    Address shortUs =
+        ReadAddress(TextBlock(std::string(kDetail) + "X<BR>Reno, N"), kDetail, AddressReader::kRateDetail, "USA");
     EXPECT_EQ(shortUs.city, "Reno");
     EXPECT_EQ(shortUs.state, "N");
     EXPECT_TRUE(shortUs.zip.empty());
@@ -87,10 +87,11 @@ TEST(ExpediaCancellationPolicy, FeeAndWindow) {
     setenv("TZ", "America/Los_Angeles", 1);
     tzset();
     std::time_t checkIn = CTime::FromLocal(2009, 3, 14, 12)->GetTime();
-    EXPECT_EQ(ReadCancellationPolicy(TextBlock("Cancellations or changes made before 6 PM on 03/13/2009 cost $25.00 each."
-                                               " Cancellations or changes made after 6 PM on 03/13/2009 forfeit."),
-                                     checkIn),
-              "Standard $25 fee/24 hours cancellation window");
+    EXPECT_EQ(
+        ReadCancellationPolicy(TextBlock("Cancellations or changes made before 6 PM on 03/13/2009 cost $25.00 each."
+                                         " Cancellations or changes made after 6 PM on 03/13/2009 forfeit."),
+                               checkIn),
+        "Standard $25 fee/24 hours cancellation window");
     EXPECT_EQ(ReadCancellationPolicy(
                   TextBlock("There is no penalty for cancellations and changes made before the deadline."
                             " Cancellations and changes:<UL><LI>\r\n Within 72 hours of\r\n arrival: one night<LI>"),
@@ -130,8 +131,9 @@ TEST(ExpediaPrices, LayoutsAndDamagedPrices) {
     const std::string cell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
     HOTEL_ROOM_INFO rec;
     rec.pNightlyRates.assign(3, 0);
-    std::string room = cell + "<FONT SIZE=-2 CLASS=SMALL STYLE=\"text-decoration:line-through\">$9</FONT>"
-                              "<FONT X><B>$100</B></FONT>" +
+    std::string room = cell +
+                       "<FONT SIZE=-2 CLASS=SMALL STYLE=\"text-decoration:line-through\">$9</FONT>"
+                       "<FONT X><B>$100</B></FONT>" +
                        cell + "<FONT X>$2,000.50</FONT>" + cell + "<FONT X>$</FONT>";
     EXPECT_EQ(ReadPerNightPrices(TextBlock(room), 0, rec), 2);  // the third price has no digits
     EXPECT_EQ(rec.pNightlyRates, (std::vector<double>{100, 2000.5, 0}));

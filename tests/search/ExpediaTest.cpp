@@ -1,6 +1,7 @@
 // The Expedia engine through the transport test seam, on hand-written pages of the site.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -156,20 +157,21 @@ TEST(Expedia, TwoPageResultExactRecords) {
     EXPECT_EQ(a.szState, "n/a");
     EXPECT_EQ(a.szCountry, "USA");
     EXPECT_EQ(a.BookingKind, 1);
-    EXPECT_EQ(a.pszBooking,
-              "<HTML>\r\n<BODY OnLoad=\"document.forms[0].submit()\">\r\n\r\n"
-              "<FORM NAME=RDtl METHOD=POST ACTION=\"http://www.expedia.test/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\">"
-              "\r\n<INPUT TYPE=HIDDEN NAME=hwrq VALUE=\"HWRQ-1\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=htid VALUE=\"1001\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=hart VALUE=\"H1A\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=oldr VALUE=\"OLD 1\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=rfrr VALUE=\"R1A\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=mony VALUE=\"\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=have VALUE=\"\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=tspn VALUE=\"1-800-555-0199\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=ihtl VALUE=\"I1A\">\r\n"
-              "<INPUT TYPE=HIDDEN NAME=smgt VALUE=\"S1A\">\r\n"
-              "</FORM>\r\n");
+    EXPECT_EQ(
+        a.pszBooking,
+        "<HTML>\r\n<BODY OnLoad=\"document.forms[0].submit()\">\r\n\r\n"
+        "<FORM NAME=RDtl METHOD=POST ACTION=\"http://www.expedia.test/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\">"
+        "\r\n<INPUT TYPE=HIDDEN NAME=hwrq VALUE=\"HWRQ-1\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=htid VALUE=\"1001\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=hart VALUE=\"H1A\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=oldr VALUE=\"OLD 1\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=rfrr VALUE=\"R1A\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=mony VALUE=\"\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=have VALUE=\"\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=tspn VALUE=\"1-800-555-0199\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=ihtl VALUE=\"I1A\">\r\n"
+        "<INPUT TYPE=HIDDEN NAME=smgt VALUE=\"S1A\">\r\n"
+        "</FORM>\r\n");
     EXPECT_TRUE(a.szStreet.empty());  // the address is read in alias mode only
 
     const HOTEL_ROOM_INFO& b = *s.records[1];  // the senior room was refused
@@ -277,10 +279,10 @@ TEST(Expedia, FirstRateSignalRepeatsForEachRoomOfTheFirstHotel) {
 TEST(Expedia, PerNightLayoutWithAnUnpricedNight) {
     FakeExpedia site;
     const std::string cell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
-    site.firstPage = "<FORM NAME=RDtl ACTION=\"/pub/r\"><FONT CLASS=HotNm>Night Owl</FONT>szARL"
-                     "<FONT SIZE=-2 CLASS=small>&nbsp;Room</FONT>" +
-                     cell + "<FONT SIZE=-1><B>$99.00</B></FONT>" + cell +
-                     "<FONT SIZE=-1>Sold out</FONT>RD(1,'a','b',c,d,e,</HTML>";
+    site.firstPage =
+        "<FORM NAME=RDtl ACTION=\"/pub/r\"><FONT CLASS=HotNm>Night Owl</FONT>szARL"
+        "<FONT SIZE=-2 CLASS=small>&nbsp;Room</FONT>" +
+        cell + "<FONT SIZE=-1><B>$99.00</B></FONT>" + cell + "<FONT SIZE=-1>Sold out</FONT>RD(1,'a','b',c,d,e,</HTML>";
     Search s;
     EXPECT_EQ(SearchExpedia(&s.ctx), 0);
     s.Collect();
@@ -461,16 +463,16 @@ TEST(ExpediaBadInput, PagesCutAnywhere) {
 
 TEST(ExpediaBadInput, MissingMarkersAndPricesWithoutDigits) {
     const std::string damaged[] = {
-        "<FONT CLASS=HotNm>",                                                    // a marker and nothing else
-        "<FONT CLASS=HotNm>No End Of Name",                                      // a name without its end
-        "<FONT CLASS=HotNm>A</FONT><FONT SIZE=-2 CLASS=small>&nbsp;<B",          // a room tag cut short
-        "<FONT CLASS=HotNm>A</FONT><FONT SIZE=-2 CLASS=small>&nbsp;R</FONT>>$x<", // a price without digits
+        "<FONT CLASS=HotNm>",                                                      // a marker and nothing else
+        "<FONT CLASS=HotNm>No End Of Name",                                        // a name without its end
+        "<FONT CLASS=HotNm>A</FONT><FONT SIZE=-2 CLASS=small>&nbsp;<B",            // a room tag cut short
+        "<FONT CLASS=HotNm>A</FONT><FONT SIZE=-2 CLASS=small>&nbsp;R</FONT>>$x<",  // a price without digits
         "<FONT CLASS=HotNm>A</FONT>szARL<FONT SIZE=-2 CLASS=small>&nbsp;R<TD BGCOLOR=#EEEEEE ALIGN=CENTER "
-        "WIDTH=7% NOWRAP><FONT ",                                                 // a night cell cut short
-        "Hwrq=\"<FORM NAME=RDtl",                                                 // page values without ends
-        "NAME=Rqst \"/next\" <B>Next</B></A>",                                    // a next link without MR(
-        "NAME=Rqst \"/next\" MR(1,2,3,4,5<B>Next</B></A>",                         // MR( without its ')'
-        "NAME=Rqst \"/next",                                                       // a path without its end
+        "WIDTH=7% NOWRAP><FONT ",                           // a night cell cut short
+        "Hwrq=\"<FORM NAME=RDtl",                           // page values without ends
+        "NAME=Rqst \"/next\" <B>Next</B></A>",              // a next link without MR(
+        "NAME=Rqst \"/next\" MR(1,2,3,4,5<B>Next</B></A>",  // MR( without its ')'
+        "NAME=Rqst \"/next",                                // a path without its end
         std::string(1, '\0') + "<FONT CLASS=HotNm>Nul\0Inn</FONT>",
     };
     for (const std::string& page : damaged) {
@@ -515,4 +517,32 @@ TEST(ExpediaBadInput, FiveMegabytePage) {
     start = std::chrono::steady_clock::now();
     SearchExpedia(&s2.ctx);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(Expedia, DebugLogOfARun) {
+    char tmpl[] = "/tmp/rf-expedia-XXXXXX";
+    std::string folder = std::string(mkdtemp(tmpl)) + "/";
+    std::string saved = g_strProgramFolder;
+    g_strProgramFolder = folder;
+    g_nSearchID = 31;
+    FakeExpedia site;
+    Search s;
+    g_bDebugExpedia = 1;
+    SearchExpedia(&s.ctx);
+    g_bDebugExpedia = 0;
+    std::ifstream f(folder + "ExpediaDebug-31.dbg", std::ios::binary);
+    std::stringstream log;
+    log << f.rdbuf();
+    const std::string text = log.str();
+    EXPECT_EQ(text.rfind("\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nHTTP/1.1 200", 0), 0u);
+    for (const char* part :
+         {"\r\n\r\n<!-- Expedia Debug Booking Form (Grand Canyon & Spa) Separator for Roomfinch -->\r\n\r\n<HTML>",
+          "\r\nDebug: Hotel[Grand Canyon & Spa], Room[deluxe king], TempPos[",
+          "\r\nDebug: Hotel[Desert Inn], Room[senior discount room], TempPos[",
+          "\r\n\r\nFailed to get room type for Oasis Suites\r\n\r\n",
+          "\r\n\r\n<!-- Expedia Debug HotelInfo (Oasis Suites) Separator for Roomfinch -->\r\n\r\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    std::filesystem::remove_all(folder);
+    g_strProgramFolder = saved;
+    g_nSearchID = 0;
 }

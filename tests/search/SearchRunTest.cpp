@@ -15,13 +15,11 @@ TEST(SearchStart, SiteMapBuildsColumnsContextsProgressAndTheSearchLog) {
     World w;
     // Site 33 is not used: no column, no context, no progress row; the later sites close up.
     w.dlg.TravelSites.FindByInt("TravelSiteID", 33)->SetInt("UseWebsite", 0);
+    w.mapSites = {17, 2, 31, 32, 33, 34};
     w.page.OnSearch();
-    ASSERT_EQ(w.mapRequests.size(), 1u);
-    EXPECT_EQ(w.mapRequests[0].first, "/Roomfinch/Scripts/License/RF_GetRFLMapEx.asp?LocationID=7&UserID=55&Hotelier=0");
-    EXPECT_EQ(w.mapRequests[0].second, w.dlg.m_nSearchGeneration);
     EXPECT_FALSE(w.page.m_bSearchEnabled);  // the criteria wait for the search
-
-    w.dlg.OnLocationMap(true, World::SiteMap({17, 2, 31, 32, 33, 34}));
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    EXPECT_EQ(w.Request(0), "/Roomfinch/Scripts/License/RF_GetRFLMapEx.asp?LocationID=7&UserID=55&Hotelier=0");
     EXPECT_EQ(w.dlg.m_nOutstandingSites, 5);
     ASSERT_EQ(w.dlg.SiteContextCount(), 5);
     EXPECT_EQ(w.page.m_List.ColumnCount(), 9 + 5);
@@ -76,6 +74,28 @@ TEST(SearchStart, SiteMapBuildsColumnsContextsProgressAndTheSearchLog) {
     EXPECT_TRUE(w.view.scheduler.IsRunning(rf::kSearchLogTimer));
     EXPECT_EQ(w.dlg.m_nDaysToCheckIn, 7);
     EXPECT_TRUE(w.started.empty());
+
+    // The answer brings the location's hotels, which are in place before the first thread starts.
+    w.Answer();
+    EXPECT_EQ(w.dlg.m_nSearchID, 77);
+    EXPECT_FALSE(w.view.scheduler.IsRunning(rf::kSearchLogTimer));
+    ASSERT_EQ(w.started.size(), 5u);
+    EXPECT_TRUE(w.locationLoadedAtStart[0]);
+    EXPECT_EQ(w.Request(1), w.dlg.m_strSearchLogPath);
+    EXPECT_EQ(w.Request(2), "/Roomfinch/Scripts/License/RF_GetLocation.asp?LocationID=7");
+}
+
+TEST(SearchStart, SiteMapOfAnEarlierSearchIsDropped) {
+    World w;
+    w.page.OnSearch();  // its reply is held back below
+    rf::Message early;
+    ASSERT_TRUE(w.view.target.WaitNext(early, std::chrono::seconds(5)));
+    w.page.EnableAllCriteria();
+    w.Search(2);  // a second Search; its site map arrives
+    ASSERT_EQ(w.dlg.SiteContextCount(), 2);
+    w.dlg.OnLocationMapReply(early);  // the first one's comes late
+    EXPECT_EQ(w.dlg.SiteContextCount(), 2);
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
 }
 
 TEST(SearchStart, ContextRolesAndDirectSites) {
@@ -102,16 +122,18 @@ TEST(SearchStart, ContextRolesAndDirectSites) {
 
 TEST(SearchStart, FailedOrEmptySiteMapGivesTheCriteriaBack) {
     World w;
-    w.page.OnSearch();
-    w.dlg.OnLocationMap(false, "");
+    w.siteMapFails = true;
+    w.Search();
     EXPECT_TRUE(w.page.m_bSearchEnabled);
     ASSERT_EQ(w.view.messages.size(), 1u);
     EXPECT_EQ(w.dlg.m_nOutstandingSites, 0);
     EXPECT_EQ(w.Progress(), nullptr);
 
     // A reply whose site map names no site of the list: the search ends at once.
+    w.siteMapFails = false;
+    w.mapSites = {99};
     w.page.OnSearch();
-    w.dlg.OnLocationMap(true, World::SiteMap({99}));
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
     EXPECT_TRUE(w.page.m_bSearchEnabled);
     EXPECT_EQ(w.dlg.m_nOutstandingSites, 0);
     EXPECT_EQ(w.Progress(), nullptr);
@@ -137,7 +159,8 @@ TEST(SearchStart, LongStayAsksFirst) {
     ASSERT_EQ(w.view.messages.size(), 1u);
     EXPECT_EQ(w.view.messages[0].caption, "Long Search");
     EXPECT_EQ(w.view.messages[0].text, "You are about to perform a search for 14 nights.  Are you sure?");
-    EXPECT_EQ(w.mapRequests.size(), 1u);  // declined: nothing else happened
+    EXPECT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    EXPECT_TRUE(w.Request(1).empty());  // declined: nothing else was asked
     EXPECT_TRUE(w.page.m_bSearchEnabled);
 }
 
@@ -248,10 +271,11 @@ TEST(SearchRun, StopCancelsTheRunningDropsTheWaitingAndStillMergesLateOffers) {
     EXPECT_EQ(w.Cell(101, 10), "$180.00");
 
     // A new Search: the old search's offers are dropped from now on, also while the site map is awaited.
-    std::shared_ptr<SiteSearchContext> old = w.started[1];
+    std::shared_ptr<SiteSearchContext> old = w.started[0];
+    w.mapSites = {17, 2};
     w.page.OnSearch();
     w.Offer(*old, "Riverside Inn & Suites", 99);
-    w.dlg.OnLocationMap(true, World::SiteMap({17, 2}));
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
     w.Offer(*old, "Riverside Inn & Suites", 99);
     EXPECT_TRUE(w.dlg.ResultTable.Empty());
     EXPECT_EQ(w.page.m_List.RowCount(), 0);

@@ -1,17 +1,21 @@
 // A main dialog with its side-by-side page ready to search location 7 ("Springfield", IL) of
-// tests/fixtures/results/location-7.txt on up to ten sites, headless: the site-map request and
-// the site threads are recorded instead of started, and the test plays the service and the sites.
+// tests/fixtures/results/location-7.txt on up to ten sites, headless: the service's requests are
+// answered from memory through the HTTP client's test seam (site map, search log with SearchID 77,
+// location download), the site threads are recorded instead of started, and the test plays the
+// sites.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/HttpClient.h"
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
 #include "foundation/TimeValue.h"
@@ -20,7 +24,9 @@
 #include "search/SiteSearch.h"
 #include "shell/Globals.h"
 #include "shell/RecordingView.h"
+#include "platform/Threads.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 #include "tests/platform/TestHelper.h"
 
 inline std::string ReadResultsFixture(const std::string& name) {
@@ -42,7 +48,10 @@ struct SearchWorld {
     CRoomfinchDlg dlg{&view};
     HotelRatesModel page{&dlg};
     std::vector<std::shared_ptr<SiteSearchContext>> started;        // contexts whose thread started
-    std::vector<std::pair<std::string, std::uint64_t>> mapRequests;  // path, generation
+    std::vector<std::string> requests;  // request targets the service got, in order
+    std::vector<int> mapSites = std::vector<int>(kSiteIds, kSiteIds + 10);  // the sites the site map names
+    bool siteMapFails = false;
+    std::mutex mu;
     std::vector<bool> locationLoadedAtStart;  // hotel 101 was known when each thread started
 
     SearchWorld() {
@@ -79,13 +88,48 @@ struct SearchWorld {
         dlg.m_nAdultsIndex = 1;
         page.TakeDialogValues();
         page.OnInitDialog(view.scheduler.Now());
-        dlg.m_fnRequestSiteMap = [this](const std::string& path, std::uint64_t generation) {
-            mapRequests.emplace_back(path, generation);
-        };
+        rf::SetHttpRetryPause([](std::chrono::milliseconds) {});
+        rf::SetHttpTransport([this](const rf::HttpTransportRequest& q, rf::HttpTransportReply& r) {
+            std::lock_guard<std::mutex> lock(mu);
+            requests.push_back(q.target);
+            r.status = 200;
+            if (q.target.find("RF_GetRFLMapEx.asp") != std::string::npos) {
+                if (siteMapFails) r.status = 404;
+                r.body = SiteMap(mapSites);
+            } else if (q.target.find("RF_AddSearchLog2.asp") != std::string::npos) {
+                r.body = "Success=1\r\nSearchID=77\r\nLocationVersion=2.06\r\n";
+            } else if (q.target.find("RF_GetLocation.asp") != std::string::npos) {
+                r.body = ReadResultsFixture("location-7.txt");
+            } else {
+                r.body = "Success=1\r\n";
+            }
+            return true;
+        });
         dlg.m_fnStartSiteThread = [this](std::shared_ptr<SiteSearchContext> ctx, std::shared_ptr<SiteSlotTable>) {
             locationLoadedAtStart.push_back(dlg.HotelMap.FindByInt("HotelID", 101) != nullptr);
             started.push_back(std::move(ctx));
         };
+    }
+
+    ~SearchWorld() {
+        rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
+        rf::SetHttpTransport(nullptr);
+        rf::SetHttpRetryPause(nullptr);
+    }
+
+    // Hands the next message of the service's threads to the dialog; false when none came.
+    bool Deliver(unsigned id) {
+        rf::Message m;
+        while (view.target.WaitNext(m, std::chrono::seconds(5))) {
+            if (m.id == WM_SERVICE_GET_REPLY) dlg.OnLocationMapReply(m);
+            if (m.id == WM_SERVICE_REPLY) dlg.OnServiceReply(m);
+            if (m.id == id) return true;
+        }
+        return false;
+    }
+    std::string Request(std::size_t i) {
+        std::lock_guard<std::mutex> lock(mu);
+        return i < requests.size() ? requests[i] : std::string();
     }
 
     // A site-map reply that maps these sites to location 7.
@@ -103,13 +147,17 @@ struct SearchWorld {
         return r;
     }
 
-    // Search pressed and the site map answered for the first n sites.
+    // Search pressed and the site map of the first n sites answered.
     void Search(int n = 10) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            mapSites.assign(kSiteIds, kSiteIds + n);
+        }
         page.OnSearch();
-        dlg.OnLocationMap(true, SiteMap(std::vector<int>(kSiteIds, kSiteIds + n)));
+        EXPECT_TRUE(Deliver(WM_SERVICE_GET_REPLY));
     }
     // The service answers the search log with a SearchID and the location download.
-    void Answer() { dlg.BeginSiteSearches(7, 2.06, ReadResultsFixture("location-7.txt")); }
+    void Answer() { EXPECT_TRUE(Deliver(WM_SERVICE_REPLY)); }
 
     static rf::Message Stamped(const SiteSearchContext& ctx, unsigned id, std::uintptr_t w, std::intptr_t l) {
         rf::Message m(id, w, l);

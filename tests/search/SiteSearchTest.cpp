@@ -1,8 +1,8 @@
-#include "search/SiteSearch.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "search/SiteSearch.h"
 
 TEST(FixedText, CutsEveryAssignmentToTheFieldLimit) {
     HOTEL_ROOM_INFO r;
@@ -18,8 +18,12 @@ TEST(FixedText, CutsEveryAssignmentToTheFieldLimit) {
     r.szCity = static_cast<const char*>(nullptr);
     EXPECT_TRUE(r.szCity.empty());
     // Bytes are kept as they are, high bytes included.
-    r.szStreet = "Caf\xE9 Stra\xDF" "e";
-    EXPECT_EQ(r.szStreet.str(), "Caf\xE9 Stra\xDF" "e");
+    r.szStreet =
+        "Caf\xE9 Stra\xDF"
+        "e";
+    EXPECT_EQ(r.szStreet.str(),
+              "Caf\xE9 Stra\xDF"
+              "e");
 }
 
 TEST(SiteSearch, DoneCountFieldPacking) {

@@ -1,5 +1,3 @@
-#include "search/SiteSearchThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Threads.h"
+#include "search/SiteSearchThread.h"
 #include "search/engines/Engines.h"
 #include "shell/Globals.h"
 
@@ -90,10 +89,7 @@ TEST(SiteSearchThread, AttemptRuleAndPauses) {
         std::vector<long long> pauses;
         int reported;
     } cases[] = {
-        {{0, 0, 0}, 3, {1000, 1000}, 0},
-        {{0, 4}, 2, {1000}, 4},
-        {{-1}, 1, {}, -1},
-        {{7}, 1, {}, 7},
+        {{0, 0, 0}, 3, {1000, 1000}, 0}, {{0, 4}, 2, {1000}, 4}, {{-1}, 1, {}, -1}, {{7}, 1, {}, 7},
         {{0, 0, 2}, 3, {1000, 1000}, 2},
     };
     for (const auto& c : cases) {

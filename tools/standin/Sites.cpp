@@ -4,10 +4,8 @@ namespace rf::standin {
 
 void AddAllSites(StandIn& standIn, const DemoData& data) {
     // One call per part of the stand-in, in any order:
-    // AddRoomfinchService(standIn, data);
-    // AddExpediaSite(standIn, data);
-    (void)standIn;
-    (void)data;
+    AddRoomfinchService(standIn, data);
+    AddExpediaSite(standIn, data);
 }
 
 }  // namespace rf::standin

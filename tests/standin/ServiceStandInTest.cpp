@@ -1,0 +1,208 @@
+#include "tools/standin/service/ServiceStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "foundation/HttpClient.h"
+#include "foundation/NameValue.h"
+#include "foundation/ServiceReply.h"
+#include "foundation/TextUtil.h"
+#include "platform/ConfFile.h"
+#include "shell/ImplementationSettings.h"
+#include "tools/standin/StandIn.h"
+
+using namespace rf;
+using namespace rf::standin;
+
+namespace {
+
+class ServiceStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings().Clear();
+        ASSERT_TRUE(service_.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service_.Error();
+        service_.Register(standIn_);
+        StandInOptions options;
+        options.tlsPort = -1;
+        ASSERT_TRUE(standIn_.Start(options)) << standIn_.Error();
+    }
+    void TearDown() override { standIn_.Stop(); }
+
+    // The whole reply of a GET to the stand-in: headers, an empty line, the body.
+    std::string Get(const std::string& path) {
+        std::string reply;
+        if (HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", path.c_str(), "", "", "", &reply, true, false, "",
+                        80, nullptr, false, 1, true, false, false, false) != 0)
+            return "failed";
+        return reply;
+    }
+    std::string Script(const std::string& scriptAndQuery) {
+        return Get("/Roomfinch/Scripts/License/" + scriptAndQuery);
+    }
+    // Logs in and gives UserID and SessionID.
+    std::pair<int, int> LogIn(const std::string& email, const std::string& password) {
+        std::string reply = Script("RF_LoginEx257.asp?Email=" + email + "&Password=" + password +
+                                   "&Version=2.75&IP=&OSInfo=&DistributionPartnerID=0");
+        CNameValue user;
+        user.ParseAssignments(GetReplyValue("User", reply), '|');
+        return {user.GetInt("UserID"), user.GetInt("SessionID")};
+    }
+
+    // Every line "Key=Value" of the reply is what a reader of the key finds: no earlier text of the
+    // reply (headers included) holds "Key=".
+    static void ExpectKeysFoundAtTheirLines(const std::string& reply) {
+        std::size_t body = reply.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos);
+        std::size_t start = body + 4;
+        int lines = 0;
+        while (start < reply.size()) {
+            std::size_t end = reply.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+            std::string line = reply.substr(start, end - start);
+            std::size_t eq = line.find('=');
+            ASSERT_NE(eq, std::string::npos) << line;
+            EXPECT_EQ(reply.find(line.substr(0, eq + 1)), start) << "key " << line.substr(0, eq) << " is shadowed";
+            start = end + 2;
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+    }
+
+    StandIn standIn_;
+    ServiceStandIn service_{Demo()};
+};
+
+TEST_F(ServiceStandInTest, RepliesOrderTheirKeysForTheUnanchoredSearch) {
+    service_.SetLoginMessages({{7, "", 1, "Welcome, %FIRSTNAME%!", "", ""}});
+    service_.SetHeartbeatMessages({{8, "2.75", 1, "Maintenance tonight", "http://127.0.0.1/x", "More"}});
+    ExpectKeysFoundAtTheirLines(Script("RF_LoginEx257.asp?Email=_gvxq_&Password=_gvxq_"));
+    auto [user, session] = LogIn("hotelier@roomfinch.test", kDemoPassword);
+    ASSERT_GT(session, 0);
+    const std::string ids = "UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session);
+    ExpectKeysFoundAtTheirLines(Script("RF_HeartbeatEx.asp?" + ids));
+    ExpectKeysFoundAtTheirLines(Script("RF_AddSearchLog2.asp?UserID=" + FormatInt(user) +
+                                       "&ArrivalDate=03/18/2024&Nights=1&Adults=1&Children=0&Beds=1&Rooms=1&SessionID=" +
+                                       FormatInt(session) + "&LocationID=1&QuickSearch=1"));
+    ExpectKeysFoundAtTheirLines(Script("RF_GetRFLMapEx.asp?LocationID=1&UserID=" + FormatInt(user) + "&Hotelier=1"));
+    ExpectKeysFoundAtTheirLines(Script("RF_GetLocation.asp?LocationID=1"));
+    ExpectKeysFoundAtTheirLines(Script("RF_GetLocationVersion.asp?LocationID=1"));
+    ExpectKeysFoundAtTheirLines(Script("RF_AddBookingLog.asp?UserID=" + FormatInt(user) +
+                                       "&SearchID=5001&TravelSiteID=17&HotelID=1001&Cost=99.00&SessionID=" +
+                                       FormatInt(session)));
+}
+
+TEST_F(ServiceStandInTest, ScriptsAreMatchedWithoutRegardToCase) {
+    auto [user, session] = LogIn("demo@roomfinch.test", kDemoPassword);
+    const std::string ids = "UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session);
+    EXPECT_EQ(GetReplyValue("Success", Get("/ROOMFINCH/scripts/LICENSE/rf_heartbeatex.ASP?" + ids)), "1");
+    EXPECT_EQ(service_.CallsOf("RF_HeartbeatEx.asp").size(), 1u);
+}
+
+TEST_F(ServiceStandInTest, SessionScriptsCheckThatUserAndSessionBelongTogether) {
+    auto [user, session] = LogIn("demo@roomfinch.test", kDemoPassword);
+    auto [guestUser, guestSession] = LogIn("_gvxq_", "_gvxq_");
+    ASSERT_NE(session, guestSession);
+    auto heartbeat = [&](int u, int s) {
+        return GetReplyValue("Success", Script("RF_HeartbeatEx.asp?UserID=" + FormatInt(u) + "&SessionID=" +
+                                               FormatInt(s)));
+    };
+    EXPECT_EQ(heartbeat(user, session), "1");
+    EXPECT_EQ(heartbeat(user, guestSession), "0");
+    EXPECT_EQ(heartbeat(guestUser, 0), "0");
+    EXPECT_EQ(service_.OpenSessions(), 2);
+    EXPECT_EQ(GetReplyValue("Success", Script("RF_Logoff.asp?UserID=" + FormatInt(user) + "&SessionID=" +
+                                              FormatInt(session))),
+              "1");
+    EXPECT_EQ(heartbeat(user, session), "0");
+    EXPECT_EQ(service_.OpenSessions(), 1);
+}
+
+TEST_F(ServiceStandInTest, LoginRefusesAWrongPasswordAndAnUnknownUser) {
+    for (const char* query : {"Email=demo%40roomfinch.test&Password=wrong", "Email=nobody%40x.test&Password=x",
+                              "Email=_gvxq_&Password=x", "Email=&Password="}) {
+        std::string reply = Script(std::string("RF_LoginEx257.asp?") + query);
+        EXPECT_EQ(GetReplyValue("LogonSuccess", reply), "0") << query;
+        EXPECT_EQ(GetReplyValue("User", reply), "") << query;
+    }
+    EXPECT_EQ(service_.OpenSessions(), 0);
+}
+
+TEST_F(ServiceStandInTest, SiteMapListsTheSitesWithAStandIn) {
+    std::string reply = Script("RF_GetRFLMapEx.asp?LocationID=1&UserID=1001&Hotelier=0");
+    EXPECT_EQ(GetReplyValue("Success", reply), "1");
+    CNameValueList map, pois, locations;
+    ParseReplyTableToList(&map, reply, "RFLMapHeader", "RFLMapEntries", "RFLMap");
+    ParseReplyTableToList(&pois, reply, "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest");
+    ParseReplyTableToList(&locations, reply, "LocationHeader", "Locations", "Location");
+    ASSERT_EQ(map.GetCount(), 1u);
+    EXPECT_EQ(map.GetHead()->Get("LocationID-TravelSiteID"), "1-17");
+    EXPECT_EQ(pois.GetCount(), 5u);
+    ASSERT_EQ(locations.GetCount(), 1u);
+    EXPECT_EQ(locations.GetHead()->Get("Version"), Demo().location.version);
+    EXPECT_EQ(GetReplyValue("Success", Script("RF_GetRFLMapEx.asp?LocationID=99&UserID=1001&Hotelier=0")), "0");
+}
+
+TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) {
+    std::string reply = Script("RF_GetLocation.asp?LocationID=1");
+    CNameValueList hotels, coupons;
+    ParseReplyTableToList(&hotels, reply, "HotelHeader", "Hotels", "Hotel");
+    ParseReplyTableToList(&coupons, reply, "CouponHeader", "Coupons", "Coupon");
+    EXPECT_EQ(hotels.GetCount(), Demo().hotels.size());
+    EXPECT_GE(hotels.GetCount(), 20u);
+    CNameValue* first = hotels.FindByInt("HotelID", 1001);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Get("Name"), "Desert Rose Hotel & Casino");
+    EXPECT_EQ(first->GetInt("Enabled"), 1);
+    EXPECT_NE(first->Get("Amenities").find("Pool"), std::string::npos);
+    CNameValue aliases;
+    aliases.ParseAssignments(GetReplyValue("HotelAliases", reply), '|');
+    EXPECT_EQ(aliases.Get("17-1001"), Demo().SpellingOf("Expedia", 1001).name);
+    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size());  // one site in the site map
+    EXPECT_EQ(coupons.GetCount(), 3u);
+    EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")),
+              Demo().location.version);
+}
+
+TEST_F(ServiceStandInTest, SearchLogGivesSearchIdsUnlessWithheld) {
+    auto [user, session] = LogIn("demo@roomfinch.test", kDemoPassword);
+    const std::string log = "RF_AddSearchLog2.asp?UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session) +
+                            "&LocationID=1";
+    service_.WithholdSearchIds(1);
+    EXPECT_EQ(GetReplyValue("SearchID", Script(log)), "0");
+    std::string first = GetReplyValue("SearchID", Script(log));
+    std::string second = GetReplyValue("SearchID", Script(log));
+    EXPECT_GE(LeadingInt(first), 1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(GetReplyValue("Success", Script("RF_AddSearchLog2.asp?UserID=1&SessionID=2&LocationID=1")), "0");
+}
+
+TEST_F(ServiceStandInTest, DataSetIsConsistent) {
+    const ServiceData& d = service_.Data();
+    std::set<std::string> siteIds, names, hotels;
+    for (std::size_t r = 0; r < d.sites.rows.size(); ++r) {
+        EXPECT_TRUE(siteIds.insert(d.sites.Get(r, "TravelSiteID")).second) << "TravelSiteID twice";
+        EXPECT_TRUE(names.insert(d.sites.Get(r, "Name")).second) << d.sites.Get(r, "Name");
+    }
+    EXPECT_EQ(names.size(), 42u);
+    for (const char* fixed : {"LodgingCom", "PlacesToStay", "JazzNetHotels", "1800NYHotels", "Travelweb", " Direct"})
+        EXPECT_EQ(names.count(fixed), 1u) << fixed;
+    for (const DemoHotel& h : Demo().hotels) hotels.insert(FormatInt(h.hotelId));
+    for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) {
+        const std::string& entry = d.siteMap.Get(r, "LocationID-TravelSiteID");
+        EXPECT_EQ(siteIds.count(entry.substr(entry.find('-') + 1)), 1u) << entry;
+    }
+    for (const DataTable* t : {&d.watchList, &d.coupons, &d.hotelExtras})
+        for (std::size_t r = 0; r < t->rows.size(); ++r) EXPECT_EQ(hotels.count(t->Get(r, "HotelID")), 1u);
+}
+
+TEST_F(ServiceStandInTest, ServesTheWebPagesOnItsOwnAddress) {
+    EXPECT_EQ(service_.WebBase(), "http://127.0.0.1:" + FormatInt(standIn_.PlainPort()));
+    for (const char* path : {"/Roomfinch/Login.asp", "/Roomfinch/RoomfinchConsumer.html", "/Help_FAQ.asp",
+                             "/Roomfinch/ProgressWindow.html", "/MyAccount_Register.asp"})
+        EXPECT_NE(Get(path).find("<html>"), std::string::npos) << path;
+    EXPECT_NE(Get("/Roomfinch/Templates/ResultsBody.html").find("<%Hotel.Name%>"), std::string::npos);
+    EXPECT_NE(Get("/Images/Hotels/Thumbnails/1001.jpg").find("GIF89a"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+#include "tools/standin/service/ServiceStandIn.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/ServiceReply.h"
+#include "foundation/TextUtil.h"
+#include "platform/ConfFile.h"
+#include "shell/ImplementationSettings.h"
+#include "tools/standin/Sites.h"
+#include "tools/standin/StandIn.h"
+
+namespace rf::standin {
+
+namespace {
+
+constexpr char kScriptFolder[] = "/roomfinch/scripts/license/";
+
+// Rows of a table whose field equals value.
+std::vector<std::size_t> RowsWhere(const DataTable& table, std::string_view column, std::string_view value) {
+    std::vector<std::size_t> out;
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        if (table.Get(r, column) == value) out.push_back(r);
+    return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+// "Key=Value" lines in their order; "#" lines and empty lines are skipped.
+bool ReadKeyLines(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return true;
+}
+
+// ---- replies ----
+
+class Reply {
+public:
+    void Line(std::string_view key, std::string_view value) {
+        text_.append(key);
+        text_ += '=';
+        text_.append(value);
+        text_ += "\r\n";
+    }
+    void Line(std::string_view key, long long value) { Line(key, rf::FormatInt(value)); }
+    // A table: header, count and the rows, fields joined by '|'.
+    void Table(const char* headerKey, const char* countKey, const char* rowPrefix,
+               const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
+        Line(headerKey, Join(columns));
+        Line(countKey, static_cast<long long>(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) Line(std::string(rowPrefix) + rf::FormatInt(i), Join(rows[i]));
+    }
+    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const DataTable& table,
+               const std::vector<std::size_t>& rows) {
+        std::vector<std::vector<std::string>> picked;
+        for (std::size_t r : rows) picked.push_back(table.rows[r]);
+        Table(headerKey, countKey, rowPrefix, table.columns, picked);
+    }
+    void Table(const char* headerKey, const char* countKey, const char* rowPrefix, const DataTable& table) {
+        Table(headerKey, countKey, rowPrefix, table.columns, table.rows);
+    }
+    const std::string& Text() const { return text_; }
+
+    static std::string Join(const std::vector<std::string>& fields) {
+        std::string out;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i) out += '|';
+            out += fields[i];
+        }
+        return out;
+    }
+
+private:
+    std::string text_;
+};
+
+std::string Param(const httplib::Params& params, const char* key) {
+    for (const auto& [k, v] : params)
+        if (rf::EqualsNoCase(k, key)) return v;
+    return std::string();
+}
+
+int IntParam(const httplib::Params& params, const char* key) {
+    return static_cast<int>(rf::LeadingInt(Param(params, key)));
+}
+
+// A date field of the data set: "+N" is N days from today (MM/DD/YY), anything else as written.
+std::string DateField(const std::string& value) {
+    if (value.empty() || value[0] != '+') return value;
+    std::time_t t = std::time(nullptr) + static_cast<std::time_t>(rf::LeadingInt(value.substr(1))) * 86400;
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
+    return text;
+}
+
+void MessagesTable(Reply& reply, const std::vector<StandInMessage>& messages) {
+    std::vector<std::vector<std::string>> rows;
+    for (const StandInMessage& m : messages)
+        rows.push_back({rf::FormatInt(m.id), m.version, rf::FormatInt(m.keepRunning), m.text, m.url, m.urlLabel});
+    reply.Table("MessageHeader", "Messages", "Message",
+                {"MessageID", "Version", "KeepRunning", "MessageText", "MessageURL", "MessageURLLabel"}, rows);
+}
+
+void SendText(httplib::Response& res, const std::string& text, const char* type = "text/plain") {
+    res.status = 200;
+    res.set_content(text, type);
+}
+
+// A small page of the service's web site.
+std::string Page(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body><h2>" + title + "</h2>" + body + "</body></html>";
+}
+
+// A 1 x 1 transparent GIF for the images.
+const std::string& PixelGif() {
+    static const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00"
+                                 "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                                 43);
+    return gif;
+}
+
+}  // namespace
+
+std::string PasswordSettingOf(std::string_view email) { return "StandIn.Password." + rf::ToLower(email); }
+
+// ---- ServiceData ----
+
+bool ServiceData::Load(const std::string& folder, std::string* error) {
+    const std::string dir = folder + "service/";
+    const std::pair<const char*, DataTable*> tables[] = {
+        {"users.txt", &users},           {"watchlist.txt", &watchList},      {"sites.txt", &sites},
+        {"partnerkeys.txt", &partnerKeys}, {"currencies.txt", &currencies},  {"amenities.txt", &amenities},
+        {"events.txt", &events},         {"websites.txt", &websites},        {"pois.txt", &pointsOfInterest},
+        {"hotelwebsites.txt", &hotelWebsites}, {"sitemap.txt", &siteMap},    {"coupons.txt", &coupons},
+        {"hotel-extras.txt", &hotelExtras},
+    };
+    for (const auto& [file, table] : tables)
+        if (!ReadDataTable(dir + file, *table, error)) return false;
+    if (!ReadKeyLines(dir + "login.txt", loginKeys)) {
+        if (error) *error = dir + "login.txt: cannot be read, or a line without \"=\"";
+        return false;
+    }
+    if (!ReadWholeFile(dir + "templates/ResultsHeader.html", headerTemplate) ||
+        !ReadWholeFile(dir + "templates/ResultsBody.html", bodyTemplate) ||
+        !ReadWholeFile(dir + "templates/ResultsFooter.html", footerTemplate)) {
+        if (error) *error = dir + "templates/: a results-page template cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// ---- ServiceStandIn ----
+
+ServiceStandIn::ServiceStandIn(const DemoData& demo) : demo_(demo) {}
+ServiceStandIn::~ServiceStandIn() = default;
+
+bool ServiceStandIn::Load(const std::string& dataFolder) { return data_.Load(dataFolder, &error_); }
+
+std::string ServiceStandIn::WebBase() const {
+    if (!standIn_) return "http://127.0.0.1";
+    return "http://" + standIn_->BindAddress() + ":" + rf::FormatInt(standIn_->PlainPort());
+}
+
+std::string ServiceStandIn::Web(std::string text) const {
+    rf::ReplaceAll(text, "{web}", WebBase());
+    return text;
+}
+
+namespace {
+const std::vector<std::string> kLocationColumns = {
+    "LocationID", "Name",      "State",    "Country", "Version",  "TaxRate",  "CurrencyExchangeRate",
+    "HaveMap",    "HaveAmenities", "Latitude", "Longitude", "MapCity", "MapState", "MapCountry"};
+}  // namespace
+
+std::vector<std::string> ServiceStandIn::LocationRow() const {
+    const DemoLocation& l = demo_.location;
+    return {rf::FormatInt(l.locationId), l.name, l.state, l.country, l.version, rf::FormatDouble(l.taxRate, 6),
+            "1.000000", "1", "1", rf::FormatDouble(l.latitude, 6), rf::FormatDouble(l.longitude, 6), l.name,
+            l.state, l.country};
+}
+
+void ServiceStandIn::Record(const httplib::Request& req, std::string_view script) {
+    std::lock_guard<std::mutex> lock(mu_);
+    calls_.push_back(ServiceCallRecord{std::string(script), req.target, req.params});
+}
+
+bool ServiceStandIn::CheckSession(const httplib::Params& params) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(IntParam(params, "SessionID"));
+    return it != sessions_.end() && it->second.userId == IntParam(params, "UserID");
+}
+
+std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
+    const std::string email = Param(params, "Email");
+    const std::string password = Param(params, "Password");
+    const std::string guest = rf::ShellSetting(rf::setting::kGuestCredential);
+    const DataTable& users = data_.users;
+    Reply reply;
+
+    // The user: the guest by the anonymous credential, a named user by e-mail and password.
+    int row = -1;
+    for (std::size_t r = 0; r < users.rows.size() && row < 0; ++r) {
+        const std::string& userEmail = users.Get(r, "Email");
+        if (userEmail == "{GuestCredential}") {
+            if (email == guest && password == guest) row = static_cast<int>(r);
+        } else if (!email.empty() && rf::EqualsNoCase(userEmail, email) &&
+                   password == rf::Settings().Get(PasswordSettingOf(userEmail), kDemoPassword)) {
+            row = static_cast<int>(r);
+        }
+    }
+    if (row < 0) {
+        reply.Line("LogonSuccess", 0);
+        reply.Line("Verified", 0);
+        return reply.Text();
+    }
+    const std::size_t r = static_cast<std::size_t>(row);
+    if (users.Get(r, "Verified") != "1") {
+        reply.Line("LogonSuccess", 1);
+        reply.Line("Verified", 0);
+        return reply.Text();
+    }
+    const bool isGuest = users.Get(r, "Email") == "{GuestCredential}";
+    const int userId = static_cast<int>(rf::LeadingInt(users.Get(r, "UserID")));
+    int sessionId;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        sessionId = nextSessionId_++;
+        sessions_[sessionId] = Session{userId, email};
+    }
+
+    // The outcome and the user record come first: a key the client reads may not occur earlier
+    // inside another line ("User=" is part of no other key).
+    reply.Line("LogonSuccess", 1);
+    reply.Line("Verified", 1);
+    std::string user;
+    auto add = [&user](const std::string& key, const std::string& value) {
+        if (!user.empty()) user += '|';
+        user += key + "=" + value;
+    };
+    add("UserID", rf::FormatInt(userId));
+    add("SessionID", rf::FormatInt(sessionId));
+    add("Email", isGuest ? guest : users.Get(r, "Email"));
+    add("Password", password);
+    for (const std::string& column : users.columns) {
+        if (rf::EqualsNoCase(column, "UserID") || rf::EqualsNoCase(column, "Email") ||
+            rf::EqualsNoCase(column, "Verified"))
+            continue;
+        const std::string& value = users.Get(r, column);
+        if (rf::EqualsNoCase(column, "CurrencyCode") && value.empty()) continue;  // the settings file decides
+        add(column, value);
+    }
+    reply.Line("User", user);
+
+    for (const auto& [key, value] : data_.loginKeys) reply.Line(key, Web(value));
+    if (users.Get(r, "CendantUser") == "1") reply.Line("RMtoLC", "");
+
+    reply.Table("WebsiteHeader", "Websites", "Website", WithWeb(data_.websites));
+    DataTable events = data_.events;
+    for (auto& fields : events.rows)
+        for (const char* column : {"StartDate", "EndDate"}) {
+            int c = events.Column(column);
+            if (c >= 0) fields[static_cast<std::size_t>(c)] = DateField(fields[static_cast<std::size_t>(c)]);
+        }
+    reply.Table("SpecialEventHeader", "SpecialEvents", "SpecialEvent", events);
+    reply.Table("AmenitiesHeader", "Amenities", "Amenity", data_.amenities);
+    reply.Table("CurrencyRateHeader", "CurrencyRates", "CurrencyRate", data_.currencies);
+    reply.Table("TravelSiteHeader", "TravelSites", "TravelSite", WithWeb(data_.sites));
+    reply.Table("DistributionPartnerKeyHeader", "DistributionPartnerKeys", "DistributionPartnerKey",
+                data_.partnerKeys);
+    reply.Table("LocationHeader", "Locations", "Location", kLocationColumns, {LocationRow()});
+    std::vector<std::vector<std::string>> watched;
+    for (std::size_t w : RowsWhere(data_.watchList, "UserID", rf::FormatInt(userId)))
+        watched.push_back({data_.watchList.Get(w, "HotelID")});
+    reply.Table("HotelierHotelsHeader", "HotelierHotels", "HotelierHotel", {"HotelID"}, watched);
+    std::vector<StandInMessage> messages;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        messages = loginMessages_;
+    }
+    MessagesTable(reply, messages);
+    return reply.Text();
+}
+
+std::string ServiceStandIn::SearchLogReply(const httplib::Params& params) {
+    Reply reply;
+    if (!CheckSession(params) || !KnowsLocation(IntParam(params, "LocationID"))) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    int searchId = 0;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (withheldSearchIds_ > 0)
+            --withheldSearchIds_;
+        else
+            searchId = nextSearchId_++;
+    }
+    reply.Line("Success", 1);
+    reply.Line("SearchID", searchId);
+    reply.Line("LocationVersion", demo_.location.version);
+    return reply.Text();
+}
+
+std::string ServiceStandIn::HeartbeatReply(const httplib::Params& params) {
+    Reply reply;
+    if (!CheckSession(params)) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    std::vector<StandInMessage> messages;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        messages = heartbeatMessages_;
+    }
+    reply.Line("Success", 1);
+    MessagesTable(reply, messages);
+    return reply.Text();
+}
+
+std::string ServiceStandIn::SiteMapReply(const httplib::Params& params) {
+    Reply reply;
+    const int locationId = IntParam(params, "LocationID");
+    if (!KnowsLocation(locationId)) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    const std::string id = rf::FormatInt(locationId);
+    reply.Line("Success", 1);
+    reply.Table("PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest", data_.pointsOfInterest,
+                RowsWhere(data_.pointsOfInterest, "LocationID", id));
+    reply.Table("HotelWebsitesHeader", "HotelWebsites", "HotelWebsite", data_.hotelWebsites,
+                RowsWhere(data_.hotelWebsites, "LocationID", id));
+    reply.Table("LocationHeader", "Locations", "Location", kLocationColumns, {LocationRow()});
+    std::vector<std::size_t> entries;
+    for (std::size_t r = 0; r < data_.siteMap.rows.size(); ++r)
+        if (rf::LeadingInt(data_.siteMap.Get(r, "LocationID-TravelSiteID")) == locationId) entries.push_back(r);
+    reply.Table("RFLMapHeader", "RFLMapEntries", "RFLMap", data_.siteMap, entries);
+    return reply.Text();
+}
+
+std::string ServiceStandIn::LocationVersionReply(int locationId) const {
+    Reply reply;
+    if (!KnowsLocation(locationId)) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    reply.Line("Success", 1);
+    reply.Line("LocationVersion", demo_.location.version);
+    return reply.Text();
+}
+
+std::string ServiceStandIn::LocationReply(int locationId) const {
+    Reply reply;
+    if (!KnowsLocation(locationId)) {
+        reply.Line("Success", 0);
+        return reply.Text();
+    }
+    static const std::vector<std::string> columns = {
+        "HotelID",       "LocationID", "Name",  "Address",  "City",      "State",   "Zip",         "Country",
+        "LocalPhone",    "TollFreePhone", "Fax", "URL",     "Class",     "Latitude", "Longitude",  "Enabled",
+        "ThumbnailURL",  "Amenities"};
+    std::vector<std::vector<std::string>> hotels;
+    std::vector<int> hotelIds;
+    for (const DemoHotel& h : demo_.hotels) {
+        if (h.locationId != locationId) continue;
+        const std::string id = rf::FormatInt(h.hotelId);
+        std::vector<std::size_t> extra = RowsWhere(data_.hotelExtras, "HotelID", id);
+        auto extraField = [&](const char* column) {
+            return extra.empty() ? std::string() : Web(data_.hotelExtras.Get(extra.front(), column));
+        };
+        hotels.push_back({id, rf::FormatInt(h.locationId), h.name, h.address, h.city, h.state, h.zip, h.country,
+                          h.localPhone, h.tollFreePhone, h.fax, extraField("URL"), rf::FormatInt(h.stars),
+                          rf::FormatDouble(h.latitude, 6), rf::FormatDouble(h.longitude, 6), h.enabled ? "1" : "0",
+                          extra.empty() ? std::string("-") : extraField("ThumbnailURL"), extraField("Amenities")});
+        hotelIds.push_back(h.hotelId);
+    }
+    reply.Line("Success", 1);
+    reply.Table("HotelHeader", "Hotels", "Hotel", columns, hotels);
+
+    // Each site of the location's site map spells each hotel as its stand-in does.
+    std::string aliases;
+    for (std::size_t m = 0; m < data_.siteMap.rows.size(); ++m) {
+        const std::string& entry = data_.siteMap.Get(m, "LocationID-TravelSiteID");
+        if (rf::LeadingInt(entry) != locationId) continue;
+        const std::string siteId = entry.substr(entry.find('-') + 1);
+        std::vector<std::size_t> site = RowsWhere(data_.sites, "TravelSiteID", siteId);
+        if (site.empty()) continue;
+        const std::string& siteName = data_.sites.Get(site.front(), "Name");
+        for (int hotelId : hotelIds) {
+            if (!aliases.empty()) aliases += '|';
+            aliases += siteId + "-" + rf::FormatInt(hotelId) + "=" + demo_.SpellingOf(siteName, hotelId).name;
+        }
+    }
+    reply.Line("HotelAliases", aliases);
+
+    std::vector<std::vector<std::string>> coupons;
+    for (std::size_t c = 0; c < data_.coupons.rows.size(); ++c) {
+        int hotelId = static_cast<int>(rf::LeadingInt(data_.coupons.Get(c, "HotelID")));
+        if (std::find(hotelIds.begin(), hotelIds.end(), hotelId) == hotelIds.end()) continue;
+        std::vector<std::string> fields = data_.coupons.rows[c];
+        for (std::string& f : fields) f = Web(f);
+        coupons.push_back(std::move(fields));
+    }
+    reply.Table("CouponHeader", "Coupons", "Coupon", data_.coupons.columns, coupons);
+    return reply.Text();
+}
+
+DataTable ServiceStandIn::WithWeb(const DataTable& table) const {
+    DataTable out = table;
+    for (auto& fields : out.rows)
+        for (std::string& f : fields) f = Web(f);
+    return out;
+}
+
+void ServiceStandIn::WithholdSearchIds(int n) {
+    std::lock_guard<std::mutex> lock(mu_);
+    withheldSearchIds_ = n;
+}
+
+void ServiceStandIn::SetLoginMessages(std::vector<StandInMessage> messages) {
+    std::lock_guard<std::mutex> lock(mu_);
+    loginMessages_ = std::move(messages);
+}
+
+void ServiceStandIn::SetHeartbeatMessages(std::vector<StandInMessage> messages) {
+    std::lock_guard<std::mutex> lock(mu_);
+    heartbeatMessages_ = std::move(messages);
+}
+
+std::vector<ServiceCallRecord> ServiceStandIn::Calls() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return calls_;
+}
+
+std::vector<ServiceCallRecord> ServiceStandIn::CallsOf(std::string_view script) const {
+    std::vector<ServiceCallRecord> out;
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const ServiceCallRecord& c : calls_)
+        if (rf::EqualsNoCase(c.script, script)) out.push_back(c);
+    return out;
+}
+
+int ServiceStandIn::OpenSessions() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return static_cast<int>(sessions_.size());
+}
+
+void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keepAlive) {
+    standIn_ = &standIn;
+    // Each script answers on every host: the client reaches the service under its host setting
+    // (routed to the stand-in) or under the stand-in's own address.
+    auto script = [this, &standIn, keepAlive](const char* name, std::function<std::string(const httplib::Request&)> answer) {
+        std::string lower = rf::ToLower(name);
+        standIn.Handle("*", std::string(kScriptFolder) + lower,
+                       [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
+                           Record(req, lower);
+                           SendText(res, answer(req));
+                       });
+    };
+    auto success = [](const httplib::Request&) { return std::string("Success=1\r\n"); };
+    script("RF_LoginEx257.asp", [this](const httplib::Request& req) { return LoginReply(req.params); });
+    script("RF_AddSearchLog2.asp", [this](const httplib::Request& req) { return SearchLogReply(req.params); });
+    script("RF_HeartbeatEx.asp", [this](const httplib::Request& req) { return HeartbeatReply(req.params); });
+    script("RF_GetRFLMapEx.asp", [this](const httplib::Request& req) { return SiteMapReply(req.params); });
+    script("RF_GetLocationVersion.asp",
+           [this](const httplib::Request& req) { return LocationVersionReply(IntParam(req.params, "LocationID")); });
+    script("RF_GetLocation.asp",
+           [this](const httplib::Request& req) { return LocationReply(IntParam(req.params, "LocationID")); });
+    script("RF_SearchResultsEx2.asp", [this](const httplib::Request& req) {
+        return std::string(CheckSession(req.params) ? "Success=1\r\n" : "Success=0\r\n");
+    });
+    script("RF_Logoff.asp", [this](const httplib::Request& req) {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto it = sessions_.find(IntParam(req.params, "SessionID"));
+        if (it == sessions_.end() || it->second.userId != IntParam(req.params, "UserID"))
+            return std::string("Success=0\r\n");
+        sessions_.erase(it);
+        return std::string("Success=1\r\n");
+    });
+    script("RF_AddBookingLog.asp", [this](const httplib::Request& req) {
+        if (!CheckSession(req.params)) return std::string("Success=0\r\n");
+        std::lock_guard<std::mutex> lock(mu_);
+        return "Success=1\r\nBookingID=" + rf::FormatInt(nextBookingId_++) + "\r\n";
+    });
+    script("RF_SetBookedFlagEx.asp", success);
+    script("RF_AddURLClick.asp", success);
+    script("RF_UpdateThumbnailURL.asp", success);
+
+    // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
+    webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);
+    std::size_t scheme = webSiteHost_.find("://");
+    if (scheme != std::string::npos) webSiteHost_.erase(0, scheme + 3);
+    webSiteHost_ = HostOfHeader(webSiteHost_.substr(0, webSiteHost_.find('/')));
+    const std::vector<std::string> hosts = {"127.0.0.1", "localhost", webSiteHost_};
+    auto page = [&](const char* path, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+        for (const std::string& host : hosts)
+            standIn.Handle(host, path, [handler, keepAlive](const httplib::Request& req, httplib::Response& res) {
+                handler(req, res);
+            });
+    };
+    auto html = [](std::string title, std::string body) {
+        return [title, body](const httplib::Request&, httplib::Response& res) {
+            SendText(res, Page(title, body), "text/html");
+        };
+    };
+    page("/Roomfinch/Login.asp", html("Roomfinch Pro", "<p>Log in with your e-mail address and password, "
+                                                       "or leave both empty to log in as a guest.</p>"));
+    page("/Roomfinch/RoomfinchConsumer.html", html("Roomfinch", "<p>Compare hotel rates across travel sites.</p>"));
+    page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
+    page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
+    page("/Roomfinch/Templates/ResultsHeader.html",
+         [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.headerTemplate, "text/html"); });
+    page("/Roomfinch/Templates/ResultsBody.html",
+         [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.bodyTemplate, "text/html"); });
+    page("/Roomfinch/Templates/ResultsFooter.html",
+         [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.footerTemplate, "text/html"); });
+    page("/Help_*", html("Roomfinch Help", "<p>Help pages of the Roomfinch stand-in.</p>"));
+    page("/MyAccount_*", html("My Roomfinch Account", "<p>Account pages of the Roomfinch stand-in.</p>"));
+    page("/ShowMap.asp", html("Map", "<p>Map of the hotel.</p>"));
+    page("/net/*", html("Roomfinch License", "<p>License agreement.</p>"));
+    page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
+    page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
+}
+
+void AddRoomfinchService(StandIn& standIn, const DemoData& data) {
+    auto service = std::make_shared<ServiceStandIn>(data);
+    if (!service->Load(std::string(RF_STANDIN_DATA_DIR) + "/")) {
+        std::fprintf(stderr, "stand-in service: %s\n", service->Error().c_str());
+        return;
+    }
+    ServiceStandIn* raw = service.get();
+    raw->Register(standIn, std::move(service));
+}
+
+}  // namespace rf::standin

@@ -1,0 +1,159 @@
+// The Roomfinch service in the stand-in: the session scripts (login, heartbeat, search log, result
+// log, log-off, booking and click logs), the location scripts (site map, location version and
+// location), and the service's web pages (login page, banner, help pages, results-page templates,
+// images) on the stand-in's own loopback address.
+//
+// Its data set lies in tools/standin/data/service/ (users, sites, currencies, amenities, events,
+// favourite web sites, the site map, points of interest, coupons, hotel extras, the login reply's
+// configuration and the templates) beside the demo city and its hotels with each site's spelling
+// (DemoData, tools/standin/data/). Replies are Key=Value lines ended by CR LF whose keys are ordered so that a reader
+// that finds a key anywhere in the reply finds the right one.
+//
+// Scripts are matched without regard to case. The session scripts check that the UserID and the
+// SessionID belong to one open session. A named user's password is the stand-in's setting
+// "StandIn.Password.<e-mail>" (rf::Settings(); the built-in value is kDemoPassword); a wrong
+// password gets the service's refusal (LogonSuccess 0).
+//
+//   rf::standin::StandIn standIn;
+//   rf::standin::ServiceStandIn service(rf::standin::Demo());
+//   ASSERT_TRUE(service.Load(RF_STANDIN_DATA_DIR "/"));
+//   service.Register(standIn);
+//   ASSERT_TRUE(standIn.Start());
+// AddRoomfinchService (tools/standin/Sites.h) does the same with a service the handlers own.
+#pragma once
+
+#include <httplib.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+
+#include "tools/standin/DemoData.h"
+
+namespace rf::standin {
+
+class StandIn;
+
+// The built-in value of the named users' password setting.
+inline constexpr char kDemoPassword[] = "Roomfinch-Demo-2.75";
+// The setting of one user's password.
+std::string PasswordSettingOf(std::string_view email);
+
+// The service's own data set (tools/standin/data/service/), beside the demo city, its hotels and
+// each site's spelling of them (DemoData).
+struct ServiceData {
+    DataTable users;           // the login's User keys (Password excepted) plus Verified
+    DataTable watchList;       // UserID, HotelID (the hoteliers' HotelierHotels)
+    DataTable sites;           // TravelSites
+    DataTable partnerKeys;     // DistributionPartnerKeys: TravelSiteID, Key
+    DataTable currencies;      // CurrencyRates: CurrencyCode, CurrencyName, ConversionRate
+    DataTable amenities;       // Amenities: Amenity
+    DataTable events;          // SpecialEvents: LocationID, Description, StartDate, EndDate
+    DataTable websites;        // Websites (favourites): Name, URL
+    DataTable pointsOfInterest;
+    DataTable hotelWebsites;   // LocationID, Hotel, SearchKey
+    DataTable siteMap;         // LocationID-TravelSiteID, SearchKey, SearchSeparator
+    DataTable coupons;         // HotelID, Source, URL
+    DataTable hotelExtras;     // HotelID, URL, ThumbnailURL, Amenities
+    // The configuration keys of the login reply, in their order ({web} still in the values).
+    std::vector<std::pair<std::string, std::string>> loginKeys;
+    std::string headerTemplate, bodyTemplate, footerTemplate;
+
+    // Reads folder + "service/" (folder ends with "/"); false with a message when a file is
+    // missing or malformed.
+    bool Load(const std::string& folder, std::string* error);
+};
+
+// One request the service received.
+struct ServiceCallRecord {
+    std::string script;  // the script's file name, lower-cased ("rf_heartbeatex.asp")
+    std::string target;  // the raw request target
+    httplib::Params params;
+};
+
+// A service message as the heartbeat and the login send it.
+struct StandInMessage {
+    int id = 0;
+    std::string version;  // empty: every version
+    int keepRunning = 1;
+    std::string text, url, urlLabel;
+};
+
+class ServiceStandIn {
+public:
+    // The demo data must outlive the service.
+    explicit ServiceStandIn(const DemoData& demo);
+    ~ServiceStandIn();
+    ServiceStandIn(const ServiceStandIn&) = delete;
+    ServiceStandIn& operator=(const ServiceStandIn&) = delete;
+
+    // Loads the service's data set (the data folder, ending with "/"); false with Error() set.
+    bool Load(const std::string& dataFolder);
+    const std::string& Error() const { return error_; }
+    const ServiceData& Data() const { return data_; }
+
+    // Registers every script (any host) and the web pages (the stand-in's loopback address and the
+    // service's web site host) with the stand-in. The service answers with the stand-in's plain
+    // port, so it may be registered before the stand-in starts. The handlers hold keepAlive (the
+    // service itself, when the handlers own it); otherwise the service must outlive the stand-in.
+    void Register(StandIn& standIn, std::shared_ptr<const void> keepAlive = nullptr);
+
+    // "http://<address>:<plain port>": the base of every browser-facing address of the session.
+    std::string WebBase() const;
+
+    // The replies, for the handlers and for tests (params decoded as cpp-httplib decodes a query).
+    std::string LoginReply(const httplib::Params& params);
+    std::string SearchLogReply(const httplib::Params& params);
+    std::string HeartbeatReply(const httplib::Params& params);
+    std::string SiteMapReply(const httplib::Params& params);
+    std::string LocationReply(int locationId) const;
+    std::string LocationVersionReply(int locationId) const;
+
+    // ---- for tests ----
+    // The next n search logs are answered without a SearchID (SearchID 0).
+    void WithholdSearchIds(int n);
+    // Messages of the login reply and of the heartbeat replies (none by default).
+    void SetLoginMessages(std::vector<StandInMessage> messages);
+    void SetHeartbeatMessages(std::vector<StandInMessage> messages);
+    // Every request received so far, oldest first; those of one script.
+    std::vector<ServiceCallRecord> Calls() const;
+    std::vector<ServiceCallRecord> CallsOf(std::string_view script) const;
+    // Sessions opened by logins and not logged off.
+    int OpenSessions() const;
+
+private:
+    struct Session {
+        int userId = 0;
+        std::string email;
+    };
+    void Record(const httplib::Request& req, std::string_view script);
+    // The session of a request's UserID and SessionID; false when they do not belong together.
+    bool CheckSession(const httplib::Params& params) const;
+    std::string Web(std::string text) const;
+    // A copy of the table with {web} filled in every field.
+    DataTable WithWeb(const DataTable& table) const;
+    bool KnowsLocation(int locationId) const { return demo_.location.locationId == locationId; }
+    // The demo location as a row of the LocationHeader table.
+    std::vector<std::string> LocationRow() const;
+
+    const DemoData& demo_;
+    ServiceData data_;
+    std::string error_;
+    const StandIn* standIn_ = nullptr;
+    std::string webSiteHost_;
+
+    mutable std::mutex mu_;
+    std::map<int, Session> sessions_;  // by SessionID
+    int nextSessionId_ = 70001;
+    int nextSearchId_ = 5001;
+    int nextBookingId_ = 9001;
+    int withheldSearchIds_ = 0;
+    std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
+    std::vector<ServiceCallRecord> calls_;
+};
+
+}  // namespace rf::standin

@@ -1,0 +1,336 @@
+// The Expedia site of the stand-in: its hotel search form and result pages, rate details and hotel
+// information, priced for the demo hotels.
+//
+// Every request goes to "/pub/agent.dll" on the site's search host; the query tells them apart:
+//   (no qscr)            the search form: date1, date2 (m/d/yyyy), name (a hotel name, or empty)
+//   qscr=htwv&page=N     a further result page (the Rqst form), with date1 and date2 in the body
+//   qscr=rdtl            a room's rate details (the RDtl form): htid, hart and the page's hwrq
+//   qscr=dspv            a hotel's information (the HDtl form): htid and hwrq
+// The pages carry the stay in their request token (hwrq = "W<yyyymmdd>N<nights>"), so the later
+// requests need no session.
+//
+// What the pages show, by hotel (demo hotel ids):
+//   - twelve hotels a page, in the data set's order; page 1 links to page 2;
+//   - hotels whose id is divisible by 3 list a price per night (the per-night layout), the others
+//     one price for the stay's nights; per-night hotels with an even id show a struck-through
+//     former price before each night's price (a promotion);
+//   - hotels whose id leaves 1 divided by 4 carry the special-rate logo;
+//   - every hotel has a standard and a deluxe room; ids leaving 1 divided by 6 add a senior rate,
+//     ids leaving 4 an AAA rate (rooms the engine drops unless the search asks for them);
+//   - hotel 1021 is listed without rates ("may be available"): its rooms come from its hotel
+//     information page;
+//   - a name search lists the hotels whose name holds the name (ignoring case), or says that no
+//     property matched.
+// Prices: 45 + 30 per star + 4 x (id mod 7) dollars a night, 20% more on Friday and Saturday
+// nights, 25% more for the deluxe room, 10% less for the senior rate and 8% less for the AAA rate.
+// The rate details add 12% tax and a resort fee of 4.50 a night.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/TextUtil.h"
+#include "search/SiteHosts.h"
+#include "tools/standin/Sites.h"
+
+namespace rf::standin {
+
+namespace {
+
+constexpr int kHotelsPerPage = 12;
+constexpr int kInformationOnlyHotel = 1021;
+constexpr double kSiteTax = 0.12;
+constexpr double kResortFee = 4.50;
+
+std::string Html(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// "$1,234.50"
+std::string Dollars(double amount) {
+    std::string digits = FormatDouble(amount, 2);
+    std::size_t whole = digits.find('.');
+    std::string out = "$";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && i < whole && (whole - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+struct Stay {
+    int year = 0, month = 0, day = 0, nights = 0;
+    std::time_t checkIn = 0;  // at 12:00 local time
+    bool Valid() const { return nights > 0 && nights <= 60; }
+    std::tm Night(int i) const {
+        std::time_t t = checkIn + static_cast<std::time_t>(i) * 86400;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return tm;
+    }
+    std::string Token() const {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "W%04d%02d%02dN%d", year, month, day, nights);
+        return buf;
+    }
+};
+
+std::time_t Noon(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// From the form's date1 and date2 (m/d/yyyy).
+Stay StayOfDates(const std::string& date1, const std::string& date2) {
+    Stay s;
+    int m1 = 0, d1 = 0, y1 = 0, m2 = 0, d2 = 0, y2 = 0;
+    if (std::sscanf(date1.c_str(), "%d/%d/%d", &m1, &d1, &y1) != 3) return s;
+    if (std::sscanf(date2.c_str(), "%d/%d/%d", &m2, &d2, &y2) != 3) return s;
+    s.year = y1;
+    s.month = m1;
+    s.day = d1;
+    s.checkIn = Noon(y1, m1, d1);
+    // Check-out at 12:00 less check-in at 11:00, in whole days.
+    s.nights = static_cast<int>((Noon(y2, m2, d2) - (s.checkIn - 3600)) / 86400);
+    return s;
+}
+
+// From a request token "W<yyyymmdd>N<nights>".
+Stay StayOfToken(const std::string& token) {
+    Stay s;
+    int ymd = 0, nights = 0;
+    if (std::sscanf(token.c_str(), "W%8dN%d", &ymd, &nights) != 2) return s;
+    s.year = ymd / 10000;
+    s.month = ymd / 100 % 100;
+    s.day = ymd % 100;
+    s.nights = nights;
+    s.checkIn = Noon(s.year, s.month, s.day);
+    return s;
+}
+
+struct Room {
+    std::string code;  // the booking call's hart
+    std::string name;
+    double factor;
+};
+
+std::vector<Room> RoomsOf(int hotelId) {
+    std::vector<Room> rooms = {{"STD", "Standard Room, 1 king bed", 1.0}, {"DLX", "Deluxe Room, 2 queen beds", 1.25}};
+    if (hotelId % 6 == 1) rooms.push_back({"SNR", "Senior Rate (AARP members), 1 king bed", 0.90});
+    if (hotelId % 6 == 4) rooms.push_back({"AAA", "AAA Member Rate, 2 double beds", 0.92});
+    return rooms;
+}
+
+double NightRate(const DemoHotel& hotel, const Room& room, const Stay& stay, int night) {
+    double base = 45.0 + 30.0 * hotel.stars + 4.0 * (hotel.hotelId % 7);
+    std::tm tm = stay.Night(night);
+    if (tm.tm_wday == 5 || tm.tm_wday == 6) base *= 1.2;
+    double rate = base * room.factor;
+    return static_cast<double>(static_cast<long long>(rate * 100 + 0.5)) / 100;  // whole cents
+}
+
+double StayRate(const DemoHotel& hotel, const Room& room, const Stay& stay) {
+    double sum = 0;
+    for (int i = 0; i < stay.nights; ++i) sum += NightRate(hotel, room, stay, i);
+    return sum;
+}
+
+bool PerNightLayout(int hotelId) { return hotelId % 3 == 0; }
+
+std::string BookingCall(int hotelId, const Room& room) {
+    return "RD(" + FormatInt(hotelId) + ",'" + room.code + "','std',-5001,0,1,0)";
+}
+
+std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay& stay) {
+    DemoSpelling spelling = data.SpellingOf("Expedia", hotel.hotelId);
+    std::string id = FormatInt(hotel.hotelId);
+    std::string b = "<TR><TD COLSPAN=2><HR SIZE=1></TD></TR>\n";
+    if (hotel.hotelId % 4 == 1)
+        b += "<TR><TD ALIGN=CENTER><FONT CLASS=ESRLogo>Expedia Special Rate</FONT></TD><TD></TD></TR>\n";
+    b += "<TR><TD VALIGN=TOP><IMG SRC=\"/pub/images/hotels/" + id + ".jpg\" WIDTH=70 HEIGHT=70></TD>\n<TD>";
+    b += "<FONT CLASS=HotNm>" + Html(spelling.name) + "</FONT><BR>\n";
+    b += "<IMG SRC=\"/pub/images/ratings/hotstar" + FormatInt(hotel.stars) + ".gif\" ALT=\"" + FormatInt(hotel.stars) +
+         " stars\"><BR>\n";
+    b += "<FONT SIZE=-1>" + Html(spelling.street) + ", " + Html(spelling.city) + "</FONT>\n";
+    if (hotel.hotelId == kInformationOnlyHotel) {
+        b += "<FONT SIZE=-1>Rooms/units <B>may</B> be available for your dates. <A HREF=\"javascript:HD(" + id +
+             ",-5101,0,1,0)\">Check availability</A></FONT>\n</TD></TR>\n";
+        return b;
+    }
+    const bool perNight = PerNightLayout(hotel.hotelId);
+    if (perNight) b += "<SCRIPT LANGUAGE=\"JavaScript\">szARL[" + id + "]=1;</SCRIPT>\n";
+    b += "<TABLE CELLPADDING=2 CELLSPACING=0>\n";
+    for (const Room& room : RoomsOf(hotel.hotelId)) {
+        b += "<TR><TD><FONT SIZE=-2 CLASS=small>&nbsp;" + Html(room.name) + "</FONT></TD>\n";
+        if (perNight) {
+            for (int i = 0; i < stay.nights; ++i) {
+                double rate = NightRate(hotel, room, stay, i);
+                b += "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
+                if (hotel.hotelId % 2 == 0)
+                    b += "<FONT SIZE=-2 CLASS=small STYLE=\"text-decoration:line-through\">" + Dollars(rate * 1.2) +
+                         "</FONT><BR>";
+                b += "<FONT SIZE=-1 CLASS=small><b>" + Dollars(rate) + "</b></FONT></TD>\n";
+            }
+        } else {
+            double average = StayRate(hotel, room, stay) / stay.nights;
+            average = static_cast<double>(static_cast<long long>(average * 100 + 0.5)) / 100;
+            b += "<TD ALIGN=RIGHT><FONT SIZE=-1><B>" + Dollars(average) +
+                 "</B></FONT><FONT SIZE=-2> avg/night</FONT></TD>\n";
+        }
+        b += "<TD><A HREF=\"javascript:" + BookingCall(hotel.hotelId, room) + "\">Select</A></TD></TR>\n";
+    }
+    b += "</TABLE>\n</TD></TR>\n";
+    return b;
+}
+
+std::string PageHead(const Stay& stay, const std::string& title) {
+    return "<HTML><HEAD><TITLE>Expedia.test - " + title + "</TITLE>\n<SCRIPT LANGUAGE=\"JavaScript\">var Hwrq=\"" +
+           stay.Token() +
+           "\"; var Sp=\"Expedia is searching for accommodations. Please wait.\";\nvar szARL = new Array();"
+           " function RD(){} function HD(){} function MR(){}</SCRIPT>\n</HEAD><BODY>\n";
+}
+
+std::string ResultPage(const DemoData& data, const Stay& stay, int page, const std::string& name) {
+    std::vector<const DemoHotel*> hotels;
+    for (const DemoHotel& h : data.hotels) {
+        if (!h.enabled) continue;
+        if (!name.empty() && FindNoCase(data.SpellingOf("Expedia", h.hotelId).name, name) == std::string::npos)
+            continue;
+        hotels.push_back(&h);
+    }
+    if (hotels.empty())
+        return PageHead(stay, "No hotels") +
+               "<P><FONT COLOR=RED>We were unable to find properties that matched your search request.</FONT> "
+               "Please check the hotel name and try again.</P>\n</BODY></HTML>\n";
+
+    const int pages = static_cast<int>((hotels.size() + kHotelsPerPage - 1) / kHotelsPerPage);
+    if (page < 1 || page > pages) page = pages;
+    std::string p = PageHead(stay, "Hotel search results");
+    p += "<FORM NAME=RDtl METHOD=POST ACTION=\"/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\"></FORM>\n";
+    p += "<FORM NAME=HDtl METHOD=POST ACTION=\"/pub/agent.dll?qscr=dspv&flag=l&itid=&itdx=&itty=&from=f\"></FORM>\n";
+    if (page < pages)
+        p += "<FORM NAME=Rqst METHOD=POST ACTION=\"/pub/agent.dll?qscr=htwv&page=" + FormatInt(page + 1) +
+             "\"></FORM>\n";
+    p += "<TABLE WIDTH=100% CELLPADDING=4 CELLSPACING=0>\n";
+    const std::size_t first = static_cast<std::size_t>(page - 1) * kHotelsPerPage;
+    for (std::size_t i = first; i < hotels.size() && i < first + kHotelsPerPage; ++i)
+        p += HotelBlock(data, *hotels[i], stay);
+    p += "</TABLE>\n<TABLE WIDTH=100%><TR><TD ALIGN=RIGHT>Page " + FormatInt(page) + " of " + FormatInt(pages);
+    if (page < pages)
+        p += " <A HREF=\"javascript:MR(" + FormatInt(static_cast<int>(first) + kHotelsPerPage + 1) +
+             ",0,1,1,-1101)\"><B>Next</B></A>";
+    p += "</TD></TR></TABLE>\n</BODY></HTML>\n";
+    return p;
+}
+
+std::string RateDetailPage(const DemoData& data, const DemoHotel& hotel, const Room& room, const Stay& stay) {
+    DemoSpelling spelling = data.SpellingOf("Expedia", hotel.hotelId);
+    double subtotal = 0;
+    std::string nights;
+    for (int i = 0; i < stay.nights; ++i) {
+        double rate = NightRate(hotel, room, stay, i);
+        subtotal += rate;
+        std::tm tm = stay.Night(i);
+        nights += "<TR><TD>" + FormatInt(tm.tm_mon + 1) + "/" + FormatInt(tm.tm_mday) + "/" +
+                  FormatInt(tm.tm_year + 1900) + "</TD><TD ALIGN=RIGHT>" + Dollars(rate) + "</TD></TR>\n";
+    }
+    double taxes = subtotal * kSiteTax + kResortFee * stay.nights;
+    taxes = static_cast<double>(static_cast<long long>(taxes * 100 + 0.5)) / 100;
+    std::tm deadline = stay.Night(-1);
+    std::string date =
+        FormatInt(deadline.tm_mon + 1) + "/" + FormatInt(deadline.tm_mday) + "/" + FormatInt(deadline.tm_year + 1900);
+    std::string p = PageHead(stay, "Rate details");
+    p += "<H2>" + Html(spelling.name) + "</H2>\n";
+    p += "<TABLE><TR><TD><FONT SIZE=-1 CLASS=small>" + Html(spelling.street) + "<BR>" + Html(spelling.city) + ", " +
+         Html(spelling.state) + " " + Html(spelling.zip) + "<BR>United States</FONT></TD></TR></TABLE>\n";
+    p += "<P>" + Html(room.name) + "</P>\n<TABLE>\n" + nights;
+    p += "<TR><TD>Taxes and fees</TD><TD ALIGN=RIGHT>" + Dollars(taxes) + "</TD></TR>\n";
+    p += "<TR><TD><B>Total:</B></TD><TD ALIGN=RIGHT><B>" + Dollars(subtotal + taxes) + "</B></TD></TR>\n</TABLE>\n";
+    p += "<UL><LI>Cancellations or changes made before 6 PM local time on " + date +
+         " are subject to a $25.00 fee.</LI>\n<LI>Cancellations or changes made after 6 PM local time on " + date +
+         " are charged the first night.</LI></UL>\n";
+    p += "<FORM NAME=Book METHOD=POST ACTION=\"/pub/agent.dll?qscr=book\"><INPUT TYPE=SUBMIT VALUE=\"Book "
+         "it\"></FORM>\n";
+    p += "</BODY></HTML>\n";
+    return p;
+}
+
+std::string HotelInformationPage(const DemoData& data, const DemoHotel& hotel, const Stay& stay) {
+    DemoSpelling spelling = data.SpellingOf("Expedia", hotel.hotelId);
+    std::string p = PageHead(stay, "Hotel information");
+    p += "<TABLE><TR><TD VALIGN=TOP WIDTH=\"300\">\n" + Html(spelling.street) + "<BR><FONT SIZE=-1>" +
+         Html(spelling.city) + ", " + Html(spelling.state) + " " + Html(spelling.zip) + "</FONT></TD></TR></TABLE>\n";
+    p += "<TABLE CELLPADDING=2>\n";
+    for (const Room& room : RoomsOf(hotel.hotelId)) {
+        double average = StayRate(hotel, room, stay) / stay.nights;
+        average = static_cast<double>(static_cast<long long>(average * 100 + 0.5)) / 100;
+        p += "<TR><TD><FONT SIZE=-2 CLASS=small>&nbsp;" + Html(room.name) + "</FONT></TD><TD ALIGN=RIGHT><B>" +
+             Dollars(average) + "</B></TD><TD><A HREF=\"javascript:RD( " + FormatInt(hotel.hotelId) + ", '" +
+             room.code + "','std',-5102)\">Select</A></TD></TR>\n";
+    }
+    p += "</TABLE>\n</BODY></HTML>\n";
+    return p;
+}
+
+std::string Param(const httplib::Request& req, const char* name) {
+    return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+}  // namespace
+
+void AddExpediaSite(StandIn& standIn, const DemoData& data) {
+    const DemoData* d = &data;
+    standIn.Handle(SiteHost("Expedia", "SearchHost"), "/pub/agent.dll",
+                   [d](const httplib::Request& req, httplib::Response& res) {
+                       const std::string qscr = Param(req, "qscr");
+                       std::string page;
+                       if (qscr != "rdtl" && qscr != "dspv") {
+                           // The search form (whose fields say qscr=htwv too) or a further page.
+                           Stay stay = StayOfDates(Param(req, "date1"), Param(req, "date2"));
+                           if (!stay.Valid()) {
+                               res.status = 400;
+                               return;
+                           }
+                           if (req.has_param("page"))
+                               page = ResultPage(*d, stay, static_cast<int>(LeadingInt(Param(req, "page"))), "");
+                           else
+                               page = ResultPage(*d, stay, 1, Param(req, "name"));
+                       } else {
+                           Stay stay = StayOfToken(Param(req, "hwrq"));
+                           const DemoHotel* hotel = d->Hotel(static_cast<int>(LeadingInt(Param(req, "htid"))));
+                           if (!stay.Valid() || !hotel) {
+                               res.status = 404;
+                               return;
+                           }
+                           if (qscr == "dspv") {
+                               page = HotelInformationPage(*d, *hotel, stay);
+                           } else {
+                               std::string code = Param(req, "hart");
+                               std::vector<Room> rooms = RoomsOf(hotel->hotelId);
+                               const Room* room = &rooms[0];
+                               for (const Room& r : rooms)
+                                   if (r.code == code) room = &r;
+                               page = RateDetailPage(*d, *hotel, *room, stay);
+                           }
+                       }
+                       res.set_content(page, "text/html");
+                   });
+}
+
+}  // namespace rf::standin
