@@ -1,5 +1,7 @@
 #include "foundation/NameValue.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -79,10 +81,17 @@ std::string CNameValue::Get(std::string_view key) const {
 
 int CNameValue::SetInt(std::string_view key, int value) { return Set(key, rf::FormatInt(value)); }
 
+namespace {
+// The stored text without its wrapping, as a view.
+std::string_view Unwrapped(const std::string& stored) {
+    return stored.size() < 2 ? std::string_view() : std::string_view(stored).substr(1, stored.size() - 2);
+}
+}  // namespace
+
 int CNameValue::GetInt(std::string_view key) const {
     auto it = pairs_.find(rf::ToLower(key));
     if (it == pairs_.end()) return 0;
-    long long v = rf::LeadingInt(Unwrap(it->second));
+    long long v = rf::LeadingInt(Unwrapped(it->second));
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
@@ -92,7 +101,7 @@ int CNameValue::SetDouble(std::string_view key, double value) { return Set(key, 
 
 double CNameValue::GetDouble(std::string_view key) const {
     auto it = pairs_.find(rf::ToLower(key));
-    return it == pairs_.end() ? 0.0 : rf::LeadingDouble(Unwrap(it->second));
+    return it == pairs_.end() ? 0.0 : rf::LeadingDouble(Unwrapped(it->second));
 }
 
 int CNameValue::SetBool(std::string_view key, int value) { return Set(key, value == 1 ? "TRUE" : "FALSE"); }
@@ -138,12 +147,24 @@ int CNameValue::ParseParallel(std::string_view names, std::string_view values, c
     return 1;
 }
 
+std::vector<const CNameValue::Pairs::value_type*> CNameValue::SortedPairs() const {
+    std::vector<const Pairs::value_type*> sorted;
+    sorted.reserve(pairs_.size());
+    for (const auto& pair : pairs_) sorted.push_back(&pair);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    return sorted;
+}
+
 bool CNameValue::Save(CFile* file) const {
-    std::string text;
+    // Sorted by key, so the same record always gives the same bytes.
+    const auto sorted = SortedPairs();
     std::size_t need = 0;
-    for (const auto& [key, stored] : pairs_) need += key.size() + stored.size() + 2;
+    for (const auto* pair : sorted) need += pair->first.size() + pair->second.size() + 2;
+    std::string text;
     text.reserve(need);
-    for (const auto& [key, stored] : pairs_) {
+    for (const auto* pair : sorted) {
+        const std::string& key = pair->first;
+        const std::string& stored = pair->second;
         text += key;
         text += '=';
         for (char c : stored) {

@@ -6,6 +6,8 @@
 // by N bytes of lines key "=" stored-value "\n"; inside a value a line feed is written "_10". A
 // list or map is an int32 count followed by that many record blocks. Records are written sorted by
 // key and maps sorted by key text, so the same content always gives the same bytes.
+// A record keeps its pairs in a hash map (records such as the alias lookup hold tens of
+// thousands of keys and are read for every offer); walks over a record have no fixed order.
 //
 // Values are stored wrapped in one 0x08 byte on each side; Get gives the text without them.
 //
@@ -13,8 +15,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +42,18 @@ private:
     bool valid_ = false;
 };
 
+// Hashing of record keys that lets string_view keys be looked up without a copy.
+struct RecordKeyHash {
+    using is_transparent = void;
+    // Not noexcept on purpose: the table then keeps each hash beside its node, so walking a bucket
+    // never hashes a stored key again.
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 class CNameValue {
 public:
     // Lower-cased key -> stored text (0x08 + value + 0x08; pairs read by Load as read).
-    using Pairs = std::map<std::string, std::string, std::less<>>;
+    using Pairs = std::unordered_map<std::string, std::string, RecordKeyHash, std::equal_to<>>;
     using POSITION = RecordPosition<Pairs::const_iterator>;
 
     CNameValue() = default;
@@ -82,11 +95,13 @@ public:
     std::size_t GetCount() const { return pairs_.size(); }
     bool IsEmpty() const { return pairs_.empty(); }
 
-    // Walk in key order. The next position is taken before the current pair is returned, so the
+    // Walk in the record's own order. The next position is taken before the current pair is returned, so the
     // current pair may be removed during the walk. value is the text as Get gives it.
     POSITION GetStartPosition() const;
     void GetNextAssoc(POSITION& pos, std::string& key, std::string& value) const;
 
+    // The stored pairs sorted by key (for output that must not depend on the hash order).
+    std::vector<const Pairs::value_type*> SortedPairs() const;
     // The stored pairs, keys lower-cased, values wrapped (for range-for walks).
     const Pairs& StoredPairs() const { return pairs_; }
     Pairs::const_iterator begin() const { return pairs_.begin(); }

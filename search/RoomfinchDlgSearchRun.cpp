@@ -64,7 +64,7 @@ void FinishSearch(CRoomfinchDlg& d, bool canceled) {
         d.m_pRatesTab->FillHotelList(d.m_bWatchList != 0, &d.HotelierHotelList, 0, 0);
         d.m_pRatesTab->UpdateFilterButtons();
     }
-    /*PENDING*/ (void)canceled;  // d.SendSearchResultsLog(canceled); (the session's result log)
+    d.SendSearchResultsLog(canceled);
     if (d.m_nIdleTimer != -1 && timers) timers->KillTimer(rf::kCendantIdleTimer);
     d.m_nIdleTimer = -1;
     const rf::SearchRunHooks& hooks = d.m_SearchRunHooks;

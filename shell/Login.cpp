@@ -55,8 +55,8 @@ std::string MaskLoginSecrets(std::string_view text) {
 
 int LoginThread(std::unique_ptr<LoginRequest> request) {
     if (!request) return 0;
-    const std::string path = BuildLoginPath(request->email, request->password, GetLocalIPs(),
-                                            GetWindowsVersionText(), request->DistributionPartnerID);
+    const std::string path = BuildLoginPath(request->email, request->password, GetLocalIPs(), GetWindowsVersionText(),
+                                            request->DistributionPartnerID);
     auto reply = std::make_unique<LoginReply>();
     std::string text;
     if (ServiceCall(path, &text, std::string(), nullptr, request->useProxy != 0, request->proxyHost,

@@ -53,8 +53,8 @@ public:
     LoginModel& operator=(const LoginModel&) = delete;
 
     // Values the main dialog sets before the dialog runs.
-    std::string m_strEmail;     // the e-mail edit
-    std::string m_strPassword;  // the password edit
+    std::string m_strEmail;        // the e-mail edit
+    std::string m_strPassword;     // the password edit
     std::uint8_t m_bRemember = 0;  // "Save login information"
     std::string m_strFolder;       // the program folder, ending with "/"
     std::uint8_t m_bUseProxy = 0;
@@ -66,7 +66,7 @@ public:
     // The dialog's own state.
     std::string m_strTitle;  // "Roomfinch Pro Version 2.75"
     double m_dVersion = kClientVersionNumber;
-    int m_nReloadsLeft = 3;  // reloads of the login page that shows an error
+    int m_nReloadsLeft = 3;     // reloads of the login page that shows an error
     bool m_bLoggingIn = false;  // a login request is out
 
     // Results the main dialog takes after the dialog ends.

@@ -6,6 +6,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "search/SiteNames.h"
 #include "shell/Globals.h"
 #include "shell/ImplementationSettings.h"
 #include "shell/LoginModel.h"
@@ -104,7 +105,8 @@ void LoginModel::OnLoginReply(std::unique_ptr<LoginReply> reply) {
             ConfigureSession(text);
             return;
         }
-        ShowFailureAndRetry(guest ? kNoServerText : kNotVerifiedText, guest ? kCannotLogInCaption : "Email not verified");
+        ShowFailureAndRetry(guest ? kNoServerText : kNotVerifiedText,
+                            guest ? kCannotLogInCaption : "Email not verified");
         return;
     }
     ShowFailureAndRetry(guest ? kNoServerText : kInvalidText, kCannotLogInCaption);
@@ -193,7 +195,8 @@ void LoginModel::ConfigureSession(const std::string& reply) {
                      dlg.UserInfo.Get("Email") == guest && dlg.UserInfo.Get("Password") == guest ? "TRUE" : "FALSE");
 
     // 4. Chain codes.
-    dlg.UserInfo.Set("OrbitzTravelwebChainCodes", WithoutLeadingComma(GetReplyValue("OrbitzTravelwebChainCodes", reply)));
+    dlg.UserInfo.Set("OrbitzTravelwebChainCodes",
+                     WithoutLeadingComma(GetReplyValue("OrbitzTravelwebChainCodes", reply)));
     dlg.UserInfo.Set("OrbitzOMHChainCodes", WithoutLeadingComma(GetReplyValue("OrbitzOMHChainCodes", reply)));
 
     // 5. Results-page templates.
@@ -246,7 +249,7 @@ void LoginModel::ConfigureSession(const std::string& reply) {
             shown = "Hotel Website";
         else if (shown == "HotelDiscounts")
             shown = "HotelsCom";
-        else if (shown == "PlacesToStay")
+        else if (shown == kSiteNamePlacesToStay)
             shown = "WorldRes";
         site->Set("DisplayName", shown);
     }
@@ -260,7 +263,8 @@ void LoginModel::ConfigureSession(const std::string& reply) {
     m_pView->ShowProgress(0, static_cast<int>(locations.GetCount()) + 1, 1);
 
     std::map<std::string, std::pair<std::string, std::string>> held;  // LocationID -> TActive, TSelected
-    for (CNameValue* loc : dlg.LocationList) held[loc->Get("LocationID")] = {loc->Get("TActive"), loc->Get("TSelected")};
+    for (CNameValue* loc : dlg.LocationList)
+        held[loc->Get("LocationID")] = {loc->Get("TActive"), loc->Get("TSelected")};
     dlg.LocationList.DeleteAll();
     for (CNameValue* loc : locations) {
         std::unique_ptr<CNameValue> copy = loc->Clone();

@@ -255,9 +255,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     // The login: automatic after the auto-login file, or with -email and a password at hand.
     bool automatic = autoLogin;
     if (!g_strCmdEmail.empty()) {
-        std::string password = g_strCmdPassword;
-        if (password.empty()) password = rf::TakeHandedOffPassword(g_strCmdEmail, g_nPasswordFd);
-        if (password.empty()) password = rf::RecallPassword(g_strCmdEmail);
+        const std::string password = PasswordForCommandLineEmail();
         if (!password.empty()) {
             m_strEmail = g_strCmdEmail;
             m_strPassword = password;
@@ -283,7 +281,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
             m_bRememberPassword = login.remember;
             SaveAutoLogin();
         }
-        /*PENDING*/ // SendLogoff();
+        SendLogoff();
         if (updatingShown) window.ShowUpdatingWindow(false);
         window.EndDialog(0);
         return false;
@@ -384,7 +382,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
     rf::WorkerThreads::Instance().CancelAndJoinAll(kJoinLimit);
     m_nOutstandingSites = 0;
 
-    /*PENDING*/ // SendLogoff();
+    SendLogoff();
     TrimStoreToLocation(m_nLocationID);
     SaveSettings();  // the view stores the page's column widths first
 

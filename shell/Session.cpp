@@ -87,7 +87,8 @@ int ServiceRequestThread(std::unique_ptr<ServiceRequest> request, const std::ato
         if (request->LocationID > 0 && (version > request->heldVersion || request->updateForced)) {
             reply->locationVersion = version;
             std::string location;
-            std::string path = ServiceScriptPath(FormatServiceText("RF_GetLocation.asp?LocationID=%d", request->LocationID));
+            std::string path =
+                ServiceScriptPath(FormatServiceText("RF_GetLocation.asp?LocationID=%d", request->LocationID));
             if (ServiceCall(path, &location, request->host, nullptr, false, std::string(), 80, cancel) == 0)
                 CopyBody(*reply, std::move(location));
         }

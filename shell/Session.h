@@ -31,15 +31,15 @@ enum ServiceRequestKind : int {
 
 // One request for a worker thread, which owns it.
 struct ServiceRequest {
-    std::string path;       // the script path and query, as ServiceScriptPath gives it
+    std::string path;  // the script path and query, as ServiceScriptPath gives it
     bool hasPostBody = false;
-    std::string postBody;   // only with hasPostBody (never for the session requests)
-    std::string host;       // empty: the service host g_strServiceHost
+    std::string postBody;           // only with hasPostBody (never for the session requests)
+    std::string host;               // empty: the service host g_strServiceHost
     rf::MessageTarget replyWindow;  // null: no reply is made and the reply is not examined
     int kind = kServiceSearchLog;
-    int LocationID = 0;         // search log only
-    double heldVersion = 0.0;   // search log only: the version of the location data held
-    int updateForced = 0;       // search log only: 1 when the location "NeedsUpdating"
+    int LocationID = 0;        // search log only
+    double heldVersion = 0.0;  // search log only: the version of the location data held
+    int updateForced = 0;      // search log only: 1 when the location "NeedsUpdating"
     // The search the request belongs to; the reply message carries it as its generation, so a
     // reply of an earlier search is known as stale (0 for requests outside a search).
     std::uint64_t generation = 0;
@@ -47,11 +47,11 @@ struct ServiceRequest {
 
 // The reply a worker thread posts; the receiver owns it.
 struct ServiceReply {
-    int SearchID = -1;      // the reply's "SearchID" when non-empty, else -1
-    bool hasBody = false;   // a body was copied (even an empty one)
-    std::string body;       // a reply text: the location body, the heartbeat or the GET reply
-    int bodyLength = 0;     // 0 when there is no body
-    std::uint8_t success = 0;  // the reply's "Success" is the number 1
+    int SearchID = -1;             // the reply's "SearchID" when non-empty, else -1
+    bool hasBody = false;          // a body was copied (even an empty one)
+    std::string body;              // a reply text: the location body, the heartbeat or the GET reply
+    int bodyLength = 0;            // 0 when there is no body
+    std::uint8_t success = 0;      // the reply's "Success" is the number 1
     double locationVersion = 0.0;  // the reply's "LocationVersion" when a location was fetched
     int kind = kServiceSearchLog;  // the request's kind: only a search log's SearchID counts
 };
@@ -74,8 +74,7 @@ int ServiceCall(const std::string& path, std::string* reply, const std::string& 
 
 // The worker-thread procedures: each handles one request and returns 0. They run on a thread of
 // their own (StartServiceRequest, StartServiceGet); cancel is that thread's stop flag.
-int ServiceRequestThread(std::unique_ptr<ServiceRequest> request,
-                         const std::atomic<std::uint8_t>* cancel = nullptr);
+int ServiceRequestThread(std::unique_ptr<ServiceRequest> request, const std::atomic<std::uint8_t>* cancel = nullptr);
 int ServiceGetThread(std::unique_ptr<ServiceRequest> request, const std::atomic<std::uint8_t>* cancel = nullptr);
 
 // Start the procedures on a registered worker thread (rf::WorkerThreads); the thread's cancel ends

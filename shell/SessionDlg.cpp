@@ -4,6 +4,7 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "results/HotelRatesModel.h"
 #include "shell/Globals.h"
 #include "shell/Login.h"
 #include "shell/RoomfinchDlg.h"
@@ -42,6 +43,20 @@ void CRoomfinchDlg::SendHeartbeat() {
     StartServiceRequest(std::move(request));
 }
 
+void CRoomfinchDlg::SendSearchResultsLog(bool canceled) {
+    if (UserInfo.GetInt("SessionID") <= 0) return;
+    std::string path =
+        FormatServiceText("RF_SearchResultsEx2.asp?UserID=%d&SessionID=%d&SearchID=%d&SearchCanceled=%d&HotelsFound=%d",
+                          UserInfo.GetInt("UserID"), UserInfo.GetInt("SessionID"), m_nSearchID, canceled ? 1 : 0,
+                          static_cast<int>(ResultTable.Count()));
+    path += "&";
+    path += m_pRatesTab ? m_pRatesTab->SiteStatistics() : std::string("Travelsites=0");
+    auto request = std::make_unique<ServiceRequest>();
+    request->path = ServiceScriptPath(path);
+    request->kind = kServiceResultLog;  // no reply window: the reply is not read
+    StartServiceRequest(std::move(request));
+}
+
 void CRoomfinchDlg::SendLogoff() {
     if (UserInfo.GetInt("SessionID") <= 0) return;
     std::string path = ServiceScriptPath(FormatServiceText("RF_Logoff.asp?UserID=%d&SessionID=%d",
@@ -65,7 +80,8 @@ bool CRoomfinchDlg::ShowServiceMessages(CNameValueList* messages) {
             std::string text = ExpandEscapes(message->Get("MessageText"));
             rf::ReplaceAll(text, "%FIRSTNAME%", guest ? std::string("guest user") : UserInfo.Get("FirstName"));
             rf::ReplaceAll(text, "%LASTNAME%", guest ? std::string() : UserInfo.Get("LastName"));
-            if (m_pView) m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
+            if (m_pView)
+                m_pView->ShowMessageDialog(text, message->Get("MessageURL"), message->Get("MessageURLLabel"), keep);
         }
         ShownMessages.Set(key, "TRUE");
     }
@@ -111,7 +127,8 @@ void CRoomfinchDlg::OnMapStartupTimeout() {
     m_nMapStartupTimer = -1;
     if (!g_bMapInitializing) return;  // the map start-up has ended by itself
     if (g_bMapEnabled && m_pView)
-        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel, true);
+        m_pView->ShowMessageDialog(ExpandEscapes(g_strMapFailureMessage), g_strMapFailureURL, g_strMapFailureLabel,
+                                   true);
     g_bMapEnabled = 0;
     g_bMapInitializing = 0;
     if (m_pView) m_pView->EndMapStartup(g_strFirstBrowserPage);

@@ -234,9 +234,9 @@ bool CRoomfinchDlg::SaveSettings() {
     f.U8(m_bRememberPassword);
     for (int i = 0; i < 4; ++i) f.I32(0);  // empty list, map, record and list
     f.I32(static_cast<std::int32_t>(SavedUseHotel.GetCount()));
-    for (const auto& [key, stored] : SavedUseHotel) {
-        f.I32(static_cast<std::int32_t>(rf::LeadingInt(key)));
-        f.I32(static_cast<std::int32_t>(rf::LeadingInt(CNameValue::Unwrap(stored))));
+    for (const auto* pair : SavedUseHotel.SortedPairs()) {
+        f.I32(static_cast<std::int32_t>(rf::LeadingInt(pair->first)));
+        f.I32(static_cast<std::int32_t>(rf::LeadingInt(CNameValue::Unwrap(pair->second))));
     }
     f.I32(m_nMaxSiteThreads);
     // Fields appended by later versions.

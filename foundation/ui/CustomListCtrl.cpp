@@ -5,15 +5,13 @@
 
 #include <algorithm>
 
+#include "foundation/ui/UiText.h"
 #include "shell/Globals.h"
 
 namespace {
 
-wxString FromBytes(const std::string& s) { return wxString(s.c_str(), wxCSConv("windows-1252")); }
-std::string ToBytes(const wxString& s) {
-    const wxCharBuffer b = s.mb_str(wxCSConv("windows-1252"));
-    return b.data() ? std::string(b.data()) : std::string();
-}
+using rf::FromBytes;
+using rf::ToBytes;
 
 wxColour ToWx(const rf::Rgb& c) { return wxColour(c.r, c.g, c.b); }
 rf::Rgb FromWx(const wxColour& c) { return rf::Rgb{c.Red(), c.Green(), c.Blue()}; }

@@ -158,24 +158,13 @@ MarkerHit FindFirstOf(const TextBlock& text, std::initializer_list<std::string_v
 
 TextCursor::TextCursor(TextBlock text, std::size_t pos) : text_(text), pos_(pos), ok_(pos <= text.Size()) {}
 
-TextCursor& TextCursor::SkipPast(std::string_view marker) {
+TextCursor& TextCursor::MoveTo(std::string_view marker, bool past) {
     if (!ok_) return *this;
     std::size_t p = text_.Find(marker, pos_);
     if (p == TextBlock::npos) {
         ok_ = false;
     } else {
-        pos_ = p + marker.size();
-    }
-    return *this;
-}
-
-TextCursor& TextCursor::SkipTo(std::string_view marker) {
-    if (!ok_) return *this;
-    std::size_t p = text_.Find(marker, pos_);
-    if (p == TextBlock::npos) {
-        ok_ = false;
-    } else {
-        pos_ = p;
+        pos_ = past ? p + marker.size() : p;
     }
     return *this;
 }
@@ -203,19 +192,6 @@ TextCursor& TextCursor::SkipWhitespace() {
 std::string_view TextCursor::ReadUpTo(std::string_view end) {
     if (!ok_) return {};
     std::size_t e = text_.Find(end, pos_);
-    if (e == TextBlock::npos) {
-        ok_ = false;
-        return {};
-    }
-    std::string_view out = text_.Slice(pos_, e);
-    pos_ = e;
-    return out;
-}
-
-std::string_view TextCursor::ReadUpToEither(std::string_view end1, std::string_view end2) {
-    if (!ok_) return {};
-    std::size_t e1 = text_.Find(end1, pos_), e2 = text_.Find(end2, pos_);
-    std::size_t e = std::min(e1, e2);
     if (e == TextBlock::npos) {
         ok_ = false;
         return {};

@@ -112,20 +112,20 @@ public:
     char Peek() const { return ok_ ? text_.At(pos_) : '\0'; }
 
     // Moves just past the next `marker`.
-    TextCursor& SkipPast(std::string_view marker);
+    TextCursor& SkipPast(std::string_view marker) { return MoveTo(marker, true); }
     // Moves to the start of the next `marker`.
-    TextCursor& SkipTo(std::string_view marker);
+    TextCursor& SkipTo(std::string_view marker) { return MoveTo(marker, false); }
     // Moves n bytes on; fails past the end of the text.
     TextCursor& Advance(std::size_t n);
     // Moves past blanks, tabs, CR and LF.
     TextCursor& SkipWhitespace();
     // The text from here up to the next `end` (excluded); the cursor then stands on `end`.
     std::string_view ReadUpTo(std::string_view end);
-    // Like ReadUpTo, with the end being whichever of the two texts comes first.
-    std::string_view ReadUpToEither(std::string_view end1, std::string_view end2);
     void Fail() { ok_ = false; }
 
 private:
+    TextCursor& MoveTo(std::string_view marker, bool past);
+
     TextBlock text_;
     std::size_t pos_ = 0;
     bool ok_ = true;

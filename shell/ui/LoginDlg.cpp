@@ -82,14 +82,18 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     m_password->SetToolTip("Type your password here");
     m_register->SetToolTip("Press Register to go to the Join Roomfinch web page");
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDC_LOGIN);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, IDC_EXIT);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDC_LOGIN);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, IDC_EXIT);
     // Enter logs in; Escape and the close box exit.
     SetAffirmativeId(IDC_LOGIN);
     SetEscapeId(IDC_EXIT);
     m_logIn->SetDefault();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRegister(); }, IDC_REGISTER);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnVerifyEmail(); }, IDC_VERIFY_EMAIL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRegister(); }, IDC_REGISTER);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnVerifyEmail(); }, IDC_VERIFY_EMAIL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
     Bind(RF_EVT_MESSAGE, [this](RfMessageEvent& e) {
         if (e.Msg().id == WM_LOGIN_REPLY) m_model.OnLoginReply(e.Msg().Take<LoginReply>());

@@ -17,6 +17,7 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "foundation/ui/UiText.h"
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlg.h"
@@ -29,8 +30,6 @@ using namespace rf;
 namespace {
 
 wxRect ToWx(const LayoutRect& r) { return wxRect(r.x, r.y, std::max(r.width, 1), std::max(r.height, 1)); }
-
-wxString FromBytes(const std::string& s) { return wxString(s.c_str(), wxCSConv("windows-1252")); }
 
 void Place(wxWindow* w, const LayoutRect& r) {
     if (w) w->SetSize(ToWx(r));
@@ -263,6 +262,7 @@ void CMainFrame::EndInitializing() {
     for (wxWindow* w : m_panel->GetChildren()) w->Show();
     if (m_TabSheet) m_TabSheet->OnInitDialog();
     LayoutControls();
+    RefreshMenuState();
 }
 
 void CMainFrame::ApplyPlacement(bool havePlacement, const WindowPlacement& p) {
@@ -399,6 +399,10 @@ void CMainFrame::RefreshMenuState() {
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
     const int id = FromWxId(e.GetId());
+    if (id == IDC_GO || id == IDC_TELLOTHERS) {
+        e.Enable(m_commands.count(id) > 0);
+        return;
+    }
     if ((id >= ID_FAVORITES_FIRST && id < ID_CURRENCY_FIRST + MAX_DYNAMIC_MENU_ENTRIES) ||
         (id >= 32771 && id <= 32836))
         e.Enable(IsCommandEnabled(id));
@@ -444,15 +448,15 @@ void CMainFrame::DispatchMessage(rf::Message& msg) {
         case WM_SERVICE_GET_REPLY:
             m_dlg->OnLocationMapReply(msg);
             break;
+        case WM_SERVICE_REPLY:
+            m_dlg->OnServiceReply(msg);
+            break;
         default:
             break;
     }
 }
 
-void CMainFrame::OnTimer(int id) {
-    // The dialog's timer handlers come with the session protocol and the search run.
-    (void)id;
-}
+void CMainFrame::OnTimer(int id) { m_dlg->OnTimer(id); }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
     const bool canVeto = e.CanVeto();

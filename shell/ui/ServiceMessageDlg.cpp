@@ -55,9 +55,12 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
         else
             Destroy();
     });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGotoUrl(); }, IDC_GOTO_URL);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kCountdownTimer);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGotoUrl(); }, IDC_GOTO_URL);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kCountdownTimer);
 }
 
 CMessageDlg::~CMessageDlg() { m_timer.Stop(); }

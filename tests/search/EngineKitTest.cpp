@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
 #include "search/engines/EngineKit.h"
 #include "shell/Globals.h"
@@ -14,13 +15,6 @@
 using namespace rf;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 struct TempFolder {
     std::string path;
@@ -70,8 +64,6 @@ TEST(TextCursor, ReadsInSequenceAndStopsAtTheFirstGap) {
     EXPECT_FALSE(end.Advance(1));
     TextCursor past(t, t.Size() + 5);
     EXPECT_FALSE(past);
-    TextCursor either(t);
-    EXPECT_EQ(either.ReadUpToEither("'", ","), "RD(123");
 }
 
 TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
@@ -255,7 +247,7 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
     log.Append("tail");
-    EXPECT_EQ(ReadAll(log.Path()),
+    EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
               "tail");
@@ -263,12 +255,12 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EngineDebugLog again(true, "Expedia");  // never truncated
     again.Append("!");
-    EXPECT_EQ(ReadAll(log.Path()).back(), '!');
+    EXPECT_EQ(ReadFileText(log.Path()).back(), '!');
 
     WriteTraceLog(false, "Galileo", "skipped");
     WriteTraceLog(true, "Galileo", "worker 3 done");
     WriteTraceLog(true, "Galileo", "worker 4 done");
-    EXPECT_EQ(ReadAll(folder.path + "GalileoDebug.dbg"),
+    EXPECT_EQ(ReadFileText(folder.path + "GalileoDebug.dbg"),
               "DEBUG: worker 3 done (OK - heap is fine)\r\nDEBUG: worker 4 done (OK - heap is fine)\r\n");
     g_strProgramFolder = "/nonexistent-folder/";
     EngineDebugLog gone(true, "Expedia");

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
+#include "foundation/FileUtil.h"
 #include "foundation/HttpClient.h"
 #include "search/engines/Engines.h"
 #include "search/engines/ExpediaParts.h"
@@ -17,12 +16,7 @@ using namespace rf::expedia;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    std::ifstream f(std::string(RF_FIXTURES_DIR) + "/expedia/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Fixture(const std::string& name) { return ReadFileText(std::string(RF_FIXTURES_DIR) + "/expedia/" + name); }
 
 std::string ValueOf(const std::string& body, const std::string& key) {
     std::size_t p = body.find(key + "=");
@@ -530,10 +524,7 @@ TEST(Expedia, DebugLogOfARun) {
     g_bDebugExpedia = 1;
     SearchExpedia(&s.ctx);
     g_bDebugExpedia = 0;
-    std::ifstream f(folder + "ExpediaDebug-31.dbg", std::ios::binary);
-    std::stringstream log;
-    log << f.rdbuf();
-    const std::string text = log.str();
+    const std::string text = ReadFileText(folder + "ExpediaDebug-31.dbg");
     EXPECT_EQ(text.rfind("\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nHTTP/1.1 200", 0), 0u);
     for (const char* part :
          {"\r\n\r\n<!-- Expedia Debug Booking Form (Grand Canyon & Spa) Separator for Roomfinch -->\r\n\r\n<HTML>",

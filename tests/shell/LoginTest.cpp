@@ -106,13 +106,12 @@ TEST_F(SessionTest, GuestLoginConfiguresTheSession) {
 
     // Every browser-facing page of the session is on the stand-in.
     const std::string web = service_.WebBase();
-    for (const std::string* url : {&g_strMainURL, &g_strProgressURL, &g_strShowMapURL, &g_strHotelReviewURL,
-                                   &g_strFirstBrowserPage, &g_strRegisterURL, &g_strResultsFirstPageURL,
-                                   &g_strHotelThumbnailsBaseURL, &g_strHelpURL, &g_strLicenseURL})
+    for (const std::string* url :
+         {&g_strMainURL, &g_strProgressURL, &g_strShowMapURL, &g_strHotelReviewURL, &g_strFirstBrowserPage,
+          &g_strRegisterURL, &g_strResultsFirstPageURL, &g_strHotelThumbnailsBaseURL, &g_strHelpURL, &g_strLicenseURL})
         EXPECT_EQ(url->rfind(web, 0), 0u) << *url;
     EXPECT_EQ(g_strHelpURL, web + "/Help_FAQ.asp");
-    EXPECT_EQ(g_strCommercialLicenseURL,
-              web + "/net/Roomfinch%20Commercial%20End%20User%20License%20Agreement.html");
+    EXPECT_EQ(g_strCommercialLicenseURL, web + "/net/Roomfinch%20Commercial%20End%20User%20License%20Agreement.html");
     EXPECT_EQ(model_.m_strSmartSearchHelpURL, web + "/Help_FlexibleSearch.asp");
     EXPECT_EQ(g_strResultsFirstPageURL, web + "/Roomfinch/ResultsFirstPage.html?UserID=1001");
     EXPECT_NE(g_strResultsHeaderHtml.find("<%HotelCount%>"), std::string::npos);
@@ -142,12 +141,7 @@ TEST_F(SessionTest, NamedLoginTakesTheRolesOfTheData) {
     CRoomfinchDlg other(&view_);
     LoginModel hotelier(&other, &loginView_);
     hotelier.m_strFolder = folder_;
-    hotelier.m_strEmail = "hotelier@roomfinch.test";
-    hotelier.m_strPassword = standin::kDemoPassword;
-    ASSERT_TRUE(hotelier.OnOK());
-    Message reply;
-    ASSERT_TRUE(loginView_.target.WaitNext(reply, std::chrono::seconds(10)));
-    hotelier.OnLoginReply(reply.Take<LoginReply>());
+    ASSERT_TRUE(RunLogin(hotelier, loginView_, "hotelier@roomfinch.test", standin::kDemoPassword));
     EXPECT_EQ(other.UserInfo.GetInt("Hotelier"), 1);
     EXPECT_EQ(other.UserInfo.GetInt("HotelierLocationID"), 1);
     EXPECT_EQ(other.HotelierHotelList.GetCount(), 3u);
@@ -241,20 +235,16 @@ TEST_F(SessionTest, BadRepliesGiveAMessageAndNeverAPasswordInTheLog) {
     std::vector<std::string> replies = {"", "Hello\r\n", "LogonSuccess=1\r\n", "LogonSuccess=1\r\nVerified=1\r\n"};
     for (std::size_t cut = 7; cut < good.size(); cut += 97) replies.push_back(good.substr(0, cut));
     std::string answer;
-    standIn_.Handle("*", "/roomfinch/scripts/license/rf_loginex257.asp",
-                    [&answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "text/plain"); });
+    standIn_.Handle(
+        "*", "/roomfinch/scripts/license/rf_loginex257.asp",
+        [&answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "text/plain"); });
     for (const std::string& text : replies) {
         answer = text;
         CRoomfinchDlg dlg(&view_);
         RecordingLoginView view;
         LoginModel model(&dlg, &view);
         model.m_strFolder = folder_;
-        model.m_strEmail = "demo@roomfinch.test";
-        model.m_strPassword = standin::kDemoPassword;
-        ASSERT_TRUE(model.OnOK());
-        Message reply;
-        ASSERT_TRUE(view.target.WaitNext(reply, std::chrono::seconds(10)));
-        model.OnLoginReply(reply.Take<LoginReply>());
+        ASSERT_TRUE(RunLogin(model, view, "demo@roomfinch.test", standin::kDemoPassword));
         // Either the session is configured (the reply was cut after its outcome) or the user is told.
         EXPECT_TRUE(view.ended || view.messages.size() == 1u) << text.size();
         if (!view.ended) {
@@ -272,10 +262,11 @@ TEST_F(SessionTest, LoginReplyRulesForMissingAndOddValues) {
         "OrbitzOMHChainCodes=,HY,MC\r\nOrbitzTravelwebChainCodes=HY\r\nPTCExtraFees=0.15\r\n"
         "VersionInfo=Supported=1|CurrentVersion=2.80|UpdaterURL=http://x.test/RFUpdater.exe|UpgradeURL=\r\n"
         "TravelSiteHeader=TravelSiteID|Name\r\nTravelSites=1\r\nTravelSite0=22| Direct\r\n";
-    standIn_.Handle("*", "/roomfinch/scripts/license/rf_loginex257.asp",
-                    [&answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "text/plain"); });
+    standIn_.Handle(
+        "*", "/roomfinch/scripts/license/rf_loginex257.asp",
+        [&answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "text/plain"); });
     ASSERT_TRUE(LogInAsGuest());
-    EXPECT_EQ(loginView_.result, 1);  // a newer version without an upgrade address: the login goes on
+    EXPECT_EQ(loginView_.result, 1);                    // a newer version without an upgrade address: the login goes on
     EXPECT_EQ(dlg_.UserInfo.Get("DemoUser"), "FALSE");  // the credential in another letter case
     EXPECT_EQ(dlg_.UserInfo.Get("OrbitzOMHChainCodes"), "HY,MC");
     EXPECT_EQ(dlg_.UserInfo.Get("OrbitzTravelwebChainCodes"), "HY");
@@ -288,21 +279,33 @@ TEST_F(SessionTest, LoginReplyRulesForMissingAndOddValues) {
     EXPECT_EQ(dlg_.TravelSites.GetHead()->Get("DisplayName"), "Hotel Website");
 
     // An unsupported version without an update ends the program after its message.
-    answer = "LogonSuccess=1\r\nVerified=1\r\nUser=UserID=9|SessionID=3\r\nPTCExtraFees=0.1\r\n"
-             "VersionInfo=Supported=0|CurrentVersion=2.75\r\n";
+    answer =
+        "LogonSuccess=1\r\nVerified=1\r\nUser=UserID=9|SessionID=3\r\nPTCExtraFees=0.1\r\n"
+        "VersionInfo=Supported=0|CurrentVersion=2.75\r\n";
     loginView_.Reset();
     CRoomfinchDlg dlg(&view_);
     LoginModel model(&dlg, &loginView_);
     model.m_strFolder = folder_;
-    model.m_strEmail = model.m_strPassword = "";
-    ASSERT_TRUE(model.OnOK());
-    Message reply;
-    ASSERT_TRUE(loginView_.target.WaitNext(reply, std::chrono::seconds(10)));
-    model.OnLoginReply(reply.Take<LoginReply>());
+    ASSERT_TRUE(RunLogin(model, loginView_, "", ""));
     EXPECT_DOUBLE_EQ(g_dPTCExtraFees, 0.1);
     ASSERT_EQ(loginView_.messages.size(), 1u);
     EXPECT_EQ(loginView_.messages[0].first, "Unsupported Version");
     EXPECT_EQ(loginView_.result, 0);
+
+    // A newer version with both addresses, on a version no longer supported: without the publisher's
+    // key no update starts, and the login goes on.
+    answer =
+        "LogonSuccess=1\r\nVerified=1\r\nUser=UserID=9|SessionID=3\r\nVersionInfo=Supported=0|CurrentVersion=2.80"
+        "|UpdaterURL=http://www.roomfinch.test/RFUpdater.exe|UpgradeURL=http://www.roomfinch.test/Roomfinch280.exe\r\n";
+    loginView_.Reset();
+    CRoomfinchDlg dlg2(&view_);
+    LoginModel model2(&dlg2, &loginView_);
+    model2.m_strFolder = folder_;
+    ASSERT_TRUE(RunLogin(model2, loginView_, "", ""));
+    EXPECT_TRUE(loginView_.messages.empty());
+    EXPECT_EQ(loginView_.result, 1);
+    EXPECT_EQ(model2.m_strUpgradeURL, "http://www.roomfinch.test/Roomfinch280.exe");
+    EXPECT_EQ(model2.m_bUpdaterStarted, 0);
 }
 
 TEST_F(SessionTest, UpdateWithoutPublisherKeyIsNotStarted) {
@@ -329,6 +332,42 @@ TEST_F(SessionTest, VerifyEmailSendsTheAddressEncoded) {
     model_.OnVerifyEmail();
     ASSERT_EQ(loginView_.opened.size(), 1u);
     EXPECT_EQ(loginView_.opened[0], ServicePage("/MyAccount_SendVerification.asp?Email=") + "a%2Bb%40x.test");
+}
+
+}  // namespace
+
+namespace {
+
+// The service as the program reaches it by default: its host name over TLS on port 443, routed to
+// the stand-in, whose CA the settings trust.
+TEST(LoginOverTls, GuestLoginReachesTheServiceByItsHostName) {
+    Settings().Clear();
+    ResetGlobals();
+    const std::string folder = MakePrivateTempFolder();
+    g_strProgramFolder = folder;
+    standin::StandIn standIn;
+    standin::ServiceStandIn service(standin::Demo());
+    ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/"));
+    service.Register(standIn);
+    ASSERT_TRUE(standIn.Start()) << standIn.Error();
+    standIn.ConfigureClient(Settings());
+    EXPECT_EQ(g_strServiceHost, "service.roomfinch.test");
+    EXPECT_EQ(g_nServicePort, 443);
+    EXPECT_EQ(g_bServiceSsl, 1);
+    RecordingView view;
+    CRoomfinchDlg dlg(&view);
+    RecordingLoginView loginView;
+    LoginModel model(&dlg, &loginView);
+    model.m_strFolder = folder;
+    ASSERT_TRUE(RunLogin(model, loginView, "", ""));
+    EXPECT_EQ(loginView.result, 1);
+    EXPECT_EQ(dlg.UserInfo.Get("DemoUser"), "TRUE");
+    ASSERT_EQ(service.CallsOf("rf_loginex257.asp").size(), 1u);
+    WorkerThreads::Instance().JoinAll(std::chrono::seconds(10));
+    standIn.Stop();
+    RemoveTree(folder);
+    Settings().Clear();
+    ResetGlobals();
 }
 
 }  // namespace

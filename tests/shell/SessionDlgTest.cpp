@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "results/HotelRatesModel.h"
+#include "results/ResultTable.h"
+#include "search/SiteSearch.h"
 #include "tests/shell/SessionFixture.h"
 
 using namespace rf;
@@ -87,6 +91,40 @@ TEST_F(SessionDlgTest, FirstSearchIdAppliesTheLocationThatCameWithIt) {
     EXPECT_NE(std::find(view_.calls.begin(), view_.calls.end(), "BeginWaitCursor"), view_.calls.end());
 }
 
+TEST_F(SessionDlgTest, FirstSearchIdStartsTheFirstSitesUpToTheLimit) {
+    ASSERT_TRUE(LogIn("hotelier@roomfinch.test", standin::kDemoPassword));
+    SetSitePauseHook([](const SiteSearchContext&, std::chrono::milliseconds) {});
+    dlg_.AliasMap.Set("17-1001", "Desert Rose Hotel and Casino");
+    dlg_.AliasMap.Set("17-1010", "");
+    dlg_.m_bWatchList = 1;
+    dlg_.m_nMaxSiteThreads = 2;
+    std::vector<std::shared_ptr<SiteSearchContext>> slots;
+    for (int i = 0; i < 3; ++i) {
+        auto ctx = std::make_shared<SiteSearchContext>();
+        ctx->nTravelSiteID = 17;
+        ctx->szSiteName = "No engine here";
+        ctx->hWndNotify = view_.Target();
+        ctx->nSearchGeneration = 6;
+        slots.push_back(ctx);
+    }
+    dlg_.m_ppSiteContexts->Replace(slots);
+    dlg_.m_nOutstandingSites = 3;  // as the site map left it
+    PrepareSearchLog(6, false);
+    dlg_.SendSearchLog();
+    ASSERT_TRUE(DeliverNext());
+    EXPECT_EQ(dlg_.m_nSitesRunning, 2);
+    EXPECT_EQ(dlg_.m_nNextSite, 2);
+    // The watch-list hotels with a name on the site.
+    EXPECT_EQ(slots[0]->ppHotelNames, std::vector<std::string>{"Desert Rose Hotel and Casino"});
+    // The two started sites report their end; the third waits for a free connection.
+    Settle();
+    std::set<int> done;
+    for (Message& m : view_.target.Drain())
+        if (m.id == WM_SITE_SEARCH_DONE) done.insert(m.contextId);
+    EXPECT_EQ(done, (std::set<int>{slots[0]->nContextId, slots[1]->nContextId}));
+    SetSitePauseHook({});
+}
+
 TEST_F(SessionDlgTest, AnswerOfAnEarlierSearchStartsNothing) {
     ASSERT_TRUE(LogIn("demo@roomfinch.test", standin::kDemoPassword));
     PrepareSearchLog(3, false);
@@ -156,8 +194,8 @@ TEST_F(SessionDlgTest, FailedCallPostsAnEmptyReply) {
 
 TEST_F(SessionDlgTest, HeartbeatRunsOnTheClockAndShowsEachMessageOnce) {
     ASSERT_TRUE(LogInAsGuest());
-    service_.SetHeartbeatMessages({{11, "", 1, "Hello %FIRSTNAME% %LASTNAME%!\\nSee\\tyou.", "http://127.0.0.1/news",
-                                    "n/a"}});
+    service_.SetHeartbeatMessages(
+        {{11, "", 1, "Hello %FIRSTNAME% %LASTNAME%!\\nSee\\tyou.", "http://127.0.0.1/news", "n/a"}});
     dlg_.m_nHeartbeatTimer = view_.Timers().SetTimer(kHeartbeatTimer, kHeartbeatPeriodMs);
     view_.scheduler.Advance(kHeartbeatPeriodMs - 1);
     Settle();
@@ -195,6 +233,32 @@ TEST_F(SessionDlgTest, NothingIsSentWithoutASession) {
     dlg_.SendLogoff();
     Settle();
     EXPECT_TRUE(service_.Calls().empty());
+}
+
+TEST_F(SessionDlgTest, ResultLogCarriesTheSiteStatistics) {
+    ASSERT_TRUE(LogIn("demo@roomfinch.test", standin::kDemoPassword));
+    HotelRatesModel rates(&dlg_);
+    rates.m_nSiteColumns = 2;
+    dlg_.m_pRatesTab = &rates;
+    dlg_.SlotSites.SetInt("0", 17);
+    dlg_.SlotSites.SetInt("1", 30);
+    // Hotel 1: both sites at 100 (a tie). Hotel 2: only site 30. Hotel 3: no rate.
+    const double totals[3][2] = {{100, 100}, {0, 80}, {0, 0}};
+    for (int h = 0; h < 3; ++h) {
+        std::unique_ptr<HotelResult> r = HotelResult::Make(1001 + h, 2, 1);
+        for (int k = 0; k < 2; ++k) r->Slot(k)->dTotal = totals[h][k];
+        r->dLowestPrice = h == 0 ? 100 : (h == 1 ? 80 : 0);
+        dlg_.ResultTable.Add(std::move(r));
+    }
+    dlg_.m_nSearchID = 5007;
+    dlg_.SendSearchResultsLog(true);
+    Settle();
+    ASSERT_EQ(CallsOf("rf_searchresultsex2.asp"), 1u);
+    EXPECT_EQ(
+        service_.CallsOf("rf_searchresultsex2.asp")[0].target,
+        "/Roomfinch/Scripts/License/RF_SearchResultsEx2.asp?UserID=2001&SessionID=" + dlg_.UserInfo.Get("SessionID") +
+            "&SearchID=5007&SearchCanceled=1&HotelsFound=3&Travelsites=2&T1=17&H1=1&C1=1&T2=30&H2=2&C2=2");
+    dlg_.m_pRatesTab = nullptr;
 }
 
 TEST_F(SessionDlgTest, LogoffEndsTheSession) {

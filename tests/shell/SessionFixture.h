@@ -19,8 +19,8 @@
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
-#include "tools/standin/service/ServiceStandIn.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/service/ServiceStandIn.h"
 
 namespace rf::test {
 
@@ -80,6 +80,20 @@ public:
     int result = -1;
 };
 
+// Runs one login through the model: the typed values, the login thread, and the reply handed to the
+// model; true when a reply came and was handled.
+inline bool RunLogin(LoginModel& model, RecordingLoginView& view, const std::string& email,
+                     const std::string& password) {
+    model.m_strEmail = email;
+    model.m_strPassword = password;
+    if (!model.OnOK()) return false;
+    Message reply;
+    if (!view.target.WaitNext(reply, std::chrono::seconds(10))) return false;
+    EXPECT_EQ(reply.id, WM_LOGIN_REPLY);
+    model.OnLoginReply(reply.Take<LoginReply>());
+    return true;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,14 +127,7 @@ protected:
 
     // Runs a login with the typed values; true when a reply came and was handled.
     bool LogIn(const std::string& email, const std::string& password) {
-        model_.m_strEmail = email;
-        model_.m_strPassword = password;
-        if (!model_.OnOK()) return false;
-        Message reply;
-        if (!loginView_.target.WaitNext(reply, std::chrono::seconds(10))) return false;
-        EXPECT_EQ(reply.id, WM_LOGIN_REPLY);
-        model_.OnLoginReply(reply.Take<LoginReply>());
-        return true;
+        return RunLogin(model_, loginView_, email, password);
     }
     bool LogInAsGuest() { return LogIn("", ""); }
 

@@ -1,5 +1,3 @@
-#include "tools/standin/service/ServiceStandIn.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,8 +7,11 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
+#include "search/SiteNames.h"
+#include "search/SiteSearchThread.h"
 #include "shell/ImplementationSettings.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/service/ServiceStandIn.h"
 
 using namespace rf;
 using namespace rf::standin;
@@ -32,8 +33,8 @@ protected:
     // The whole reply of a GET to the stand-in: headers, an empty line, the body.
     std::string Get(const std::string& path) {
         std::string reply;
-        if (HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", path.c_str(), "", "", "", &reply, true, false, "",
-                        80, nullptr, false, 1, true, false, false, false) != 0)
+        if (HttpRequest("127.0.0.1", standIn_.PlainPort(), "GET", path.c_str(), "", "", "", &reply, true, false, "", 80,
+                        nullptr, false, 1, true, false, false, false) != 0)
             return "failed";
         return reply;
     }
@@ -81,15 +82,16 @@ TEST_F(ServiceStandInTest, RepliesOrderTheirKeysForTheUnanchoredSearch) {
     ASSERT_GT(session, 0);
     const std::string ids = "UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session);
     ExpectKeysFoundAtTheirLines(Script("RF_HeartbeatEx.asp?" + ids));
-    ExpectKeysFoundAtTheirLines(Script("RF_AddSearchLog2.asp?UserID=" + FormatInt(user) +
-                                       "&ArrivalDate=03/18/2024&Nights=1&Adults=1&Children=0&Beds=1&Rooms=1&SessionID=" +
-                                       FormatInt(session) + "&LocationID=1&QuickSearch=1"));
+    ExpectKeysFoundAtTheirLines(
+        Script("RF_AddSearchLog2.asp?UserID=" + FormatInt(user) +
+               "&ArrivalDate=03/18/2024&Nights=1&Adults=1&Children=0&Beds=1&Rooms=1&SessionID=" + FormatInt(session) +
+               "&LocationID=1&QuickSearch=1"));
     ExpectKeysFoundAtTheirLines(Script("RF_GetRFLMapEx.asp?LocationID=1&UserID=" + FormatInt(user) + "&Hotelier=1"));
     ExpectKeysFoundAtTheirLines(Script("RF_GetLocation.asp?LocationID=1"));
     ExpectKeysFoundAtTheirLines(Script("RF_GetLocationVersion.asp?LocationID=1"));
-    ExpectKeysFoundAtTheirLines(Script("RF_AddBookingLog.asp?UserID=" + FormatInt(user) +
-                                       "&SearchID=5001&TravelSiteID=17&HotelID=1001&Cost=99.00&SessionID=" +
-                                       FormatInt(session)));
+    ExpectKeysFoundAtTheirLines(
+        Script("RF_AddBookingLog.asp?UserID=" + FormatInt(user) +
+               "&SearchID=5001&TravelSiteID=17&HotelID=1001&Cost=99.00&SessionID=" + FormatInt(session)));
 }
 
 TEST_F(ServiceStandInTest, ScriptsAreMatchedWithoutRegardToCase) {
@@ -104,15 +106,15 @@ TEST_F(ServiceStandInTest, SessionScriptsCheckThatUserAndSessionBelongTogether) 
     auto [guestUser, guestSession] = LogIn("_gvxq_", "_gvxq_");
     ASSERT_NE(session, guestSession);
     auto heartbeat = [&](int u, int s) {
-        return GetReplyValue("Success", Script("RF_HeartbeatEx.asp?UserID=" + FormatInt(u) + "&SessionID=" +
-                                               FormatInt(s)));
+        return GetReplyValue("Success",
+                             Script("RF_HeartbeatEx.asp?UserID=" + FormatInt(u) + "&SessionID=" + FormatInt(s)));
     };
     EXPECT_EQ(heartbeat(user, session), "1");
     EXPECT_EQ(heartbeat(user, guestSession), "0");
     EXPECT_EQ(heartbeat(guestUser, 0), "0");
     EXPECT_EQ(service_.OpenSessions(), 2);
-    EXPECT_EQ(GetReplyValue("Success", Script("RF_Logoff.asp?UserID=" + FormatInt(user) + "&SessionID=" +
-                                              FormatInt(session))),
+    EXPECT_EQ(GetReplyValue("Success",
+                            Script("RF_Logoff.asp?UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session))),
               "1");
     EXPECT_EQ(heartbeat(user, session), "0");
     EXPECT_EQ(service_.OpenSessions(), 1);
@@ -166,8 +168,8 @@ TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) 
 
 TEST_F(ServiceStandInTest, SearchLogGivesSearchIdsUnlessWithheld) {
     auto [user, session] = LogIn("demo@roomfinch.test", kDemoPassword);
-    const std::string log = "RF_AddSearchLog2.asp?UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session) +
-                            "&LocationID=1";
+    const std::string log =
+        "RF_AddSearchLog2.asp?UserID=" + FormatInt(user) + "&SessionID=" + FormatInt(session) + "&LocationID=1";
     service_.WithholdSearchIds(1);
     EXPECT_EQ(GetReplyValue("SearchID", Script(log)), "0");
     std::string first = GetReplyValue("SearchID", Script(log));
@@ -184,8 +186,11 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
         EXPECT_TRUE(siteIds.insert(d.sites.Get(r, "TravelSiteID")).second) << "TravelSiteID twice";
         EXPECT_TRUE(names.insert(d.sites.Get(r, "Name")).second) << d.sites.Get(r, "Name");
     }
-    EXPECT_EQ(names.size(), 42u);
-    for (const char* fixed : {"LodgingCom", "PlacesToStay", "JazzNetHotels", "1800NYHotels", "Travelweb", " Direct"})
+    // Every name the dispatcher knows, spelt as it spells them.
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kSiteKeyCount));
+    for (const SiteDispatchEntry& e : kSiteDispatchTable) EXPECT_EQ(names.count(e.key), 1u) << e.key;
+    for (const char* fixed : {kSiteNameLodgingCom, kSiteNamePlacesToStay, kSiteNameJazzNetHotels, kSiteName1800NYHotels,
+                              kSiteNameTravelweb})
         EXPECT_EQ(names.count(fixed), 1u) << fixed;
     for (const DemoHotel& h : Demo().hotels) hotels.insert(FormatInt(h.hotelId));
     for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) {
@@ -199,7 +204,8 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
 TEST_F(ServiceStandInTest, ServesTheWebPagesOnItsOwnAddress) {
     EXPECT_EQ(service_.WebBase(), "http://127.0.0.1:" + FormatInt(standIn_.PlainPort()));
     for (const char* path : {"/Roomfinch/Login.asp", "/Roomfinch/RoomfinchConsumer.html", "/Help_FAQ.asp",
-                             "/Roomfinch/ProgressWindow.html", "/MyAccount_Register.asp"})
+                             "/Roomfinch/ProgressWindow.html", "/MyAccount_Register.asp", "/Coupons/GoldenPalm.html",
+                             "/Hotels/1001.html", "/Partners/Airfare.asp"})
         EXPECT_NE(Get(path).find("<html>"), std::string::npos) << path;
     EXPECT_NE(Get("/Roomfinch/Templates/ResultsBody.html").find("<%Hotel.Name%>"), std::string::npos);
     EXPECT_NE(Get("/Images/Hotels/Thumbnails/1001.jpg").find("GIF89a"), std::string::npos);

@@ -1,13 +1,13 @@
 // The login window and the Message dialog under Xvfb, against the in-process stand-in service.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <cstdlib>
 
 #include "foundation/HttpClient.h"
 #include "platform/ConfFile.h"
@@ -59,9 +59,8 @@ protected:
     std::unique_ptr<CLoginDlg> Open() {
         auto dlg = std::make_unique<CLoginDlg>(nullptr, &mainDlg);
         dlg->Model().m_strFolder = folder;
-        dlg->SetMessageHook([this](const std::string& text, const std::string& caption) {
-            messages.push_back(caption + "|" + text);
-        });
+        dlg->SetMessageHook(
+            [this](const std::string& text, const std::string& caption) { messages.push_back(caption + "|" + text); });
         dlg->Model().OnInitDialog();
         dlg->Show();
         rf::PumpFor(50ms);
@@ -95,7 +94,8 @@ TEST_F(LoginWindow, FilledInAndSubmittedItLogsIn) {
     const std::string shot = folder + "login.png";
     ASSERT_TRUE(rf::SaveScreenshot(shot, dlg.get()));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.02);
-    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS")) rf::SaveScreenshot(std::string(keep) + "/login.png", dlg.get());
+    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
+        rf::SaveScreenshot(std::string(keep) + "/login.png", dlg.get());
     Press(dlg->LogInButton());
     EXPECT_FALSE(dlg->LogInButton()->IsEnabled());
     EXPECT_FALSE(dlg->EmailEdit()->IsEnabled());

@@ -2,6 +2,7 @@
 // tabs, a screenshot, and the close sequence.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/webview.h>
 
@@ -12,7 +13,12 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "platform/ConfFile.h"
+#include "platform/Threads.h"
+#include "shell/ImplementationSettings.h"
+#include "shell/ui/LoginDlg.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/service/ServiceStandIn.h"
 
 using namespace std::chrono_literals;
 
@@ -23,30 +29,54 @@ bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        rf::Settings().Clear();
         ResetGlobals();
         rf::InitResourcesOnce();
         folder = rf::MakePrivateTempFolder();
         ::setenv("ROOMFINCH_HOME", folder.c_str(), 1);
         g_strProgramFolder = folder;
-        standIn.Handle("*", "/banner.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(
-                "<html><body style='margin:0;background:#1d4f91;color:white;font:bold 28px sans-serif'>"
-                "<div style='padding:14px'>Roomfinch Pro</div></body></html>",
-                "text/html");
-        });
-        ASSERT_TRUE(standIn.Start()) << standIn.Error();
-        g_strMainURL = "http://127.0.0.1:" + std::to_string(standIn.PlainPort()) + "/banner.html";
+        // The stand-in service, reached over plain HTTP on its loopback port.
+        ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service.Error();
+        service.Register(standIn);
+        rf::standin::StandInOptions options;
+        options.tlsPort = -1;
+        ASSERT_TRUE(standIn.Start(options)) << standIn.Error();
+        g_strServiceHost = "127.0.0.1";
+        g_nServicePort = standIn.PlainPort();
+        g_bServiceSsl = 0;
+        rf::Settings().Set(rf::setting::kServiceWebSite, service.WebBase());
     }
     void TearDown() override {
         CMainFrame::SetLoginRunner({});
+        rf::WorkerThreads::Instance().CancelAndJoinAll(10s);
         standIn.Stop();
         rf::RemoveTree(folder);
         ::unsetenv("ROOMFINCH_HOME");
+        rf::Settings().Clear();
         ResetGlobals();
+    }
+
+    // Presses LogIn of the login window with empty fields (a guest) once it shows.
+    void LogInAsGuestWhenAsked() {
+        CMainFrame::SetLoginRunner(RunLoginWindow);
+        pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* login = dynamic_cast<CLoginDlg*>(w);
+                if (!login || !login->IsShown() || pressed || !login->LogInButton()->IsEnabled()) continue;
+                pressed = true;
+                wxCommandEvent click(wxEVT_BUTTON, login->LogInButton()->GetId());
+                click.SetEventObject(login->LogInButton());
+                login->LogInButton()->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        pressTimer.Start(100);
     }
 
     std::string folder;
     rf::standin::StandIn standIn;
+    rf::standin::ServiceStandIn service{rf::standin::Demo()};
+    wxTimer pressTimer;
+    bool pressed = false;
     // The test program runs no main loop: an active loop lets the pumping dispatch the display's
     // events, so the window is mapped and drawn.
     wxGUIEventLoop loop;
@@ -56,13 +86,14 @@ protected:
 }  // namespace
 
 TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
-    // A guest login as the login reply leaves the session.
-    CMainFrame::SetLoginRunner([](wxWindow*, CRoomfinchDlg& dlg, rf::LoginSession& s) {
-        dlg.UserInfo.ParseAssignments("UserID=0|SessionID=31|DemoUser=TRUE", '|');
-        s.result = 1;
-    });
+    LogInAsGuestWhenAsked();
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
+    pressTimer.Stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(frame->Dlg().UserInfo.GetBool("DemoUser") || frame->Dlg().UserInfo.GetInt("DemoUser") != 0);
+    EXPECT_GT(frame->Dlg().UserInfo.GetInt("SessionID"), 0);
+    EXPECT_FALSE(frame->Dlg().TravelSites.IsEmpty());
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
     frame->SetSize(40, 40, 1100, 800);
 
@@ -99,6 +130,9 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     EXPECT_EQ(h, frame->GetSize().GetHeight());
     EXPECT_GT(nonBlank, 0.05);
 
+    // The banner came from the stand-in's loopback address that the login reply gave.
+    EXPECT_NE(frame->Banner()->GetCurrentURL().Find("127.0.0.1"), wxNOT_FOUND) << frame->Banner()->GetCurrentURL();
+
     // Closing is refused while sites search; afterwards it runs the close sequence.
     frame->Dlg().m_nOutstandingSites = 1;
     EXPECT_FALSE(frame->Close());
@@ -114,9 +148,23 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
 }
 
 TEST_F(MainWindow, ALoginThatIsNotCompletedEndsTheWindow) {
-    CMainFrame::SetLoginRunner([](wxWindow*, CRoomfinchDlg&, rf::LoginSession& s) { s.result = 0; });
+    // The user presses Exit in the login window.
+    CMainFrame::SetLoginRunner(RunLoginWindow);
+    pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* login = dynamic_cast<CLoginDlg*>(w);
+            if (!login || !login->IsShown() || pressed) continue;
+            pressed = true;
+            wxCommandEvent click(wxEVT_BUTTON, login->ExitButton()->GetId());
+            click.SetEventObject(login->ExitButton());
+            login->ExitButton()->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    pressTimer.Start(100);
     auto* frame = new CMainFrame;
     EXPECT_FALSE(frame->Dlg().OnInitDialog(*frame));
+    pressTimer.Stop();
+    EXPECT_TRUE(pressed);
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 3s));
     EXPECT_FALSE(Exists(folder + "Roomfinch.dat"));
 }

@@ -135,9 +135,10 @@ std::string Page(const std::string& title, const std::string& body) {
 
 // A 1 x 1 transparent GIF for the images.
 const std::string& PixelGif() {
-    static const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00"
-                                 "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
-                                 43);
+    static const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00"
+        "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+        43);
     return gif;
 }
 
@@ -150,10 +151,18 @@ std::string PasswordSettingOf(std::string_view email) { return "StandIn.Password
 bool ServiceData::Load(const std::string& folder, std::string* error) {
     const std::string dir = folder + "service/";
     const std::pair<const char*, DataTable*> tables[] = {
-        {"users.txt", &users},           {"watchlist.txt", &watchList},      {"sites.txt", &sites},
-        {"partnerkeys.txt", &partnerKeys}, {"currencies.txt", &currencies},  {"amenities.txt", &amenities},
-        {"events.txt", &events},         {"websites.txt", &websites},        {"pois.txt", &pointsOfInterest},
-        {"hotelwebsites.txt", &hotelWebsites}, {"sitemap.txt", &siteMap},    {"coupons.txt", &coupons},
+        {"users.txt", &users},
+        {"watchlist.txt", &watchList},
+        {"sites.txt", &sites},
+        {"partnerkeys.txt", &partnerKeys},
+        {"currencies.txt", &currencies},
+        {"amenities.txt", &amenities},
+        {"events.txt", &events},
+        {"websites.txt", &websites},
+        {"pois.txt", &pointsOfInterest},
+        {"hotelwebsites.txt", &hotelWebsites},
+        {"sitemap.txt", &siteMap},
+        {"coupons.txt", &coupons},
         {"hotel-extras.txt", &hotelExtras},
     };
     for (const auto& [file, table] : tables)
@@ -179,8 +188,10 @@ ServiceStandIn::~ServiceStandIn() = default;
 bool ServiceStandIn::Load(const std::string& dataFolder) { return data_.Load(dataFolder, &error_); }
 
 std::string ServiceStandIn::WebBase() const {
-    if (!standIn_) return "http://127.0.0.1";
-    return "http://" + standIn_->BindAddress() + ":" + rf::FormatInt(standIn_->PlainPort());
+    // A stand-in bound to every address is reached on the loopback address.
+    std::string address = standIn_ ? standIn_->BindAddress() : std::string("127.0.0.1");
+    if (address.empty() || address == "0.0.0.0" || address == "::") address = "127.0.0.1";
+    return "http://" + address + (standIn_ ? ":" + rf::FormatInt(standIn_->PlainPort()) : std::string());
 }
 
 std::string ServiceStandIn::Web(std::string text) const {
@@ -190,15 +201,15 @@ std::string ServiceStandIn::Web(std::string text) const {
 
 namespace {
 const std::vector<std::string> kLocationColumns = {
-    "LocationID", "Name",      "State",    "Country", "Version",  "TaxRate",  "CurrencyExchangeRate",
+    "LocationID", "Name",          "State",    "Country",   "Version", "TaxRate",  "CurrencyExchangeRate",
     "HaveMap",    "HaveAmenities", "Latitude", "Longitude", "MapCity", "MapState", "MapCountry"};
 }  // namespace
 
 std::vector<std::string> ServiceStandIn::LocationRow() const {
     const DemoLocation& l = demo_.location;
-    return {rf::FormatInt(l.locationId), l.name, l.state, l.country, l.version, rf::FormatDouble(l.taxRate, 6),
-            "1.000000", "1", "1", rf::FormatDouble(l.latitude, 6), rf::FormatDouble(l.longitude, 6), l.name,
-            l.state, l.country};
+    return {rf::FormatInt(l.locationId),      l.name,     l.state, l.country, l.version,
+            rf::FormatDouble(l.taxRate, 6),   "1.000000", "1",     "1",       rf::FormatDouble(l.latitude, 6),
+            rf::FormatDouble(l.longitude, 6), l.name,     l.state, l.country};
 }
 
 void ServiceStandIn::Record(const httplib::Request& req, std::string_view script) {
@@ -287,8 +298,7 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     reply.Table("AmenitiesHeader", "Amenities", "Amenity", data_.amenities);
     reply.Table("CurrencyRateHeader", "CurrencyRates", "CurrencyRate", data_.currencies);
     reply.Table("TravelSiteHeader", "TravelSites", "TravelSite", WithWeb(data_.sites));
-    reply.Table("DistributionPartnerKeyHeader", "DistributionPartnerKeys", "DistributionPartnerKey",
-                data_.partnerKeys);
+    reply.Table("DistributionPartnerKeyHeader", "DistributionPartnerKeys", "DistributionPartnerKey", data_.partnerKeys);
     reply.Table("LocationHeader", "Locations", "Location", kLocationColumns, {LocationRow()});
     std::vector<std::vector<std::string>> watched;
     for (std::size_t w : RowsWhere(data_.watchList, "UserID", rf::FormatInt(userId)))
@@ -378,9 +388,9 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         return reply.Text();
     }
     static const std::vector<std::string> columns = {
-        "HotelID",       "LocationID", "Name",  "Address",  "City",      "State",   "Zip",         "Country",
-        "LocalPhone",    "TollFreePhone", "Fax", "URL",     "Class",     "Latitude", "Longitude",  "Enabled",
-        "ThumbnailURL",  "Amenities"};
+        "HotelID", "LocationID", "Name",       "Address",       "City",         "State",
+        "Zip",     "Country",    "LocalPhone", "TollFreePhone", "Fax",          "URL",
+        "Class",   "Latitude",   "Longitude",  "Enabled",       "ThumbnailURL", "Amenities"};
     std::vector<std::vector<std::string>> hotels;
     std::vector<int> hotelIds;
     for (const DemoHotel& h : demo_.hotels) {
@@ -471,13 +481,16 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     standIn_ = &standIn;
     // Each script answers on every host: the client reaches the service under its host setting
     // (routed to the stand-in) or under the stand-in's own address.
-    auto script = [this, &standIn, keepAlive](const char* name, std::function<std::string(const httplib::Request&)> answer) {
+    // The service host is registered as well, so that the TLS certificate names it.
+    const std::string serviceHost = rf::ShellSetting(rf::setting::kServiceHost);
+    auto script = [&](const char* name, std::function<std::string(const httplib::Request&)> answer) {
         std::string lower = rf::ToLower(name);
-        standIn.Handle("*", std::string(kScriptFolder) + lower,
-                       [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
-                           Record(req, lower);
-                           SendText(res, answer(req));
-                       });
+        Handler handler = [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
+            Record(req, lower);
+            SendText(res, answer(req));
+        };
+        standIn.Handle("*", std::string(kScriptFolder) + lower, handler);
+        standIn.Handle(serviceHost, std::string(kScriptFolder) + lower, handler);
     };
     auto success = [](const httplib::Request&) { return std::string("Success=1\r\n"); };
     script("RF_LoginEx257.asp", [this](const httplib::Request& req) { return LoginReply(req.params); });
@@ -525,8 +538,9 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
             SendText(res, Page(title, body), "text/html");
         };
     };
-    page("/Roomfinch/Login.asp", html("Roomfinch Pro", "<p>Log in with your e-mail address and password, "
-                                                       "or leave both empty to log in as a guest.</p>"));
+    page("/Roomfinch/Login.asp", html("Roomfinch Pro",
+                                      "<p>Log in with your e-mail address and password, "
+                                      "or leave both empty to log in as a guest.</p>"));
     page("/Roomfinch/RoomfinchConsumer.html", html("Roomfinch", "<p>Compare hotel rates across travel sites.</p>"));
     page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
     page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
@@ -541,6 +555,8 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/ShowMap.asp", html("Map", "<p>Map of the hotel.</p>"));
     page("/net/*", html("Roomfinch License", "<p>License agreement.</p>"));
     page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
+    page("/Coupons/*", html("Coupon", "<p>Show this page at the hotel's front desk.</p>"));
+    page("/Hotels/*", html("Hotel", "<p>The hotel's own web site.</p>"));
     page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
 }
 

@@ -31,7 +31,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "tools/standin/DemoData.h"
 
 namespace rf::standin {
@@ -46,19 +45,19 @@ std::string PasswordSettingOf(std::string_view email);
 // The service's own data set (tools/standin/data/service/), beside the demo city, its hotels and
 // each site's spelling of them (DemoData).
 struct ServiceData {
-    DataTable users;           // the login's User keys (Password excepted) plus Verified
-    DataTable watchList;       // UserID, HotelID (the hoteliers' HotelierHotels)
-    DataTable sites;           // TravelSites
-    DataTable partnerKeys;     // DistributionPartnerKeys: TravelSiteID, Key
-    DataTable currencies;      // CurrencyRates: CurrencyCode, CurrencyName, ConversionRate
-    DataTable amenities;       // Amenities: Amenity
-    DataTable events;          // SpecialEvents: LocationID, Description, StartDate, EndDate
-    DataTable websites;        // Websites (favourites): Name, URL
+    DataTable users;        // the login's User keys (Password excepted) plus Verified
+    DataTable watchList;    // UserID, HotelID (the hoteliers' HotelierHotels)
+    DataTable sites;        // TravelSites
+    DataTable partnerKeys;  // DistributionPartnerKeys: TravelSiteID, Key
+    DataTable currencies;   // CurrencyRates: CurrencyCode, CurrencyName, ConversionRate
+    DataTable amenities;    // Amenities: Amenity
+    DataTable events;       // SpecialEvents: LocationID, Description, StartDate, EndDate
+    DataTable websites;     // Websites (favourites): Name, URL
     DataTable pointsOfInterest;
-    DataTable hotelWebsites;   // LocationID, Hotel, SearchKey
-    DataTable siteMap;         // LocationID-TravelSiteID, SearchKey, SearchSeparator
-    DataTable coupons;         // HotelID, Source, URL
-    DataTable hotelExtras;     // HotelID, URL, ThumbnailURL, Amenities
+    DataTable hotelWebsites;  // LocationID, Hotel, SearchKey
+    DataTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
+    DataTable coupons;        // HotelID, Source, URL
+    DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
     std::string headerTemplate, bodyTemplate, footerTemplate;

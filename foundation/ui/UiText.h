@@ -1,0 +1,19 @@
+// Text at the edge of the user interface: the core keeps bytes as the peers send them
+// (Windows-1252), the widgets take wxString.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/strconv.h>
+
+#include <string>
+
+namespace rf {
+
+inline wxString FromBytes(const std::string& bytes) { return wxString(bytes.c_str(), wxCSConv("windows-1252")); }
+
+inline std::string ToBytes(const wxString& text) {
+    const wxCharBuffer b = text.mb_str(wxCSConv("windows-1252"));
+    return b.data() ? std::string(b.data()) : std::string();
+}
+
+}  // namespace rf
