@@ -230,6 +230,13 @@ void CMainFrame::CreateClientPanel() {
         ph->Destroy();
     }
     m_TabSheet = new CPropertySheetCustom(m_panel, wxID_ANY, r.GetPosition(), r.GetSize());
+    // Which of the two result pages was shown last.
+    m_TabSheet->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
+        wxWindow* shown = m_TabSheet->GetPage(static_cast<size_t>(e.GetSelection()));
+        if (shown && shown == PageWindow(Page::Results)) m_dlg->m_bResultsView = 1;
+        else if (shown && shown == PageWindow(Page::Rates)) m_dlg->m_bResultsView = 0;
+        e.Skip();
+    });
     // Nothing but the banner and the sheet shows until the start-up has placed the controls.
     for (wxWindow* w : m_panel->GetChildren())
         if (w != m_Banner && w != m_TabSheet) w->Hide();

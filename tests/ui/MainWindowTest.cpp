@@ -104,6 +104,11 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     EXPECT_EQ(sheet->GetPageText(1), "Side-by-Side");
     EXPECT_EQ(sheet->GetPageText(2), "Surf the Web");
     EXPECT_EQ(sheet->GetSelection(), 0);
+    EXPECT_EQ(frame->Dlg().m_bResultsView, 1);
+    sheet->SetSelection(1);
+    rf::PumpFor(20ms);
+    EXPECT_EQ(frame->Dlg().m_bResultsView, 0);  // the side-by-side page was shown last
+    sheet->SetSelection(0);
     EXPECT_EQ(sheet->GetPageToolTip(1), "See the results of your search here");
     // The guest cannot change a password; commands without their own window stay disabled.
     frame->RefreshMenuState();
