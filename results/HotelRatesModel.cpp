@@ -69,6 +69,7 @@ void HotelRatesModel::FillHotelList(bool watchList, const CNameValueList* watchH
     const int selectedRow = m_List.SelectedRow();
     const std::int64_t selectedHotel = selectedRow >= 0 ? m_List.ItemData(selectedRow) : 0;
     m_List.DeleteAllRows();
+    ClearDetailRows();
 
     ResultFilters filters = dlg;        // the rating, name and amenity filters of the main dialog ...
     filters.m_dPriceMax = m_dPriceMax;  // ... with this page's price and distance copies
@@ -84,13 +85,9 @@ void HotelRatesModel::FillHotelList(bool watchList, const CNameValueList* watchH
         if (IsHotelShown(dlg, *result, *hotel, filters, watchList, watchHotels)) AppendHotelRow(*result);
     }
     SortGrid();
-    if (selectedHotel != 0) {
-        const int row = m_List.FindRowByItemData(selectedHotel);
-        if (row >= 0) {
-            m_List.SetSelectedRow(row);
-            m_List.EnsureRowVisible(row);
-        }
-    }
+    const int row = selectedHotel != 0 ? m_List.FindRowByItemData(selectedHotel) : -1;
+    SelectGridRow(row);
+    if (row >= 0) m_List.EnsureRowVisible(row);
     if (dlg.m_pView) dlg.m_pView->RefreshGrid();
 }
 

@@ -1,20 +1,94 @@
-// The logic of the side-by-side page (CHotelRatesTab) without its widgets: the grid's model with
-// the cell texts of each hotel row, the page values the merge reads (all-cities flag, nights,
-// number of site columns, the page's copies of the price and distance filter), the refill of the
-// grid through the filters and its sort. The page owns the model and draws it; the main dialog
-// reaches it through m_pRatesTab.
+// The logic of the side-by-side page (CHotelRatesTab) without its widgets: the search criteria
+// (location choices, party, dates, watch list) and the Search command; the grid's model with the
+// cell texts of each hotel row, its site columns, the refill through the filters and the sort; the
+// detail list of the selected hotel; the filter buttons with the price caption and the per-site
+// statistics. The page (results/ui) owns the model and draws it; the main dialog reaches it through
+// m_pRatesTab. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/SystemTime.h"
 #include "results/ListModel.h"
 #include "shell/ResultFilters.h"
 
 class CNameValue;
 class CNameValueList;
 class CRoomfinchDlg;
+class HotelResultTable;
+class SelectDatesModel;
 struct HotelResult;
+
+// A drop-down list of the criteria: texts with one location record each, sorted without regard
+// to case when `sorted`, selection, enabled and shown.
+struct ChoiceModel {
+    struct Item {
+        std::string text;
+        CNameValue* data = nullptr;
+    };
+    std::vector<Item> items;
+    int selected = -1;
+    bool sorted = true;
+    bool enabled = true;
+    bool visible = true;
+
+    // Inserts in order (appends when not sorted); the index.
+    int Add(std::string text, CNameValue* data = nullptr);
+    // Index of the item whose text equals text ignoring case; -1.
+    int FindExact(std::string_view text) const;
+    // Selects the first item whose text starts with text ignoring case; its index, or -1 (the
+    // selection is then unchanged).
+    int SelectString(std::string_view text);
+    void Select(int index) { selected = index >= 0 && index < static_cast<int>(items.size()) ? index : -1; }
+    void Clear() {
+        items.clear();
+        selected = -1;
+    }
+    const std::string& SelectedText() const;
+    CNameValue* SelectedData() const;
+};
+
+// What a queued search of the search automation sets on the page before it searches.
+struct QueuedSearch {
+    int LocationID = 0;
+    int nAdvanceDays = 0;  // check-in = today + days
+    int nNights = 1;
+    int nAdults = 1;
+    std::uint8_t bAAA = 0, bSenior = 0, bAmex = 0, bCorporate = 0;
+    std::uint8_t bFullSearch = 0;  // 0: a quick search
+};
+
+// The seven filter buttons, left to right.
+enum FilterButton : int { kPriceFilter, kRatingFilter, kHotelFilter, kNameFilter, kWebsiteFilter, kDistanceFilter,
+                          kAmenityFilter, kFilterButtonCount };
+namespace rf::rates {
+// Control ids of the page (template 131).
+constexpr int kFilterButtonIds[kFilterButtonCount] = {1025, 1026, 1027, 1028, 1029, 1030, 1247};
+// The main dialog's command each button posts, and the name prefix of its faces ("PRICE" ->
+// "PRICE_ONU" ... "PRICE_OFFX").
+constexpr int kFilterCommands[kFilterButtonCount] = {32773, 32822, 32772, 32825, 32827, 32829, 32836};
+extern const char* const kFilterFaces[kFilterButtonCount];
+// Grid column captions and tips of the fixed columns, and the detail list's columns.
+constexpr int kFixedColumns = 9;
+}  // namespace rf::rates
+
+// What the page tells its window when the model changed outside the two lists.
+class HotelRatesObserver {
+public:
+    virtual ~HotelRatesObserver() = default;
+    // Choices, party, date texts, watch box, enabled states.
+    virtual void CriteriaChanged() {}
+    // Faces of the filter buttons and the price caption.
+    virtual void FilterButtonsChanged() {}
+    // The detail group's caption.
+    virtual void DetailsCaptionChanged() {}
+};
 
 class HotelRatesModel {
 public:
@@ -56,11 +130,103 @@ public:
     // Brings the selected row into view; returns it, or -1 when none is selected.
     int EnsureSelectionVisible();
 
-    // The result log's site statistics (results/HotelRatesStatistics.cpp): "Travelsites=<site
-    // columns>", then per slot i from 1 "&T<i>=<TravelSiteID>&H<i>=<hotels with a rate there>&C<i>=
-    // <hotels whose lowest total is that site's>".
+    // ==== criteria and the Search command (results/HotelRatesModelCriteria.cpp) ====
+    int m_nAdultsIndex = -1;  // adults = index + 1
+    int m_nBedsIndex = -1;    // beds = index + 1
+    int m_nChildrenIndex = -1;
+    int m_bUseWatchList = 0;
+    std::string m_strCheckIn, m_strCheckOut;      // "%d/%d/%d" month/day/year
+    SYSTEMTIME m_stCheckInDate{}, m_stCheckOutDate{};
+    int m_nSelectedLocationID = 0;
+    std::time_t m_ctToday = 0;                    // today at 12:00, from OnInitDialog
+    int m_bAAARate = 0, m_bSeniorRate = 0, m_bAmexRate = 0, m_bCorporateRate = 0;
+    std::uint8_t m_bCalendarsOpen = 0;
+    std::uint8_t m_bNotInitialized = 1;           // until OnInitDialog
+    ChoiceModel m_Countries, m_States, m_Cities, m_Adults, m_Children, m_Beds;
+    ChoiceModel m_PointsOfInterest;
+    // Enabled and shown states of the other criteria controls.
+    bool m_bSearchEnabled = true, m_bCalendarsEnabled = true, m_bWatchBoxEnabled = true, m_bWatchBoxVisible = true;
+    bool m_bWebsiteFilterEnabled = true;
+    // Runs the Select Dates dialog modally over the model; true for OK. Set by the page's window;
+    // without it the dialog cannot open.
+    std::function<bool(SelectDatesModel&)> m_fnRunSelectDates;
+    // Receives the dates when they change (the Flexible Search page sets it while it exists).
+    std::function<void(const SYSTEMTIME& from, const SYSTEMTIME& to)> m_fnFlexibleSearchDates;
+
+    // The page is made: takes the main dialog's saved location, party and dates.
+    void TakeDialogValues();
+    // The page's values that the settings file keeps go back to the main dialog (dates, party,
+    // location, sort, column widths).
+    void StoreSettingsValues();
+    // Initialisation: the grid's and the detail list's fixed columns, the location, dates, party,
+    // watch list, the points-of-interest choice and the filter buttons.
+    void OnInitDialog(std::time_t now);
+    void OnSetActive();
+    void SelectLocation(int locationId);
+    void FillCountries();
+    void FillStates();
+    void FillCities();
+    void OnCountryChange(int index);
+    void OnStateChange(int index);
+    void OnCityChange(int index);
+    void CheckCityAmenities();
+    void DisableLocationCombos();
+    void EnableLocationCombos();
+    void OnWatchList(bool checked);
+    void OnAdultsChange(int index);
+    void OnBedsChange(int index);
+    void OnChildrenChange(int index);
+    void SetAdults(int index);
+    void SetBeds(int index);
+    void SetChildren(int index);
+    // The dates of the two texts (at 12:00: year, month, day; other fields 0); false, and out
+    // unchanged, when the text does not parse.
+    bool GetCheckInDate(SYSTEMTIME* out) const;
+    bool GetCheckOutDate(SYSTEMTIME* out) const;
+    void SetDates(SYSTEMTIME checkIn, SYSTEMTIME checkOut);
+    void DisableCriteria();
+    void EnableCriteria();
+    void EnableAllCriteria();
+    // A date text got the focus: true when the page is to post its Calendars command.
+    bool OnDateEditFocus() const;
+    void OnCalendars();
+    void OnSearch();
+    // The Search command after g_bEstimateTotals: false when it did not start (long stay declined).
+    bool StartSearch();
+    bool StartQueuedSearch(const QueuedSearch& item);
+    void SendDatesToFlexibleSearch();
+
+    // ==== grid columns, detail list and sorting (results/HotelRatesModelGrid.cpp) ====
+    ListModel m_Details;                 // the detail list: row k = site slot k
+    std::string m_strDetailsCaption = "Details";
+    std::uint8_t m_bNavigateResultsPage = 0;
+    void BuildSiteColumns(int locationId, const SYSTEMTIME* checkIn, const SYSTEMTIME* checkOut);
+    void SaveColumnWidths();
+    // The grid's selection changed (the page's window calls it; so does every change the model
+    // makes itself).
+    void ShowHotelDetails();
+    void SortBy(int column);
+    // Selects a grid row (-1: none) and shows its details.
+    void SelectGridRow(int row);
+
+    // ==== filter buttons, price caption, site statistics (results/SiteStatistics.cpp) ====
+    std::array<bool, kFilterButtonCount> m_bFilterOn{};
+    std::string m_strPriceCaption;
+    void UpdateFilterButtons();
     std::string SiteStatistics() const;
+
+    void SetObserver(HotelRatesObserver* observer) { m_pObserver = observer; }
+
+private:
+    void CityChanged();
+    void TellCriteria();
+    void ClearDetailRows();
+    HotelRatesObserver* m_pObserver = nullptr;
 };
+
+// The statistics text of the result log: "Travelsites=%d" and per slot "&T%d=%d&H%d=%d&C%d=%d"
+// (slot number from 1, TravelSiteID, hotels priced, hotels where the site is the cheapest).
+std::string SiteStatisticsText(const HotelResultTable& table, int siteColumns, const CNameValue& slotSites);
 
 // The shown test for one result of the main dialog, its hotel record and a set of filters (the
 // main dialog's, or a page's copy of them).

@@ -9,6 +9,8 @@
 
 #include "platform/Messages.h"
 
+class SearchProgressModel;
+
 namespace rf {
 
 // Timer ids of the main window and their periods in milliseconds. The automation limit (6) has
@@ -88,6 +90,19 @@ public:
     virtual MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
                                       MessageButtons buttons = MessageButtons::Ok,
                                       MessageIcon icon = MessageIcon::Information) = 0;
+
+    // The window's title.
+    virtual void SetTitle(const std::string& title) { (void)title; }
+
+    // The search progress dialog over its model: made modeless with the main window as owner, its
+    // rows built (SearchProgressModel::BuildSiteRows), placed at the top right of the screen and
+    // shown. False when it cannot be made (a view without one cannot). Closing destroys the window;
+    // the model belongs to the main dialog.
+    virtual bool OpenProgressDialog(SearchProgressModel& model) {
+        (void)model;
+        return false;
+    }
+    virtual void CloseProgressDialog() {}
 
     // The Message dialog of a service message or of the map failure, modal: the text, a "Goto URL"
     // button when the URL is longer than 9 characters (captioned urlCaption unless that is empty or

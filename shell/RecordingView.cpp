@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "foundation/TextUtil.h"
+#include "search/SearchRunProgress.h"
+
 namespace rf {
 
 // ---- ManualScheduler ----
@@ -120,6 +123,27 @@ MessageAnswer RecordingView::ShowMessage(const std::string& text, const std::str
         return a;
     }
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+void RecordingView::SetTitle(const std::string& text) {
+    calls.push_back("SetTitle " + text);
+    title = text;
+}
+
+bool RecordingView::OpenProgressDialog(SearchProgressModel& model) {
+    if (progressDialogFails) {
+        calls.push_back("OpenProgressDialog failed");
+        return false;
+    }
+    model.BuildSiteRows(668, 262, 130);  // the template's size at 2 pixels per dialog unit
+    calls.push_back("OpenProgressDialog " + FormatInt(static_cast<long long>(model.m_Rows.size())));
+    progressDialog = &model;
+    return true;
+}
+
+void RecordingView::CloseProgressDialog() {
+    calls.push_back("CloseProgressDialog");
+    progressDialog = nullptr;
 }
 
 void RecordingView::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,

@@ -77,6 +77,12 @@ public:
     MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
                               MessageButtons buttons = MessageButtons::Ok,
                               MessageIcon icon = MessageIcon::Information) override;
+    void SetTitle(const std::string& title) override;
+    // Builds the model's rows as a window would and records "OpenProgressDialog <rows>"; fails
+    // (recording "OpenProgressDialog failed") while progressDialogFails is set.
+    bool OpenProgressDialog(SearchProgressModel& model) override;
+    void CloseProgressDialog() override;
+
     void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
                            bool showAutoClose) override;
     void PostClose() override { calls.push_back("PostClose"); }
@@ -88,13 +94,17 @@ public:
 
     // Every call but the timers', in order: "RefreshGridRows 3 1", "RefreshGrid", "CreatePage Map",
     // "RemovePage Map", "ActivatePage Map", "SetPageCaption Map <text>", "SetPageTip Map <text>",
-    // "SetStatusLine <text>", "ShowMessage <caption>|<text>", "BeginWaitCursor", "EndWaitCursor".
+    // "SetStatusLine <text>", "ShowMessage <caption>|<text>", "BeginWaitCursor", "EndWaitCursor",
+    // "SetTitle <text>", "OpenProgressDialog <rows>", "CloseProgressDialog".
     std::vector<std::string> calls;
     // Current state as the calls left it.
     std::set<Page> pages;
     Page activePage = Page::Rates;
     std::map<Page, std::string> captions, tips;
     std::string statusLine;
+    std::string title;
+    bool progressDialogFails = false;
+    SearchProgressModel* progressDialog = nullptr;  // the model of the open progress dialog
     int waitCursorDepth = 0;
     struct ShownMessage {
         std::string text, caption;

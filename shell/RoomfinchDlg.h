@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,7 @@
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
 #include "results/ResultTable.h"
+#include "search/SearchRun.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/ResultFilters.h"
@@ -274,6 +276,47 @@ public:
     std::uint8_t m_bSearchQuickSearch = 0;
     std::uint8_t m_bWatchList = 0;  // the search is limited to the watch list
 
+    // ==== search: search start and run (search/RoomfinchDlgSearch.cpp, search/RoomfinchDlgSearchRun.cpp) ====
+    // The Search command of the side-by-side page: the previous search's pages go and the site map
+    // of the chosen city is asked for on a worker thread.
+    void StartSearch();
+    // WM_SERVICE_GET_REPLY of the site map (the message's payload a ServiceReply): the search's
+    // sites, columns, contexts and progress dialog, and the search log. Always 0.
+    int OnLocationMapReply(rf::Message& msg);
+    // The steps of that reply once its success flag and body are read.
+    void OnLocationMap(bool success, const std::string& body);
+    // The first search-log answer with a SearchID has come and the location download that came
+    // with it is applied (the session's reply handler calls it then): the watch-list names go to
+    // the contexts, and the first site threads start.
+    void BeginSiteSearches();
+    // The messages of the site threads (WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE,
+    // WM_SITE_PAGE_DONE): those of an earlier search are dropped, the others handled. False for a
+    // message of another kind (nothing done).
+    bool OnSiteMessage(rf::Message& msg);
+    // A message of the current search (its generation is the current search's).
+    bool IsCurrentSearchMessage(const rf::Message& msg) const { return msg.generation == m_nSearchGeneration; }
+    int OnSiteSearchDone(rf::Message& msg);
+    int OnSiteReceiving(rf::Message& msg);
+    int OnSiteActivity(rf::Message& msg);
+    // Stop: every site is cancelled, those not started are dropped, the search ends at once.
+    void EndSearch();
+    // Refresh of site slot k: the running context is cancelled and a fresh copy searches again.
+    void RestartSiteSearch(int k);
+    // The number of context slots of the search.
+    int SiteContextCount() const { return m_ppSiteContexts ? m_ppSiteContexts->Count() : 0; }
+
+    // The search's generation: every context, site message and search log of a search carries it.
+    std::uint64_t m_nSearchGeneration = 0;
+    // Per slot, the id of the context whose end counts (0 once the slot's end is handled, or when
+    // the search has ended).
+    std::vector<int> m_SlotContextIds;
+    // The progress dialog's model while a search shows it (m_pProgressDlg points at it).
+    std::shared_ptr<SearchProgressModel> m_ProgressModel;
+    // Starts a site thread (StartSiteSearchThread; tests give their own).
+    rf::SiteThreadStarter m_fnStartSiteThread;
+    // The automation and maintenance steps of the search run (empty until those windows exist).
+    rf::SearchRunHooks m_SearchRunHooks;
+
     // ==== results: column maps of a search (keyed records) ====
     CNameValue SiteGridColumns;  // TravelSiteID -> grid column (9 + k)
     CNameValue SiteColumns;      // TravelSiteID -> slot k
@@ -315,8 +358,9 @@ public:
     // completed (the close sequence then does not run).
     bool OnInitDialog(rf::ShellWindow& window);
     // The close sequence. Refused (false, nothing done) while site searches are outstanding, unless
-    // the close cannot be refused (the session ends): every worker thread is then cancelled and
-    // joined first, as after Stop, before anything it reads is freed.
+    // the close cannot be refused (the session ends). Before anything a worker thread reads is
+    // freed, every worker is joined: given a short time to end by itself (not when the session
+    // ends), then cancelled and joined within a limit.
     bool OnClose(rf::ShellWindow& window, bool canVeto = true);
     // Deletes every "*.dbg" file of the program folder.
     void DeleteDebugFiles();

@@ -5,7 +5,6 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "results/HotelRatesModel.h"
-#include "search/SiteSearchThread.h"
 #include "shell/Globals.h"
 #include "shell/Login.h"
 #include "shell/RoomfinchDlg.h"
@@ -18,37 +17,6 @@ std::string ExpandEscapes(std::string text) {
     rf::ReplaceAll(text, "\\n", "\r\n");
     rf::ReplaceAll(text, "\\t", "\t");
     return text;
-}
-
-// The watch-list hotels' names on each context's site (the hotelier's searches of the watch list).
-void GiveContextsWatchListNames(CRoomfinchDlg& dlg) {
-    if (dlg.UserInfo.GetInt("Hotelier") != 1 || !dlg.m_bWatchList || !g_bHotelierPropertySearches) return;
-    dlg.m_ppSiteContexts->WithLock([&dlg](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {
-        for (const std::shared_ptr<SiteSearchContext>& ctx : slots) {
-            if (!ctx) continue;
-            ctx->ppHotelNames.clear();
-            for (CNameValue* hotel : dlg.HotelierHotelList) {
-                std::string name =
-                    dlg.AliasMap.Get(FormatServiceText("%d-%d", ctx->nTravelSiteID, hotel->GetInt("HotelID")));
-                if (!name.empty()) ctx->ppHotelNames.push_back(std::move(name));
-            }
-        }
-    });
-}
-
-// Starts the first site threads of the search, in slot order, up to the connection limit. A slot
-// that the end of the search has emptied or cancelled is passed over.
-void StartFirstSiteSearches(CRoomfinchDlg& dlg) {
-    dlg.m_nSitesRunning = 0;
-    dlg.m_nNextSite = 0;
-    const int count = dlg.m_ppSiteContexts->Count();
-    while (dlg.m_nNextSite < count && dlg.m_nSitesRunning < dlg.m_nMaxSiteThreads) {
-        std::shared_ptr<SiteSearchContext> ctx = dlg.m_ppSiteContexts->Get(dlg.m_nNextSite);
-        ++dlg.m_nNextSite;
-        if (!ctx || ctx->bCancel.load()) continue;
-        StartSiteSearchThread(std::move(ctx), dlg.m_ppSiteContexts);
-        ++dlg.m_nSitesRunning;
-    }
 }
 
 }  // namespace
@@ -139,8 +107,7 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
                 ApplyLocationBody(m_nLocationID, reply->locationVersion, reply->body);
                 if (m_pView) m_pView->EndWaitCursor();
             }
-            GiveContextsWatchListNames(*this);
-            StartFirstSiteSearches(*this);
+            BeginSiteSearches();
         }
     }
 

@@ -154,7 +154,7 @@ CMainFrame::CMainFrame()
         return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
     });
     // Exit posts the close, which runs the close sequence.
-    SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
+    SetCommandHandler(ID_EXIT, [this] { PostClose(); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -448,9 +448,12 @@ void CMainFrame::OnMessage(RfMessageEvent& e) {
 void CMainFrame::DispatchMessage(rf::Message& msg) {
     // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
     // WM_SHOW_TIPS waits for the tips window.
+    // The site threads' messages (offers, ends, first-rate and page signals); an earlier
+    // search's are dropped there.
+    if (m_dlg->OnSiteMessage(msg)) return;
     switch (msg.id) {
-        case WM_HOTEL_RATE:
-            m_dlg->OnHotelRate(msg);
+        case WM_SERVICE_GET_REPLY:
+            m_dlg->OnLocationMapReply(msg);
             break;
         case WM_SERVICE_REPLY:
             m_dlg->OnServiceReply(msg);

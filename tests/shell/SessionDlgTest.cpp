@@ -108,6 +108,7 @@ TEST_F(SessionDlgTest, FirstSearchIdStartsTheFirstSitesUpToTheLimit) {
         slots.push_back(ctx);
     }
     dlg_.m_ppSiteContexts->Replace(slots);
+    dlg_.m_nOutstandingSites = 3;  // as the site map left it
     PrepareSearchLog(6, false);
     dlg_.SendSearchLog();
     ASSERT_TRUE(DeliverNext());

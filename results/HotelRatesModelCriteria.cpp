@@ -1,0 +1,478 @@
+// The side-by-side page's search criteria and its Search command.
+#include <algorithm>
+#include <optional>
+
+#include "foundation/NameValue.h"
+#include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
+#include "results/DateDialog.h"
+#include "results/HotelRatesModel.h"
+#include "search/SearchRun.h"
+#include "shell/Globals.h"
+#include "shell/RoomfinchDlg.h"
+
+namespace {
+
+const std::string kNoText;
+
+// "%d/%d/%d": month/day/year without leading zeros.
+std::string DateText(const SYSTEMTIME& d) {
+    return rf::FormatInt(d.wMonth) + "/" + rf::FormatInt(d.wDay) + "/" + rf::FormatInt(d.wYear);
+}
+
+bool ParseDateText(const std::string& text, SYSTEMTIME* out) {
+    std::optional<CTime> t = ParseDate(text, 12);
+    if (!t) return false;
+    if (out) *out = rf::DateOf(*t);
+    return true;
+}
+
+// The text a location shows in each choice.
+std::string CountryText(const CNameValue& loc) {
+    const std::string country = loc.Get("Country");
+    return rf::EqualsNoCase(country, "USA") ? std::string("United States") : country;
+}
+std::string StateText(const CNameValue& loc) { return StateCodeToName(loc.Get("State")); }
+std::string CityText(const CNameValue& loc) {
+    std::string name = loc.Get("Name");
+    const std::size_t comma = name.find(',');
+    if (comma != std::string::npos && comma > 0) name.erase(comma);
+    return name;
+}
+
+bool IsOne(const CNameValue& rec, const char* key) { return rec.GetInt(key) == 1; }
+
+}  // namespace
+
+// ---- ChoiceModel ----
+
+int ChoiceModel::Add(std::string text, CNameValue* data) {
+    std::size_t at = items.size();
+    if (sorted) {
+        at = static_cast<std::size_t>(
+            std::upper_bound(items.begin(), items.end(), text,
+                             [](const std::string& t, const Item& i) { return rf::CompareNoCase(t, i.text) < 0; }) -
+            items.begin());
+    }
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), Item{std::move(text), data});
+    if (selected >= static_cast<int>(at)) ++selected;
+    return static_cast<int>(at);
+}
+
+int ChoiceModel::FindExact(std::string_view text) const {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (rf::EqualsNoCase(items[i].text, text)) return static_cast<int>(i);
+    return -1;
+}
+
+int ChoiceModel::SelectString(std::string_view text) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (rf::StartsWithNoCase(items[i].text, text)) {
+            selected = static_cast<int>(i);
+            return selected;
+        }
+    }
+    return -1;
+}
+
+const std::string& ChoiceModel::SelectedText() const {
+    return selected >= 0 && selected < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(selected)].text
+                                                                      : kNoText;
+}
+
+CNameValue* ChoiceModel::SelectedData() const {
+    return selected >= 0 && selected < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(selected)].data
+                                                                      : nullptr;
+}
+
+// ---- the page's values and the main dialog ----
+
+void HotelRatesModel::TellCriteria() {
+    if (m_pObserver) m_pObserver->CriteriaChanged();
+}
+
+void HotelRatesModel::TakeDialogValues() {
+    if (!m_pMainDlg) return;
+    m_nSelectedLocationID = m_pMainDlg->m_nLocationID;
+    m_nAdultsIndex = m_pMainDlg->m_nAdultsIndex;
+    m_nChildrenIndex = m_pMainDlg->m_nChildrenIndex;
+    m_nBedsIndex = m_pMainDlg->m_nBedsIndex;
+    m_stCheckInDate = m_pMainDlg->m_CheckIn;
+    m_stCheckOutDate = m_pMainDlg->m_CheckOut;
+}
+
+void HotelRatesModel::StoreSettingsValues() {
+    if (!m_pMainDlg) return;
+    CRoomfinchDlg& d = *m_pMainDlg;
+    d.m_nAdultsIndex = m_nAdultsIndex;
+    d.m_nChildrenIndex = m_nChildrenIndex;
+    d.m_nBedsIndex = m_nBedsIndex;
+    GetCheckInDate(&d.m_CheckIn);
+    GetCheckOutDate(&d.m_CheckOut);
+    // The chosen city is the location of the next start; while sites search the search's stays.
+    if (d.m_nOutstandingSites <= 0)
+        if (const CNameValue* city = m_Cities.SelectedData()) d.m_nLocationID = city->GetInt("LocationID");
+    d.m_nSortColumn = m_List.m_nSortColumn;
+    d.m_bSortAscending = m_List.m_bSortAscending ? 1 : 0;
+    for (int c = 0; c < rf::rates::kFixedColumns && c < m_List.ColumnCount(); ++c)
+        d.m_nColumnWidth[static_cast<std::size_t>(c)] = m_List.Column(c)->width;
+    SaveColumnWidths();
+}
+
+void HotelRatesModel::OnInitDialog(std::time_t now) {
+    // The grid's fixed columns and the detail list's first columns.
+    static const struct {
+        const char* caption;
+        int format;
+        const char* tip;
+    } kGrid[rf::rates::kFixedColumns] = {
+        {"Hotel", 0, "Name of the hotel"},
+        {nullptr, 2, "Book this hotel through the lowest priced website"},
+        {nullptr, 2, "Display the hotel's location on a map"},
+        {nullptr, 2, "Read and post reviews of this hotel"},
+        {"Rating", 2, "Rating of the hotel from 1 (low) to 5 (high)"},
+        {"City", 0, "City the hotel is located in"},
+        {"Distance From Center of Map", 2, "Distance to the center of the map (miles)"},
+        {"Best Total Price", 1, "Best total price found for each hotel"},
+        {"Savings Potential", 1, "Savings potential for each hotel"},
+    };
+    const std::string* buttonTexts[] = {&g_strBookButtonText, &g_strMapButtonText, &g_strReviewButtonText};
+    m_List.m_nSortColumn = m_pMainDlg ? m_pMainDlg->m_nSortColumn : 0;
+    m_List.m_bSortAscending = !m_pMainDlg || m_pMainDlg->m_bSortAscending != 0;
+    if (m_List.ColumnCount() == 0) {
+        for (int c = 0; c < rf::rates::kFixedColumns; ++c) {
+            const std::string caption = kGrid[c].caption ? kGrid[c].caption : *buttonTexts[c - 1];
+            const int width = m_pMainDlg ? m_pMainDlg->m_nColumnWidth[static_cast<std::size_t>(c)] : 50;
+            m_List.InsertColumn(c, caption, kGrid[c].format, width, kGrid[c].tip);
+        }
+    }
+    m_List.m_bHighlightRows = true;
+    m_Details.m_bHighlightRows = true;
+    if (m_Details.ColumnCount() == 0) {
+        m_Details.InsertColumn(0, "Website", 0, 90, "Website");
+        m_Details.InsertColumn(1, "Reward Points", 1, 90, "Roomfinch Reward Points for this booking");
+        m_Details.InsertColumn(2, "Cancellation Fees", 0, 95, "Cancellation Fees");
+    }
+    m_bNotInitialized = 0;
+
+    SelectLocation(m_nSelectedLocationID);
+
+    // Dates: the check-in is not before today, the check-out after the check-in.
+    const CTime today = rf::TodayNoon(now);
+    m_ctToday = today.GetTime();
+    CTime in = rf::NoonOf(m_stCheckInDate).value_or(today);
+    if (in < today) in = today;
+    CTime out = rf::NoonOf(m_stCheckOutDate).value_or(in);
+    if (out <= in) out = in + 86400LL;
+    m_strCheckIn = DateText(rf::DateOf(in));
+    m_strCheckOut = DateText(rf::DateOf(out));
+
+    // Party.
+    m_Adults.sorted = m_Children.sorted = m_Beds.sorted = false;
+    m_Adults.Clear();
+    m_Children.Clear();
+    m_Beds.Clear();
+    for (const char* t : {"1", "2", "3", "4"}) m_Adults.Add(t);
+    for (const char* t : {"0", "1", "2", "3", "4"}) m_Children.Add(t);
+    for (const char* t : {"1", "2"}) m_Beds.Add(t);
+    m_Adults.Select(m_nAdultsIndex);
+    m_Children.Select(m_nChildrenIndex);
+    m_Beds.Select(m_nBedsIndex);
+
+    // The watch list of a hotelier.
+    const CNameValue* user = m_pMainDlg ? &m_pMainDlg->UserInfo : nullptr;
+    if (user && IsOne(*user, "Hotelier")) {
+        m_bWatchBoxVisible = true;
+        const int hotelierLocation = user->GetInt("HotelierLocationID");
+        if (hotelierLocation > 0 && !m_pMainDlg->HotelierHotelList.IsEmpty()) {
+            SelectLocation(hotelierLocation);
+            m_bUseWatchList = 1;
+            m_bWatchBoxEnabled = true;
+            DisableLocationCombos();
+        } else {
+            m_bUseWatchList = 0;
+            m_bWatchBoxEnabled = false;
+            EnableLocationCombos();
+        }
+    } else {
+        m_bUseWatchList = 0;
+        m_bWatchBoxVisible = false;
+        EnableLocationCombos();
+    }
+
+    // Points of interest: filled per search.
+    m_PointsOfInterest.sorted = false;
+    m_PointsOfInterest.Clear();
+    m_PointsOfInterest.Add("Hotels near points of interest...");
+    m_PointsOfInterest.Select(0);
+    m_PointsOfInterest.enabled = false;
+
+    UpdateFilterButtons();
+    TellCriteria();
+}
+
+void HotelRatesModel::OnSetActive() {
+    if (m_pMainDlg) m_pMainDlg->m_bResultsView = 0;
+}
+
+// ---- location choices ----
+
+void HotelRatesModel::FillCountries() {
+    if (!m_Countries.items.empty() || !m_pMainDlg) return;
+    for (CNameValue* loc : m_pMainDlg->LocationList) {
+        std::string text = CountryText(*loc);
+        if (m_Countries.FindExact(text) < 0) m_Countries.Add(std::move(text), loc);
+    }
+}
+
+void HotelRatesModel::FillStates() {
+    m_States.Clear();
+    if (!m_pMainDlg) return;
+    const std::string country = m_Countries.SelectedText();
+    for (CNameValue* loc : m_pMainDlg->LocationList) {
+        if (!rf::EqualsNoCase(CountryText(*loc), country)) continue;
+        std::string text = StateText(*loc);
+        if (m_States.FindExact(text) < 0) m_States.Add(std::move(text), loc);
+    }
+}
+
+void HotelRatesModel::FillCities() {
+    m_Cities.Clear();
+    if (!m_pMainDlg) return;
+    const std::string country = m_Countries.SelectedText();
+    const std::string state = m_States.SelectedText();
+    for (CNameValue* loc : m_pMainDlg->LocationList) {
+        if (!rf::EqualsNoCase(CountryText(*loc), country) || !rf::EqualsNoCase(StateText(*loc), state)) continue;
+        std::string text = CityText(*loc);
+        if (m_Cities.FindExact(text) < 0) m_Cities.Add(std::move(text), loc);
+    }
+}
+
+void HotelRatesModel::SelectLocation(int locationId) {
+    const CNameValue* loc = m_pMainDlg ? m_pMainDlg->LocationList.FindByInt("LocationID", locationId) : nullptr;
+    FillCountries();
+    if (!loc || m_Countries.SelectString(CountryText(*loc)) < 0) m_Countries.Select(0);
+    FillStates();
+    if (!loc || m_States.SelectString(StateText(*loc)) < 0) m_States.Select(0);
+    FillCities();
+    if (!loc || m_Cities.SelectString(CityText(*loc)) < 0) m_Cities.Select(0);
+    m_nSelectedLocationID = locationId;
+    TellCriteria();
+}
+
+void HotelRatesModel::OnCountryChange(int index) {
+    m_Countries.Select(index);
+    FillStates();
+    m_States.Select(0);
+    FillCities();
+    m_Cities.Select(0);
+    CityChanged();
+}
+
+void HotelRatesModel::OnStateChange(int index) {
+    m_States.Select(index);
+    FillCities();
+    m_Cities.Select(0);
+    CityChanged();
+}
+
+void HotelRatesModel::OnCityChange(int index) {
+    m_Cities.Select(index);
+    CityChanged();
+}
+
+void HotelRatesModel::CityChanged() {
+    CheckCityAmenities();
+    // The Flexible Search page, and the results page, follow the city when they exist; neither
+    // exists yet in this program, so m_nSelectedLocationID keeps its value until SelectLocation,
+    // the date dialog or the next start-up.
+    TellCriteria();
+}
+
+void HotelRatesModel::CheckCityAmenities() {
+    const CNameValue* city = m_Cities.SelectedData();
+    if (!city || !m_pMainDlg || city->GetInt("HaveAmenities") != 0) return;
+    for (CNameValue* amenity : m_pMainDlg->AmenityList) amenity->SetBool("Selected", 0);
+    UpdateFilterButtons();
+}
+
+void HotelRatesModel::DisableLocationCombos() {
+    m_Countries.enabled = m_States.enabled = m_Cities.enabled = false;
+    TellCriteria();
+}
+
+void HotelRatesModel::EnableLocationCombos() {
+    m_Countries.enabled = m_States.enabled = m_Cities.enabled = true;
+    TellCriteria();
+}
+
+void HotelRatesModel::OnWatchList(bool checked) {
+    if (!m_pMainDlg || !IsOne(m_pMainDlg->UserInfo, "Hotelier")) return;
+    m_bUseWatchList = checked ? 1 : 0;
+    if (checked) {
+        SelectLocation(m_pMainDlg->UserInfo.GetInt("HotelierLocationID"));
+        DisableLocationCombos();
+        CheckCityAmenities();
+    } else {
+        EnableLocationCombos();
+    }
+}
+
+// ---- party ----
+
+void HotelRatesModel::OnAdultsChange(int index) {
+    m_Adults.Select(index);
+    m_nAdultsIndex = m_Adults.selected;
+}
+void HotelRatesModel::OnBedsChange(int index) {
+    m_Beds.Select(index);
+    m_nBedsIndex = m_Beds.selected;
+}
+void HotelRatesModel::OnChildrenChange(int index) {
+    m_Children.Select(index);
+    m_nChildrenIndex = m_Children.selected;
+}
+void HotelRatesModel::SetAdults(int index) {
+    m_nAdultsIndex = index;
+    m_Adults.Select(index);
+    TellCriteria();
+}
+void HotelRatesModel::SetBeds(int index) {
+    m_nBedsIndex = index;
+    m_Beds.Select(index);
+    TellCriteria();
+}
+void HotelRatesModel::SetChildren(int index) {
+    m_nChildrenIndex = index;
+    m_Children.Select(index);
+    TellCriteria();
+}
+
+// ---- dates ----
+
+bool HotelRatesModel::GetCheckInDate(SYSTEMTIME* out) const { return ParseDateText(m_strCheckIn, out); }
+bool HotelRatesModel::GetCheckOutDate(SYSTEMTIME* out) const { return ParseDateText(m_strCheckOut, out); }
+
+void HotelRatesModel::SetDates(SYSTEMTIME checkIn, SYSTEMTIME checkOut) {
+    m_stCheckInDate = checkIn;
+    m_stCheckOutDate = checkOut;
+    m_strCheckIn = DateText(checkIn);
+    m_strCheckOut = DateText(checkOut);
+    TellCriteria();
+}
+
+bool HotelRatesModel::OnDateEditFocus() const {
+    return !m_bCalendarsOpen && !(m_pMainDlg && m_pMainDlg->m_nOutstandingSites > 0);
+}
+
+void HotelRatesModel::OnCalendars() {
+    if (m_bCalendarsOpen || !m_pMainDlg) return;
+    m_bCalendarsOpen = 1;
+    SelectDatesModel dates;
+    if (const CNameValue* city = m_Cities.SelectedData()) {
+        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
+        m_nSelectedLocationID = city->GetInt("LocationID");
+    } else {
+        dates.m_strEventsLabel = "Special events in this city:";
+    }
+    dates.m_pSpecialEvents = &m_pMainDlg->SpecialEventList;
+    dates.m_nEventsLocationID = m_nSelectedLocationID;
+    dates.m_stArrival = m_stCheckInDate;
+    dates.m_stDeparture = m_stCheckOutDate;
+    GetCheckInDate(&dates.m_stArrival);
+    GetCheckOutDate(&dates.m_stDeparture);
+    if (m_fnFlexibleSearchDates)
+        dates.m_fnFlexibleSearchDates = [this](CTime a, CTime d) { m_fnFlexibleSearchDates(rf::DateOf(a), rf::DateOf(d)); };
+    const std::time_t now = m_pMainDlg->m_pView ? m_pMainDlg->m_pView->Timers().Now() : std::time(nullptr);
+    dates.OnInitDialog(now);
+    if (m_fnRunSelectDates && m_fnRunSelectDates(dates)) {
+        dates.OnOK();
+        SetDates(dates.m_stArrival, dates.m_stDeparture);
+    }
+    m_bCalendarsOpen = 0;
+    TellCriteria();
+}
+
+void HotelRatesModel::SendDatesToFlexibleSearch() {
+    SYSTEMTIME from, to;
+    if (!GetCheckInDate(&from) || !GetCheckOutDate(&to)) return;
+    if (m_fnFlexibleSearchDates) m_fnFlexibleSearchDates(from, to);
+}
+
+// ---- criteria while searching ----
+
+void HotelRatesModel::DisableCriteria() {
+    m_bSearchEnabled = false;
+    m_Adults.enabled = m_Children.enabled = m_Beds.enabled = false;
+    if (!m_bUseWatchList) m_Countries.enabled = m_States.enabled = m_Cities.enabled = false;
+    m_bWatchBoxEnabled = false;
+    m_bCalendarsEnabled = false;
+    m_bWebsiteFilterEnabled = false;
+    TellCriteria();
+}
+
+void HotelRatesModel::EnableCriteria() {
+    m_bSearchEnabled = true;
+    m_Adults.enabled = m_Children.enabled = m_Beds.enabled = true;
+    if (!m_bUseWatchList) m_Countries.enabled = m_States.enabled = m_Cities.enabled = true;
+    m_bWatchBoxEnabled = true;
+    m_bCalendarsEnabled = true;
+    m_bWebsiteFilterEnabled = true;
+    TellCriteria();
+}
+
+void HotelRatesModel::EnableAllCriteria() {
+    EnableCriteria();  // the results page, which would enable its twin, is not part of this program yet
+}
+
+// ---- the Search command ----
+
+void HotelRatesModel::OnSearch() {
+    g_bEstimateTotals = 1;
+    StartSearch();
+}
+
+bool HotelRatesModel::StartSearch() {
+    if (!m_pMainDlg) return false;
+    CRoomfinchDlg& d = *m_pMainDlg;
+    CheckCityAmenities();
+    GetCheckInDate(&m_stCheckInDate);
+    GetCheckOutDate(&m_stCheckOutDate);
+    const int nights = rf::StayNights(m_stCheckInDate, m_stCheckOutDate);
+    if (nights >= 14 && !d.m_bAutomationRun && d.m_pView) {
+        const rf::MessageAnswer answer =
+            d.m_pView->ShowMessage("You are about to perform a search for " + rf::FormatInt(nights) + " nights.  Are you sure?",
+                                   "Long Search", rf::MessageButtons::YesNo, rf::MessageIcon::Question);
+        if (answer == rf::MessageAnswer::No) return false;
+    }
+    DisableCriteria();
+    d.StartSearch();
+    return true;
+}
+
+bool HotelRatesModel::StartQueuedSearch(const QueuedSearch& item) {
+    if (!m_pMainDlg) return true;
+    CRoomfinchDlg& d = *m_pMainDlg;
+    SelectLocation(item.LocationID);
+    if (IsOne(d.UserInfo, "Hotelier")) {
+        m_bUseWatchList = 1;
+        DisableLocationCombos();
+    }
+    const std::time_t now = d.m_pView ? d.m_pView->Timers().Now() : std::time(nullptr);
+    const CTime base = IsOne(d.UserInfo, "CendantUser") ? CTime(m_ctToday) : rf::TodayNoon(now);
+    const CTime in = base + static_cast<long long>(item.nAdvanceDays) * 86400LL;
+    const CTime out = in + static_cast<long long>(item.nNights) * 86400LL;
+    m_strCheckIn = DateText(rf::DateOf(in));
+    m_strCheckOut = DateText(rf::DateOf(out));
+    if (m_Adults.SelectString(rf::FormatInt(item.nAdults)) >= 0) m_nAdultsIndex = m_Adults.selected;
+    if (m_Children.SelectString("0") >= 0) m_nChildrenIndex = m_Children.selected;
+    if (m_Beds.SelectString("1") >= 0) m_nBedsIndex = m_Beds.selected;
+    m_bAAARate = item.bAAA ? 1 : 0;
+    m_bSeniorRate = item.bSenior ? 1 : 0;
+    m_bAmexRate = item.bAmex ? 1 : 0;
+    m_bCorporateRate = item.bCorporate ? 1 : 0;
+    g_bEstimateTotals = item.bFullSearch == 0 ? 1 : 0;
+    TellCriteria();
+    StartSearch();
+    return true;
+}
