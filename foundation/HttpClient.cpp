@@ -132,15 +132,58 @@ Prepared Prepare(const char* host, int port, const char* verb, const char* path,
     return p;
 }
 
+// One spare reply buffer per thread. The caller's old buffer, which a new reply replaces, is kept
+// here, and the thread's next reply is built in it: a thread that reads page after page (a site
+// engine) then neither allocates nor grows a buffer of a page's size for every page. A buffer above
+// 8 MB is not kept.
+constexpr std::size_t kMaxSpareReply = 8 * 1024 * 1024;
+thread_local std::string t_spareReply;
+
+std::string TakeSpareReply() {
+    std::string buffer;
+    buffer.swap(t_spareReply);
+    buffer.clear();
+    return buffer;
+}
+
+void KeepSpareReply(std::string&& buffer) {
+    if (buffer.capacity() <= kMaxSpareReply && buffer.capacity() > t_spareReply.capacity())
+        t_spareReply = std::move(buffer);
+}
+
+// One attempt's response, built as the reply is: the body goes straight behind the header block
+// and its empty line, so the reply is never copied once the transfer ends.
 struct Transfer {
-    std::string headers;
-    std::string body;
+    std::string headers;                        // the header block so far
+    std::string reply;                          // once the body has begun: the header block, CR LF and the body so far
+    std::size_t bodyStart = std::string::npos;  // where the body begins in `reply`; npos before it
     long long maxBody = 0;
     const std::atomic<std::uint8_t>* cancel = nullptr;
+
+    std::size_t BodySize() const { return bodyStart == std::string::npos ? 0 : reply.size() - bodyStart; }
+    void StartReply() {
+        reply.reserve(headers.size() + 2 + CURL_MAX_WRITE_SIZE);
+        reply.assign(headers);
+        reply.append("\r\n");
+        bodyStart = reply.size();
+    }
+    // The whole reply (after the transfer).
+    std::string Take() {
+        if (bodyStart == std::string::npos) StartReply();
+        return std::move(reply);
+    }
 };
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    if (t->bodyStart != std::string::npos) {
+        // A header line after the body has begun (a trailer): the block in front of the body grows.
+        std::string body = t->reply.substr(t->bodyStart);
+        http_detail::AddHeaderLine(t->headers, std::string_view(data, size * n));
+        t->StartReply();
+        t->reply.append(body);
+        return size * n;
+    }
     http_detail::AddHeaderLine(t->headers, std::string_view(data, size * n));
     return size * n;
 }
@@ -148,8 +191,9 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * n;
-    if (static_cast<long long>(t->body.size() + bytes) > t->maxBody) return 0;  // fails the transfer
-    t->body.append(data, bytes);
+    if (static_cast<long long>(t->BodySize() + bytes) > t->maxBody) return 0;  // fails the transfer
+    if (t->bodyStart == std::string::npos) t->StartReply();
+    t->reply.append(data, bytes);
     return bytes;
 }
 
@@ -158,9 +202,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return (t->cancel && t->cancel->load(std::memory_order_relaxed)) ? 1 : 0;
 }
 
-// One attempt over the network. Returns the final status (0 when none came) and whether the
-// transfer completed.
-bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, HttpTransportReply& out, long& status) {
+// One attempt over the network: `reply` receives the header block, an empty line and the body.
+// Returns the final status (0 when none came) and whether the transfer completed.
+bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, std::string& reply, long& status) {
     status = 0;
     http_detail::Easy easy;
     if (!easy) return false;
@@ -169,6 +213,7 @@ bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, HttpTransportRe
     easy.ApplyCommon(limits, r.useCookies);
 
     Transfer t;
+    t.reply = std::move(reply);  // an empty buffer to build the reply in
     t.maxBody = limits.maxBodyBytes;
     t.cancel = t_cancel;
 
@@ -191,18 +236,30 @@ bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, HttpTransportRe
 
     CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    out.status = status;
-    out.headerBlock = std::move(t.headers);
-    out.body = std::move(t.body);
+    reply = t.Take();
     return rc == CURLE_OK;
 }
 
-// One attempt through the test transport.
-bool SeamAttempt(const HttpTransport& transport, const Prepared& p, HttpTransportReply& out, long& status) {
-    out = HttpTransportReply();
+// One attempt through the test transport, the reply built as above. The transport's body is filled
+// in the buffer `reply` brings (a transport that assigns or appends to it writes in place), and the
+// header block goes in front of it there when the buffer has room for it.
+bool SeamAttempt(const HttpTransport& transport, const Prepared& p, std::string& reply, long& status) {
+    HttpTransportReply out;
+    out.body = std::move(reply);
+    out.body.clear();
     bool ok = transport(p.request, out);
     status = out.status;
     if (out.headerBlock.empty() && status > 0) out.headerBlock = "HTTP/1.1 " + std::to_string(status) + " \r\n";
+    out.headerBlock.append("\r\n");
+    if (out.body.capacity() - out.body.size() >= out.headerBlock.size()) {
+        out.body.insert(0, out.headerBlock);
+        reply = std::move(out.body);
+    } else {
+        reply = std::string();
+        reply.reserve(out.headerBlock.size() + out.body.size());
+        reply.append(out.headerBlock).append(out.body);
+        KeepSpareReply(std::move(out.body));
+    }
     return ok;
 }
 
@@ -457,7 +514,7 @@ int HttpRequest(const char* host, int port, const char* verb, const char* path, 
     int result = -2;
     for (int left = attempts; left > 0 && result != 0;) {
         if (rf::HttpCancelRequested()) break;
-        rf::HttpTransportReply got;
+        std::string got = rf::TakeSpareReply();
         long status = 0;
         bool complete = false;
         if (valid) {
@@ -465,11 +522,10 @@ int HttpRequest(const char* host, int port, const char* verb, const char* path, 
                                                  : rf::NetworkAttempt(p, rf::CurrentHttpLimits(), got, status);
         }
         if (status == 200 || status == 500) {
-            reply->assign(got.headerBlock);
-            reply->append("\r\n");
-            reply->append(got.body);
+            reply->swap(got);
             if (complete) result = 0;
         }
+        rf::KeepSpareReply(std::move(got));  // the caller's old buffer, or this attempt's unused one
         --left;
         if (result != 0 && left > 0 && !rf::HttpCancelRequested()) rf::PauseBetweenAttempts();
     }

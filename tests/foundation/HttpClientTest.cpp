@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <thread>
@@ -436,6 +440,95 @@ TEST_F(HttpClient, TransportSeamAnswersFromMemory) {
     EXPECT_EQ(HttpRequest("www.any.test", 80, "GET", "/down", "", "", "", &reply, true, false, "", 80, nullptr, false,
                           2, false, false, false, false),
               -2);
+}
+
+// Replies are built in reused buffers; each one still holds exactly its own header block, empty
+// line and body, whatever the transport does with the body it is handed (assigns a longer or a
+// shorter text, appends) and whatever the caller's reply held before.
+TEST_F(HttpClient, RepliesInReusedBuffers) {
+    std::string body;
+    std::string headers;
+    bool append = false;
+    SetHttpTransport([&](const HttpTransportRequest& r, HttpTransportReply& out) {
+        if (r.target == "/down") return false;
+        out.status = 200;
+        out.headerBlock = headers;
+        if (append) {
+            out.body += body.substr(0, 3);
+            out.body += body.substr(3);
+        } else {
+            out.body = body;
+        }
+        return true;
+    });
+    auto get = [&](const char* path, std::string& reply) {
+        return HttpRequest("www.any.test", 80, "GET", path, "", "", "", &reply, true, false, "", 80, nullptr, false, 1,
+                           false, false, false, false);
+    };
+    struct Case {
+        std::size_t size;
+        const char* headers;
+        bool append;
+    } cases[] = {{300000, "", false},
+                 {10, "", false},
+                 {300000, "HTTP/1.1 200 OK\r\nX-A: 1\r\n", false},
+                 {299000, "", true},
+                 {5, "HTTP/1.0 200\r\n", true},
+                 {0, "", false}};
+    std::string reply = "before";
+    for (const Case& c : cases) {
+        body.assign(c.size, 'b');
+        if (c.size > 2) body[c.size / 2] = 'm';
+        headers = c.headers;
+        append = c.append;
+        ASSERT_EQ(get("/page", reply), 0);
+        EXPECT_EQ(reply, (headers.empty() ? std::string("HTTP/1.1 200 \r\n") : headers) + "\r\n" + body);
+        std::string kept = reply;
+        EXPECT_EQ(get("/down", reply), -2);  // a failed request leaves the reply as it was
+        EXPECT_EQ(reply, kept);
+    }
+}
+
+// Over the network the body goes straight behind the header block; header lines that come after
+// the body (the trailer of a chunked reply) still join the block in front of it.
+TEST_F(HttpClient, TrailerLinesJoinTheHeaderBlock) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::thread server([listener] {
+        int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Check\r\n\r\n"
+            "5\r\nhello\r\n6\r\n world\r\n0\r\nX-Check: done\r\n\r\n";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::shutdown(c, SHUT_WR);
+        while (::recv(c, buf, sizeof buf, 0) > 0) {
+        }
+        ::close(c);
+    });
+    std::string reply;
+    EXPECT_EQ(HttpRequest("127.0.0.1", ntohs(addr.sin_port), "GET", "/t", "", "", "", &reply, true, false, "", 80,
+                          nullptr, false, 1, false, false, false, false),
+              0);
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(reply,
+              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Check\r\nX-Check: done\r\n\r\n"
+              "hello world");
 }
 
 TEST_F(HttpClient, BadArgumentsFailWithoutNetwork) {
