@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#define RF_PAIR_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -142,6 +146,279 @@ std::size_t ForwardFinder::Find(std::size_t from) {
     return found_;
 }
 
+// ---------------------------------------------------------------------------------------------
+// MarkerIndex
+//
+// The pass looks at every position for one byte pair of each marker, chosen among the marker's
+// adjacent pairs as the one that a sample of the text holds least often; markers that hold the
+// same rare pair share it. Up to eight pairs are tested 32 positions at a time with the nibble
+// tables of a shuffle (bit k of a position's result is set when the two bytes there are pair k),
+// and only the rare positions that match a pair are compared with its markers. Markers beyond
+// eight pairs, markers of one byte, and machines without AVX2 fall back to a search per marker.
+// With AVX-512 the same runs 64 positions at a time.
+
+namespace {
+
+constexpr std::size_t kMaxPairFilters = 8;
+
+struct PairFilter {
+    unsigned char first = 0, second = 0;
+    struct Member {
+        std::size_t marker;
+        std::size_t offset;  // where the pair stands in the marker
+    };
+    std::vector<Member> members;
+};
+
+unsigned PairSlot(unsigned char a, unsigned char b) {
+    return (((static_cast<unsigned>(a) << 8) | b) * 40503u >> 4) & 4095u;
+}
+
+// How often each byte pair (hashed into 4096 slots) occurs in a sample of the text: the whole text
+// when it is small, else 16 slices of 512 bytes spread over it.
+void SamplePairs(std::string_view text, std::array<std::uint16_t, 4096>& counts) {
+    counts.fill(0);
+    constexpr std::size_t kSlices = 16, kSlice = 512;
+    auto count = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i + 1 < to; ++i) {
+            std::uint16_t& c =
+                counts[PairSlot(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]))];
+            if (c < 0xFFFF) ++c;
+        }
+    };
+    if (text.size() <= kSlices * kSlice) {
+        count(0, text.size());
+        return;
+    }
+    const std::size_t step = text.size() / kSlices;
+    for (std::size_t k = 0; k < kSlices; ++k) count(k * step, k * step + kSlice);
+}
+
+// Each marker's pair; `single` receives the markers searched one by one.
+std::vector<PairFilter> ChoosePairFilters(const std::vector<std::string_view>& markers,
+                                          const std::array<std::uint16_t, 4096>& counts,
+                                          std::vector<std::size_t>& single) {
+    std::vector<PairFilter> filters;
+    auto countOf = [&](unsigned char a, unsigned char b) { return counts[PairSlot(a, b)]; };
+    for (std::size_t m = 0; m < markers.size(); ++m) {
+        std::string_view text = markers[m];
+        if (text.empty()) continue;  // never found
+        if (text.size() < 2) {
+            single.push_back(m);
+            continue;
+        }
+        std::size_t best = 0;
+        long bestScore = -1;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+            long score = static_cast<long>(countOf(a, b)) * 1024 + ByteFrequency(a) + ByteFrequency(b);
+            if (bestScore < 0 || score < bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        }
+        const auto bestCount =
+            countOf(static_cast<unsigned char>(text[best]), static_cast<unsigned char>(text[best + 1]));
+        bool placed = false;
+        for (PairFilter& f : filters) {  // a pair already tested that is about as rare
+            const char pair[2] = {static_cast<char>(f.first), static_cast<char>(f.second)};
+            std::size_t at = text.find(std::string_view(pair, 2));
+            if (at != std::string_view::npos && countOf(f.first, f.second) <= bestCount + 4) {
+                f.members.push_back({m, at});
+                placed = true;
+                break;
+            }
+        }
+        if (placed) continue;
+        if (filters.size() == kMaxPairFilters) {
+            single.push_back(m);
+            continue;
+        }
+        PairFilter f;
+        f.first = static_cast<unsigned char>(text[best]);
+        f.second = static_cast<unsigned char>(text[best + 1]);
+        f.members.push_back({m, best});
+        filters.push_back(std::move(f));
+    }
+    return filters;
+}
+
+struct PairTables {
+    alignas(16) std::uint8_t lo1[16] = {}, hi1[16] = {}, lo2[16] = {}, hi2[16] = {};
+    explicit PairTables(const std::vector<PairFilter>& filters) {
+        for (std::size_t k = 0; k < filters.size(); ++k) {
+            const auto bit = static_cast<std::uint8_t>(1u << k);
+            lo1[filters[k].first & 15] |= bit;
+            hi1[filters[k].first >> 4] |= bit;
+            lo2[filters[k].second & 15] |= bit;
+            hi2[filters[k].second >> 4] |= bit;
+        }
+    }
+    unsigned At(const unsigned char* p) const {
+        return lo1[p[0] & 15] & hi1[p[0] >> 4] & lo2[p[1] & 15] & hi2[p[1] >> 4];
+    }
+};
+
+// Compares the markers of the pairs in `bits`, found at position q, and records the ones that occur.
+void RecordPairHits(std::string_view text, std::size_t q, unsigned bits, const std::vector<PairFilter>& filters,
+                    const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    while (bits) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(bits));
+        bits &= bits - 1;
+        for (const PairFilter::Member& m : filters[k].members) {
+            if (q < m.offset) continue;
+            const std::size_t start = q - m.offset;
+            std::string_view marker = markers[m.marker];
+            if (marker.size() <= text.size() - start &&
+                std::memcmp(text.data() + start, marker.data(), marker.size()) == 0)
+                hits[m.marker].push_back(static_cast<std::uint32_t>(start));
+        }
+    }
+}
+
+#if defined(RF_PAIR_SCAN_AVX2)
+// Every pair position of the text, 32 at a time; false when the machine has no AVX2.
+__attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
+                                                   const std::vector<std::string_view>& markers,
+                                                   std::vector<std::vector<std::uint32_t>>& hits) {
+    const PairTables t(filters);
+#define RF_PAIR_TABLE(p) _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))
+    const __m256i lo1 = RF_PAIR_TABLE(t.lo1), hi1 = RF_PAIR_TABLE(t.hi1);
+    const __m256i lo2 = RF_PAIR_TABLE(t.lo2), hi2 = RF_PAIR_TABLE(t.hi2);
+#undef RF_PAIR_TABLE
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    for (; p + 33 <= size; p += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 1));
+        const __m256i ma =
+            _mm256_and_si256(_mm256_shuffle_epi8(lo1, _mm256_and_si256(a, nibble)),
+                             _mm256_shuffle_epi8(hi1, _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble)));
+        const __m256i mb =
+            _mm256_and_si256(_mm256_shuffle_epi8(lo2, _mm256_and_si256(b, nibble)),
+                             _mm256_shuffle_epi8(hi2, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+        const __m256i m = _mm256_and_si256(ma, mb);
+        if (_mm256_testz_si256(m, m)) continue;
+        alignas(32) std::uint8_t bits[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
+        auto where = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
+        while (where) {
+            const auto j = static_cast<std::size_t>(__builtin_ctz(where));
+            where &= where - 1;
+            RecordPairHits(text, p + j, bits[j], filters, markers, hits);
+        }
+    }
+    for (; p + 1 < size; ++p)
+        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+}
+
+// The same, 64 positions at a time.
+__attribute__((target("avx512f,avx512bw"))) void ScanPairsAvx512(std::string_view text,
+                                                                 const std::vector<PairFilter>& filters,
+                                                                 const std::vector<std::string_view>& markers,
+                                                                 std::vector<std::vector<std::uint32_t>>& hits) {
+    const PairTables t(filters);
+    alignas(64) std::uint8_t wide[4][64];  // each table once per 128-bit lane
+    for (int lane = 0; lane < 4; ++lane) {
+        std::memcpy(wide[0] + 16 * lane, t.lo1, 16);
+        std::memcpy(wide[1] + 16 * lane, t.hi1, 16);
+        std::memcpy(wide[2] + 16 * lane, t.lo2, 16);
+        std::memcpy(wide[3] + 16 * lane, t.hi2, 16);
+    }
+    const __m512i lo1 = _mm512_load_si512(wide[0]), hi1 = _mm512_load_si512(wide[1]);
+    const __m512i lo2 = _mm512_load_si512(wide[2]), hi2 = _mm512_load_si512(wide[3]);
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    for (; p + 65 <= size; p += 64) {
+        const __m512i a = _mm512_loadu_si512(data + p);
+        const __m512i b = _mm512_loadu_si512(data + p + 1);
+        const __m512i m = _mm512_and_si512(
+            _mm512_ternarylogic_epi64(_mm512_shuffle_epi8(lo1, _mm512_and_si512(a, nibble)),
+                                      _mm512_shuffle_epi8(hi1, _mm512_and_si512(_mm512_srli_epi16(a, 4), nibble)),
+                                      _mm512_shuffle_epi8(lo2, _mm512_and_si512(b, nibble)), 0x80),
+            _mm512_shuffle_epi8(hi2, _mm512_and_si512(_mm512_srli_epi16(b, 4), nibble)));
+        std::uint64_t where = _mm512_test_epi8_mask(m, m);
+        if (!where) continue;
+        alignas(64) std::uint8_t bits[64];
+        _mm512_store_si512(bits, m);
+        while (where) {
+            const auto j = static_cast<std::size_t>(__builtin_ctzll(where));
+            where &= where - 1;
+            RecordPairHits(text, p + j, bits[j], filters, markers, hits);
+        }
+    }
+    for (; p + 1 < size; ++p)
+        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+}
+#endif
+
+// The widest pair scan the machine runs; null when it has none (no AVX2).
+using PairScan = void (*)(std::string_view, const std::vector<PairFilter>&, const std::vector<std::string_view>&,
+                          std::vector<std::vector<std::uint32_t>>&);
+PairScan BestPairScan() {
+#if defined(RF_PAIR_SCAN_AVX2)
+    static const PairScan scan = __builtin_cpu_supports("avx512bw") ? ScanPairsAvx512
+                                 : __builtin_cpu_supports("avx2")   ? ScanPairsAvx2
+                                                                    : nullptr;
+    return scan;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+MarkerIndex::MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers)
+    : text_(text), markers_(markers), hits_(markers_.size()), cursors_(markers_.size(), 0) {
+    if (text_.Size() > 0xFFFFFFFFu) {
+        direct_ = true;
+        return;
+    }
+    std::vector<std::size_t> single;
+    std::vector<PairFilter> filters;
+    if (PairScan scan = BestPairScan()) {
+        std::array<std::uint16_t, 4096> counts;
+        SamplePairs(text_.Text(), counts);
+        filters = ChoosePairFilters(markers_, counts, single);
+        if (!filters.empty()) scan(text_.Text(), filters, markers_, hits_);
+    } else {
+        for (std::size_t m = 0; m < markers_.size(); ++m) single.push_back(m);
+    }
+    for (std::size_t m : single) {
+        for (std::size_t p = text_.Find(markers_[m]); p != TextBlock::npos; p = text_.Find(markers_[m], p + 1))
+            hits_[m].push_back(static_cast<std::uint32_t>(p));
+    }
+}
+
+std::size_t MarkerIndex::Find(std::size_t marker, std::size_t from, std::size_t to) const {
+    if (marker >= markers_.size()) return npos;
+    const std::string_view m = markers_[marker];
+    to = std::min(to, text_.Size());
+    if (m.empty() || from >= to || m.size() > to - from) return npos;
+    if (direct_) return text_.Sub(0, to).Find(m, from);
+    // The first hit at or after `from`, searched from where the last search of this marker ended:
+    // engines read forward, so that is a step or two.
+    const std::vector<std::uint32_t>& h = hits_[marker];
+    const auto before = [](std::uint32_t hit, std::size_t f) { return hit < f; };
+    std::size_t i = std::min(cursors_[marker], h.size());
+    if (i > 0 && h[i - 1] >= from) {
+        i = static_cast<std::size_t>(
+            std::lower_bound(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(i), from, before) - h.begin());
+    } else {
+        for (int step = 0; step < 4 && i < h.size() && h[i] < from; ++step) ++i;
+        if (i < h.size() && h[i] < from)
+            i = static_cast<std::size_t>(
+                std::lower_bound(h.begin() + static_cast<std::ptrdiff_t>(i), h.end(), from, before) - h.begin());
+    }
+    cursors_[marker] = i;
+    if (i == h.size() || h[i] + m.size() > to) return npos;
+    return h[i];
+}
+
 MarkerHit FindFirstOf(const TextBlock& text, std::initializer_list<std::string_view> markers, std::size_t from) {
     MarkerHit best;
     int i = 0;
@@ -209,10 +486,15 @@ BlockWalker::BlockWalker(TextBlock text, std::initializer_list<std::string_view>
     for (std::string_view m : markers_) finders_.emplace_back(text_, m);
 }
 
+BlockWalker::BlockWalker(const MarkerIndex& index, std::initializer_list<std::size_t> markers)
+    : text_(index.Text()), index_(&index), indexMarkers_(markers) {
+    for (std::size_t m : indexMarkers_) markers_.push_back(index.Marker(m));
+}
+
 MarkerHit BlockWalker::FindFrom(std::size_t from) {
     MarkerHit best;
     for (std::size_t i = 0; i < markers_.size(); ++i) {
-        std::size_t p = finders_[i].Find(from);
+        std::size_t p = index_ ? index_->Find(indexMarkers_[i], from) : finders_[i].Find(from);
         if (p != TextBlock::npos && (!best.Found() || p < best.pos))
             best = {p, markers_[i].size(), static_cast<int>(i)};
     }
@@ -286,32 +568,86 @@ std::string EscapeHtml(std::string_view text) {
 
 void AppendEscapedHtml(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
-    while (!text.empty()) {
-        std::size_t special = text.find_first_of("&<>\"'");
-        out.append(text.substr(0, special));
-        if (special == std::string_view::npos) break;
-        switch (text[special]) {
+    std::size_t plain = 0;  // start of the bytes not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                entity = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                entity = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                entity = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&#39;";
                 break;
             default:
-                out += "&#39;";
-                break;
+                continue;
         }
-        text.remove_prefix(special + 1);
+        out.append(text.data() + plain, i - plain);
+        out += entity;
+        plain = i + 1;
     }
+    out.append(text.data() + plain, text.size() - plain);
 }
 
+namespace {
+
+// The amounts sites write (blanks, a sign, at most 15 digits around a decimal point, commas
+// anywhere), read without a copy: the digits as an integer over a power of ten, both exact, so the
+// one division gives the correctly rounded value that strtod gives. nullopt for anything else (an
+// exponent, more digits), which goes the general way.
+std::optional<double> PlainAmount(std::string_view text) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    auto next = [&] {  // the next byte that is not a comma, or '\0' at the end
+        while (i < text.size() && text[i] == ',') ++i;
+        return i < text.size() ? text[i] : '\0';
+    };
+    char c = next();
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        ++i;
+        c = next();
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++i;
+        c = next();
+    }
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (;;) {
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        ++i;
+        c = next();
+    }
+    if (count == 0) return 0.0;
+    if (c == 'e' || c == 'E') return std::nullopt;
+    double v = static_cast<double>(digits) / kPow10[fraction];
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 double ParseAmount(std::string_view text) {
+    if (std::optional<double> v = PlainAmount(text)) return *v;
     double v = LeadingDouble(RemoveChars(text, ","));
     return std::isfinite(v) ? v : 0.0;
 }
@@ -459,6 +795,31 @@ std::string RefreshBookingPage(std::string_view url, int seconds, std::string_vi
     out += u;
     out += "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
     return out;
+}
+
+void FormTemplate::Text(std::string_view text) { segments_.back() += text; }
+
+void FormTemplate::Hole(std::string_view name) {
+    AppendHiddenInput(segments_.back(), name, "");
+    // Cut between the value's quotes: the next segment starts with the input's end.
+    constexpr std::size_t kEnd = sizeof "\">\r\n" - 1;
+    std::string end = segments_.back().substr(segments_.back().size() - kEnd);
+    segments_.back().resize(segments_.back().size() - kEnd);
+    segments_.push_back(std::move(end));
+}
+
+std::string FormTemplate::Fill(std::initializer_list<std::string_view> values) const {
+    std::size_t size = 0;
+    for (const std::string& s : segments_) size += s.size();
+    for (std::string_view v : values) size += v.size() + 8;
+    std::string page;
+    page.reserve(size);
+    auto value = values.begin();
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (i > 0 && value != values.end()) AppendEscapedHtml(page, *value++);
+        page += segments_[i];
+    }
+    return page;
 }
 
 void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <initializer_list>
@@ -89,6 +90,36 @@ private:
     std::size_t found_ = TextBlock::npos;
 };
 
+// Every occurrence of a few markers in a reply, found in one forward pass over it, so that an
+// engine that looks for several markers in every block (and again from every item of a block) no
+// longer scans the same bytes once per marker and block. Afterwards each search is a lookup:
+//   MarkerIndex index(page, {kHotelMarker, kRoomMarker});
+//   index.Find(1, blockStart, blockEnd)  // == page.Sub(0, blockEnd).Find(kRoomMarker, blockStart)
+// Find gives the first occurrence of the marker that starts at or after `from` and ends at or
+// before `to` (the end of the block it stands for), npos when there is none; an empty marker is
+// never found. Positions are those of the indexed text; the markers' texts (constants, as a rule)
+// must outlive the index. Searches that move forward cost a step each; one index serves one thread.
+class MarkerIndex {
+public:
+    static constexpr std::size_t npos = TextBlock::npos;
+
+    MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers);
+
+    std::size_t Find(std::size_t marker, std::size_t from = 0, std::size_t to = npos) const;
+    bool Contains(std::size_t marker, std::size_t from = 0, std::size_t to = npos) const {
+        return Find(marker, from, to) != npos;
+    }
+    std::string_view Marker(std::size_t marker) const { return markers_[marker]; }
+    TextBlock Text() const { return text_; }
+
+private:
+    TextBlock text_;
+    std::vector<std::string_view> markers_;
+    std::vector<std::vector<std::uint32_t>> hits_;  // ascending starts, per marker
+    mutable std::vector<std::size_t> cursors_;      // per marker, where its last search ended
+    bool direct_ = false;                           // a text too large for the index: plain searches
+};
+
 // The earliest occurrence of any of several markers.
 struct MarkerHit {
     std::size_t pos = TextBlock::npos;
@@ -139,6 +170,9 @@ private:
 class BlockWalker {
 public:
     BlockWalker(TextBlock text, std::initializer_list<std::string_view> markers);
+    // The same walk over the markers `markers` of an index (the index's text), without a scan of
+    // its own.
+    BlockWalker(const MarkerIndex& index, std::initializer_list<std::size_t> markers);
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
@@ -151,6 +185,8 @@ private:
     TextBlock text_;
     std::vector<std::string_view> markers_;
     std::vector<ForwardFinder> finders_;
+    const MarkerIndex* index_ = nullptr;
+    std::vector<std::size_t> indexMarkers_;
     MarkerHit hit_;
     std::size_t end_ = 0;
     bool started_ = false;
@@ -263,6 +299,29 @@ std::string WaitingTextRefreshPage(std::string_view displayName);
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// A form page whose fixed parts (the head, the form tag, the hidden inputs whose values are the
+// same for every offer of a page) are put together once, and whose other inputs are filled in per
+// offer. Fill gives exactly what FormBookingPage-style appending of the same inputs would give.
+//   FormTemplate t;
+//   t.Text(head); t.Text(formTag); t.Input("hwrq", hwrq); t.Hole("htid"); t.Text("</FORM>\r\n");
+//   std::string page = t.Fill({htid});
+class FormTemplate {
+public:
+    void Clear() { segments_.assign(1, std::string()); }
+    // Text that stays as it is.
+    void Text(std::string_view text);
+    // A hidden input with a fixed value.
+    void Input(std::string_view name, std::string_view value) { AppendHiddenInput(segments_.back(), name, value); }
+    // A hidden input whose value Fill supplies (in the order of the holes).
+    void Hole(std::string_view name);
+    bool Empty() const { return segments_.size() == 1 && segments_[0].empty(); }
+    // The page with these values (escaped) in the holes; missing values are empty.
+    std::string Fill(std::initializer_list<std::string_view> values) const;
+
+private:
+    std::vector<std::string> segments_{std::string()};
+};
+
 // Booking by URL (BookingKind 0) or by a whole page (BookingKind 1).
 void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url);
 void SetBookingPage(HOTEL_ROOM_INFO& rec, std::string page);

@@ -36,6 +36,28 @@ constexpr std::string_view kRateDetailAddress = "<TD><FONT SIZE=-1 CLASS=small>"
 constexpr std::string_view kHotelInfoAddress = "<TD VALIGN=TOP WIDTH=\"300\">";
 constexpr std::string_view kMayBeAvailable = "Rooms/units <B>may</B> be available";
 
+constexpr std::string_view kStarImage = "ratings/hotstar";
+constexpr std::string_view kPerNightLayout = "szARL";
+
+// The markers of a result page that are looked for in every hotel block (or in the whole page),
+// found in one pass over the page (their order in PageMarkers).
+enum PageMarker : std::size_t {
+    kBusyText,
+    kNoPropertiesText,
+    kHotelA,
+    kHotelB,
+    kSpecialRateLogo,
+    kPerNightText,
+    kStarText,
+    kRoomText,
+    kPriceText,   // the single layout's price
+    kRdCallText,  // a room's rate-detail call
+};
+MarkerIndex PageMarkers(const TextBlock& page) {
+    return MarkerIndex(page, {kCannotComplete, kNoProperties, kHotelMarkerA, kHotelMarkerB, kSpecialRate,
+                              kPerNightLayout, kStarImage, kRoomMarker, ">$", "RD("});
+}
+
 // How far before a hotel's marker the special-rate logo and the hotel-information call may stand.
 constexpr std::size_t kLookBack = 200;
 
@@ -84,17 +106,25 @@ private:
     std::string SearchBody(const std::string& searchName) const;
     std::string PagingBody(const std::string args[5]) const;
     void ReadPageValues(const TextBlock& page);
+    void BuildRoomBooking();  // roomBooking_ from the page values
     // Reads the hotels of a result page; false when the run ends with it (the top-hotel count is reached).
-    bool ReadHotels(const TextBlock& page);
+    bool ReadHotels(const MarkerIndex& page);
     bool TopHotel(const Hotel& hotel);  // false when the count is reached
-    void ReadRooms(const TextBlock& block, Hotel& hotel);
+    // The rooms of the hotel block that starts at `blockStart` of the page.
+    void ReadRooms(const MarkerIndex& page, std::size_t blockStart, const TextBlock& block, Hotel& hotel);
     std::unique_ptr<HOTEL_ROOM_INFO> NewHotelRecord(const Hotel& hotel) const;
+    // The booking data of a room; `bookingQuery` receives the fields of its form booking (the
+    // rate-detail request's body, see BookingQuery), and stays empty for a link or no booking.
     void BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
-                     std::string& bookingQuery) const;
+                     std::optional<RdCall>& bookingQuery) const;
+    std::string BookingQuery(const RdCall& rd) const;
     // The self-submitting copy of the page's rate-detail form with these hidden fields.
     std::string FormBooking(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) const {
+        constexpr std::size_t kInput = sizeof "<INPUT TYPE=HIDDEN NAME= VALUE=\"\">\r\n" - 1;
+        std::size_t size = kFormPageHeadCrLf.size() + rdtlTag_.size() + 2 + sizeof "</FORM>\r\n";
+        for (const auto& [name, value] : fields) size += kInput + name.size() + value.size() + 8;
         std::string page;
-        page.reserve(kFormPageHeadCrLf.size() + rdtlTag_.size() + 64 * fields.size() + 16);
+        page.reserve(size);
         page += kFormPageHeadCrLf;
         page += rdtlTag_;
         page += "\r\n";
@@ -102,7 +132,7 @@ private:
         page += "</FORM>\r\n";
         return page;
     }
-    void SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQuery, const Hotel& hotel);
+    void SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& bookingQuery, const Hotel& hotel);
     void PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel);
     void HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd, Hotel& hotel);
     void SetNextPage(const TextBlock& page);
@@ -116,8 +146,10 @@ private:
     std::string path_{kFirstPath};
     std::string body_;
     std::string hwrq_, spsh_, rdtlTag_, rdtlAction_;
+    FormTemplate roomBooking_;               // the form booking of a result page's rooms, with this page's values
     std::optional<std::string> hdtlAction_;  // the page's hotel-information form, read when first needed
     int hotelCount_ = 0;
+    std::string lowerRoomText_;  // the current room's text in lower case (kept for its buffer)
 };
 
 std::string ExpediaSearch::SearchBody(const std::string& searchName) const {
@@ -174,7 +206,8 @@ int ExpediaSearch::Run() {
         }
         log_.Entry(reply);
         TextBlock page(reply);
-        if (page.Contains(kCannotComplete)) {
+        const MarkerIndex markers = PageMarkers(page);
+        if (markers.Contains(kBusyText)) {
             // The site is busy: the same request again after a pause, for as long as it says so.
             SitePause(ctx_, std::chrono::milliseconds(1000));
             signals.PageDone();
@@ -183,8 +216,10 @@ int ExpediaSearch::Run() {
         path_.clear();
         body_.clear();
         ReadPageValues(page);
-        if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) && page.Contains(kNoProperties)) return 0;
-        if (!ReadHotels(page)) return hotelCount_;
+        BuildRoomBooking();
+        if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) && markers.Contains(kNoPropertiesText))
+            return 0;
+        if (!ReadHotels(markers)) return hotelCount_;
         signals.PageDone();
         if (!Cancelled() && static_cast<unsigned>(ctx_.nPartnerTag) <= 1) SetNextPage(page);
     }
@@ -208,10 +243,27 @@ void ExpediaSearch::ReadPageValues(const TextBlock& page) {
     rdtlAction_ = path ? std::string(*path) : std::string();
 }
 
-bool ExpediaSearch::ReadHotels(const TextBlock& page) {
-    BlockWalker hotels(page, {kHotelMarkerA, kHotelMarkerB});
+void ExpediaSearch::BuildRoomBooking() {
+    roomBooking_.Clear();
+    roomBooking_.Text(kFormPageHeadCrLf);
+    roomBooking_.Text(rdtlTag_);
+    roomBooking_.Text("\r\n");
+    roomBooking_.Input("hwrq", hwrq_);
+    for (std::string_view name : {"htid", "hart", "oldr", "rfrr"}) roomBooking_.Hole(name);
+    roomBooking_.Input("mony", "");
+    roomBooking_.Input("have", "");
+    roomBooking_.Input("tspn", site_.salesPhone);
+    roomBooking_.Hole("ihtl");
+    roomBooking_.Hole("smgt");
+    roomBooking_.Text("</FORM>\r\n");
+}
+
+bool ExpediaSearch::ReadHotels(const MarkerIndex& markers) {
+    const TextBlock page = markers.Text();
+    BlockWalker hotels(markers, {kHotelA, kHotelB});
     while (!Cancelled() && hotels.Next()) {
         TextBlock block = hotels.Block();
+        const std::size_t start = hotels.Start(), end = hotels.End();
         const std::size_t markerLen = hotels.Marker().length;
         TextCursor nameCursor(block, markerLen);
         std::string_view rawName = nameCursor.ReadUpTo("<");
@@ -219,17 +271,17 @@ bool ExpediaSearch::ReadHotels(const TextBlock& page) {
 
         Hotel hotel;
         hotel.name = std::string(TrimTextRight(DecodeNameEntities(rawName)));
-        std::size_t star = block.Find("ratings/hotstar");
-        if (star != TextBlock::npos) hotel.stars = DigitValue(block.Slice(star + 15, star + 16));
-        std::size_t lookBack = hotels.Start() > kLookBack ? hotels.Start() - kLookBack : 0;
-        hotel.specialRate = page.Sub(lookBack, hotels.End()).Contains(kSpecialRate) ? 1 : 0;
-        hotel.perNight = block.Contains("szARL", markerLen);
+        std::size_t star = markers.Find(kStarText, start, end);
+        if (star != TextBlock::npos) hotel.stars = DigitValue(page.Slice(star + 15, std::min(star + 16, end)));
+        std::size_t lookBack = start > kLookBack ? start - kLookBack : 0;
+        hotel.specialRate = markers.Contains(kSpecialRateLogo, lookBack, end) ? 1 : 0;
+        hotel.perNight = markers.Contains(kPerNightText, start + markerLen, end);
 
         if (ctx_.nTopHotelCount >= 1) {
             if (!TopHotel(hotel)) return false;
             continue;
         }
-        ReadRooms(block, hotel);
+        ReadRooms(markers, start, block, hotel);
         if (!hotel.postedAny && !hotel.perNight && !EqualsNoCase(hotel.name, kBargainHotel) && !ctx_.bConsumer &&
             !Cancelled())
             HotelInformation(page, hotels.Start(), hotels.End(), hotel);
@@ -255,21 +307,26 @@ bool ExpediaSearch::TopHotel(const Hotel& hotel) {
     return hotelCount_ < ctx_.nTopHotelCount;
 }
 
-void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
-    std::size_t roomPos = block.Find(kRoomMarker);
+void ExpediaSearch::ReadRooms(const MarkerIndex& markers, std::size_t blockStart, const TextBlock& block,
+                              Hotel& hotel) {
+    // The next room marker of the block at or after `from` (a position in the block).
+    auto find = [&](std::size_t marker, std::size_t from, std::size_t to) {
+        std::size_t p = markers.Find(marker, blockStart + from, blockStart + std::min(to, block.Size()));
+        return p == TextBlock::npos ? p : p - blockStart;
+    };
+    auto findRoom = [&](std::size_t from) { return find(kRoomText, from, block.Size()); };
+    std::size_t roomPos = findRoom(0);
     if (roomPos == TextBlock::npos && log_.Enabled())
         log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
     const std::size_t blockEnd = block.Size() > 0 ? block.Size() - 1 : 0;
     const int nights = std::max(ctx_.nNights, 0);
-    ForwardFinder rdCalls(block, "RD(");
-
     while (roomPos != TextBlock::npos && !Cancelled()) {
         if (EqualsNoCase(hotel.name, kBargainHotel)) break;
         if (ctx_.bAliasMode && hotel.postedAny) break;
-        const std::size_t nextRoom = block.Find(kRoomMarker, roomPos + 1);
+        const std::size_t nextRoom = findRoom(roomPos + 1);
 
         auto rec = NewHotelRecord(hotel);
-        std::string bookingQuery;
+        std::optional<RdCall> bookingQuery;
 
         // The room's text: after the marker (and a tag that may follow it) up to the next '<'.
         TextCursor text(block, roomPos + kRoomMarker.size());
@@ -277,26 +334,30 @@ void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
         const std::size_t textPos = text.Pos();
         std::string_view roomText = text.ReadUpTo("<");
         if (!text) break;  // nothing of this room can be read; no further room can follow
-        const std::string lower = ToLower(roomText);
+        std::string& lower = lowerRoomText_;
+        lower.assign(roomText);
+        MakeLower(lower);
         if (log_.Enabled())
             log_.Append("\r\nDebug: Hotel[" + hotel.name + "], Room[" + lower + "], TempPos[" + FormatInt(textPos) +
                         "]\r\n");
 
         const bool refused = !ctx_.bAliasMode && RefusedDiscountRoom(lower, ctx_, true);
         if (!refused) {
-            rec->szRoomType = std::string(TrimText(roomText));
+            rec->szRoomType = TrimText(roomText);
             const std::size_t roomEnd = nextRoom != TextBlock::npos ? nextRoom : blockEnd;
             TextBlock room = block.Sub(roomPos, roomEnd);
             int priced = 0;
             if (hotel.perNight) {
                 priced = ReadPerNightPrices(room, text.Pos() - roomPos, *rec);
-            } else if (auto rate = ReadSinglePrice(room)) {
-                for (double& r : rec->pNightlyRates) r = *rate;
-                rec->dSubtotal = nights * *rate;
-                priced = nights;
+            } else if (std::size_t price = find(kPriceText, roomPos, roomEnd); price != TextBlock::npos) {
+                if (auto rate = ReadSinglePriceAt(room, price - roomPos)) {
+                    for (double& r : rec->pNightlyRates) r = *rate;
+                    rec->dSubtotal = nights * *rate;
+                    priced = nights;
+                }
             }
             if (priced == nights) {
-                BookingData(block, rdCalls.Find(roomPos), hotel, *rec, bookingQuery);
+                BookingData(block, find(kRdCallText, roomPos, block.Size()), hotel, *rec, bookingQuery);
             } else {
                 rec->dSubtotal = 0;
             }
@@ -314,13 +375,13 @@ void ExpediaSearch::ReadRooms(const TextBlock& block, Hotel& hotel) {
 }
 
 void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
-                                std::string& bookingQuery) const {
+                                std::optional<RdCall>& bookingQuery) const {
     if (rdtlTag_.empty() || rdPos == TextBlock::npos) return;
     auto rd = ReadRoomRdCall(block, rdPos);
     if (!rd) return;
     if (g_bUseExpediaLink && !g_strExpediaURL.empty() && ctx_.bConsumer && !ctx_.bAliasMode) {
         std::string url = g_strExpediaURL;
-        std::string htid = rd->htid;
+        std::string htid(rd->htid);
         UrlEncode(htid);
         url += "&HotelID=" + htid;
         url += "&InDate=" + TwoDigits(ctx_.nMonth) + "/" + TwoDigits(ctx_.nDay) + "/" + TwoDigits(ctx_.nYear - 2000);
@@ -331,29 +392,30 @@ void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const
         SetBookingUrl(rec, std::move(url));
         return;
     }
-    std::string page = FormBooking({{"hwrq", hwrq_},
-                                    {"htid", rd->htid},
-                                    {"hart", rd->hart},
-                                    {"oldr", rd->oldr},
-                                    {"rfrr", rd->rfrr},
-                                    {"mony", ""},
-                                    {"have", ""},
-                                    {"tspn", site_.salesPhone},
-                                    {"ihtl", rd->ihtl},
-                                    {"smgt", rd->smgt}});
-    bookingQuery = "hwrq=" + hwrq_ + "&htid=" + rd->htid + "&hart=" + rd->hart + "&oldr=" + rd->oldr +
-                   "&rfrr=" + rd->rfrr + "&mony=&have=&tspn=" + site_.salesPhone + "&ihtl=" + rd->ihtl +
-                   "&smgt=" + rd->smgt;
+    std::string page = roomBooking_.Fill({rd->htid, rd->hart, rd->oldr, rd->rfrr, rd->ihtl, rd->smgt});
+    bookingQuery = rd;
     if (log_.Enabled()) log_.Entry(page, "Booking Form (" + hotel.name + ")");
     SetBookingPage(rec, std::move(page));
 }
 
-void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::string& bookingQuery, const Hotel& hotel) {
+// The rate-detail form's fields in the order of the booking form.
+std::string ExpediaSearch::BookingQuery(const RdCall& rd) const {
+    std::string q;
+    for (std::string_view part :
+         {std::string_view("hwrq="), std::string_view(hwrq_), std::string_view("&htid="), rd.htid,
+          std::string_view("&hart="), rd.hart, std::string_view("&oldr="), rd.oldr, std::string_view("&rfrr="), rd.rfrr,
+          std::string_view("&mony=&have=&tspn="), std::string_view(site_.salesPhone), std::string_view("&ihtl="),
+          rd.ihtl, std::string_view("&smgt="), rd.smgt})
+        q += part;
+    return q;
+}
+
+void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& bookingQuery, const Hotel& hotel) {
     bool siteTotal = false;
-    if (!bookingQuery.empty() && !Cancelled() && g_bTaxIncluded.load() &&
+    if (bookingQuery && !Cancelled() && g_bTaxIncluded.load() &&
         (!ctx_.bQuickSearch || ctx_.bAliasMode || (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy))) {
         std::string reply;
-        if (Send(rdtlAction_, bookingQuery, reply)) {
+        if (Send(rdtlAction_, BookingQuery(*bookingQuery), reply)) {
             if (log_.Enabled()) log_.Entry(reply, "Booking Form (" + hotel.name + ")");
             TextBlock detail(reply);
             if (auto total = ReadSiteTotal(detail)) {
@@ -438,7 +500,7 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
         if (!text) break;
         const std::string lower = ToLower(roomText);
         if (!RefusedDiscountRoom(lower, ctx_, false)) {
-            rec->szRoomType = std::string(TrimText(roomText));
+            rec->szRoomType = TrimText(roomText);
             TextBlock room = info.Sub(roomPos, nextRoom != TextBlock::npos ? nextRoom : infoEnd);
             auto rate = ReadSinglePrice(room);
             if (rate) {

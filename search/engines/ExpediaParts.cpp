@@ -81,10 +81,11 @@ int ReadPerNightPrices(const TextBlock& room, std::size_t from, HOTEL_ROOM_INFO&
     return priced;
 }
 
-std::optional<double> ReadSinglePrice(const TextBlock& room) {
-    std::size_t p = room.Find(">$");
-    if (p == TextBlock::npos) return std::nullopt;
-    return ReadPriceUpTo(room, p + 2);
+std::optional<double> ReadSinglePrice(const TextBlock& room) { return ReadSinglePriceAt(room, room.Find(">$")); }
+
+std::optional<double> ReadSinglePriceAt(const TextBlock& room, std::size_t marker) {
+    if (marker == TextBlock::npos) return std::nullopt;
+    return ReadPriceUpTo(room, marker + 2);
 }
 
 std::optional<double> ReadSiteTotal(const TextBlock& detail) {

@@ -26,9 +26,9 @@ struct ExpediaSite {
     static ExpediaSite FromSettings();
 };
 
-// The arguments of a room's rate-detail call "RD(...)".
+// The arguments of a room's rate-detail call "RD(...)": views into the page they were read from.
 struct RdCall {
-    std::string htid, hart, oldr, rfrr, ihtl, smgt;
+    std::string_view htid, hart, oldr, rfrr, ihtl, smgt;
 };
 // On a result page: RD(htid,'hart','oldr',rfrr,ihtl,smgt,... searched from the room's position
 // in its hotel block. Nothing when the call is missing or cut short.
@@ -43,6 +43,8 @@ std::optional<RdCall> ReadInfoRdCall(const TextBlock& info, std::size_t roomPos)
 int ReadPerNightPrices(const TextBlock& room, std::size_t from, HOTEL_ROOM_INFO& rec);
 // The price of a room in the single layout: after the first ">$" up to the next '<'.
 std::optional<double> ReadSinglePrice(const TextBlock& room);
+// The same when the caller has found that ">$" (at `marker` in the room; npos: there is none).
+std::optional<double> ReadSinglePriceAt(const TextBlock& room, std::size_t marker);
 // The site's total on a rate-detail page: the "$" price after "Total:".
 std::optional<double> ReadSiteTotal(const TextBlock& detail);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/TextUtil.h"
 #include "search/engines/EngineKit.h"
 #include "shell/Globals.h"
 
@@ -80,6 +82,86 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+}
+
+// The index answers every search exactly as a plain search of the same slice does: random texts of
+// a few letters (so markers overlap themselves and each other) and a byte above 0x7F, sizes around the scan's 32-byte
+// steps, markers of every length including one byte, empty ones and more than the pass tests at
+// once, and positions and block ends everywhere.
+TEST(MarkerIndex, FindsWhatAPlainSearchOfTheSliceFinds) {
+    std::mt19937 rng(7);
+    const std::vector<std::string> markers = {"ab",   "aab", "",    "b",    "abcab", "<FONT CLASS=x>", "ca",
+                                              "aaaa", "bc",  "cba", "abab", "cc",    "a\xE9",          "x"};
+    for (int round = 0; round < 400; ++round) {
+        std::size_t size = round < 100 ? static_cast<std::size_t>(round) : 30 + rng() % 300;
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) text += "abc\xE9<FONT CLASS=x>"[rng() % (round % 2 ? 4 : 18)];
+        std::vector<std::string_view> views(markers.begin(), markers.end());
+        std::size_t count = 1 + rng() % views.size();
+        TextBlock block(text);
+        MarkerIndex index(block, {views[0], views[1], views[2], views[3], views[4], views[5], views[6], views[7],
+                                  views[8], views[9], views[10], views[11], views[12], views[13]});
+        MarkerIndex few(block, {views[count - 1], views[0]});
+        for (int probe = 0; probe < 60; ++probe) {
+            std::size_t from = rng() % (size + 3), to = rng() % 4 == 0 ? TextBlock::npos : rng() % (size + 3);
+            for (std::size_t m = 0; m < markers.size(); ++m) {
+                std::size_t expected = block.Sub(0, to).Find(markers[m], from);
+                ASSERT_EQ(index.Find(m, from, to), expected)
+                    << "text '" << text << "' marker '" << markers[m] << "' from " << from << " to " << to;
+            }
+            ASSERT_EQ(few.Find(0, from, to), block.Sub(0, to).Find(markers[count - 1], from));
+            ASSERT_EQ(few.Contains(1, from, to), block.Sub(0, to).Contains(markers[0], from));
+        }
+        // A walk over the index cuts the blocks a walk over the text cuts.
+        BlockWalker plain(block, {"ab", "cab"});
+        MarkerIndex walkIndex(block, {"cab", "ab"});
+        BlockWalker indexed(walkIndex, {1, 0});
+        for (;;) {
+            bool more = plain.Next();
+            ASSERT_EQ(indexed.Next(), more);
+            if (!more) break;
+            ASSERT_EQ(indexed.Start(), plain.Start());
+            ASSERT_EQ(indexed.End(), plain.End());
+            ASSERT_EQ(indexed.Marker().index, plain.Marker().index);
+        }
+    }
+}
+
+// Amounts are read without a copy when they are plain; whatever the text, the value is the one the
+// general reading (commas removed, then atof's reading) gives, bit for bit.
+TEST(EngineKit, AmountsReadAsTheGeneralReadingDoes) {
+    std::mt19937 rng(11);
+    const char alphabet[] = " \t+-.,0123456789eEx$";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        std::size_t n = rng() % 24;
+        for (std::size_t i = 0; i < n; ++i) text += alphabet[rng() % (sizeof alphabet - 1)];
+        if (round % 3 == 0) text = std::to_string(rng() % 100000) + "." + std::to_string(rng() % 1000) + text;
+        double general = LeadingDouble(RemoveChars(text, ","));
+        if (!std::isfinite(general)) general = 0.0;
+        double fast = ParseAmount(text);
+        ASSERT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << "'" << text << "': " << fast << " vs " << general;
+    }
+}
+
+// A form template fills its holes in order, escaped, between the fixed parts.
+TEST(EngineKit, FormTemplateFillsItsHoles) {
+    FormTemplate t;
+    t.Text(kFormPageHeadCrLf);
+    t.Text("<FORM ACTION=\"/x\">\r\n");
+    t.Input("hwrq", "H&1");
+    t.Hole("htid");
+    t.Input("mony", "");
+    t.Hole("smgt");
+    t.Text("</FORM>\r\n");
+    std::string expected = std::string(kFormPageHeadCrLf) + "<FORM ACTION=\"/x\">\r\n";
+    AppendHiddenInput(expected, "hwrq", "H&1");
+    AppendHiddenInput(expected, "htid", "7<8");
+    AppendHiddenInput(expected, "mony", "");
+    AppendHiddenInput(expected, "smgt", "");
+    expected += "</FORM>\r\n";
+    EXPECT_EQ(t.Fill({"7<8", ""}), expected);
+    EXPECT_EQ(t.Fill({"7<8"}), expected);  // a missing value is empty
 }
 
 TEST(EngineKit, AmountsAndTextFixes) {
