@@ -158,7 +158,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
             auto date = [](const SYSTEMTIME& d) {
                 return rf::FormatInt(d.wMonth) + "/" + rf::FormatInt(d.wDay) + "/" + rf::FormatInt(d.wYear);
             };
-            view->SetTitle(title + " " + date(checkIn) + " to " + date(checkOut));
+            view->SetWindowTitle(title + " " + date(checkIn) + " to " + date(checkOut));
         }
     } else if (view) {
         view->SetPageCaption(rf::Page::Rates, "Hotel Rates");

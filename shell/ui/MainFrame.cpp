@@ -20,6 +20,7 @@
 #include "foundation/ui/UiText.h"
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
+#include "search/ui/SearchProgressDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 #include "shell/ui/ButtonBitmaps.h"
@@ -301,6 +302,7 @@ void CMainFrame::StoreSettingsValues() {
         p.right = r.x + r.width;
         p.bottom = r.y + r.height;
     }
+    if (m_dlg->m_pRatesTab) m_dlg->m_pRatesTab->StoreSettingsValues();
 }
 
 void CMainFrame::NavigateBanner(const std::string& url) {
@@ -575,6 +577,19 @@ MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string
         case wxID_NO: return MessageAnswer::No;
         default: return MessageAnswer::Ok;
     }
+}
+
+void CMainFrame::SetWindowTitle(const std::string& title) { SetTitle(FromBytes(title)); }
+
+bool CMainFrame::OpenProgressDialog(SearchProgressModel& model) {
+    CloseProgressDialog();
+    m_pProgressDlg = CSearchProgressDlg::Open(this, model);
+    return m_pProgressDlg != nullptr;
+}
+
+void CMainFrame::CloseProgressDialog() {
+    if (m_pProgressDlg) m_pProgressDlg->Dismiss();
+    m_pProgressDlg = nullptr;
 }
 
 void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }
