@@ -71,25 +71,25 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pCriteriaGroup = new wxStaticBox(this, kCriteriaGroup, "Search Criteria", wxPoint(5, 0),
                                        wxSize(kCriteriaWidth, kUpperHeight - 4));
     auto label = [this](const char* text, int x, int y) {
-        new wxStaticText(this, wxID_ANY, text, wxPoint(x, y + 4), wxSize(55, 18));
+        new wxStaticText(this, wxID_ANY, text, wxPoint(x, y + 4), wxSize(62, 18), wxST_NO_AUTORESIZE);
     };
     auto choice = [this](int id, int x, int y, int w) { return new wxChoice(this, id, wxPoint(x, y), wxSize(w, -1)); };
     label("Country:", 14, 20);
-    m_pCountry = choice(kCountry, 72, 20, 140);
+    m_pCountry = choice(kCountry, 76, 20, 136);
     label("State:", 14, 50);
-    m_pState = choice(kState, 72, 50, 140);
+    m_pState = choice(kState, 76, 50, 136);
     label("City:", 14, 80);
-    m_pCity = choice(kCity, 72, 80, 140);
-    label("Adults:", 222, 20);
+    m_pCity = choice(kCity, 76, 80, 136);
+    label("Adults:", 220, 20);
     m_pAdults = choice(kAdults, 282, 20, 80);
-    label("Children:", 222, 50);
+    label("Children:", 220, 50);
     m_pChildren = choice(kChildren, 282, 50, 80);
-    label("Beds:", 222, 80);
+    label("Beds:", 220, 80);
     m_pBeds = choice(kBeds, 282, 80, 80);
     label("Check in:", 14, 110);
-    m_pCheckIn = new wxTextCtrl(this, kCheckIn, "", wxPoint(72, 110), wxSize(90, -1), wxTE_READONLY);
-    label("Check out:", 170, 110);
-    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxPoint(228, 110), wxSize(90, -1), wxTE_READONLY);
+    m_pCheckIn = new wxTextCtrl(this, kCheckIn, "", wxPoint(76, 110), wxSize(90, -1), wxTE_READONLY);
+    label("Check out:", 176, 110);
+    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxPoint(240, 110), wxSize(90, -1), wxTE_READONLY);
     m_pCalendars = new wxButton(this, kCalendars, "Calendars", wxPoint(14, 136), wxSize(95, 23));
     m_pSearch = new wxButton(this, kSearch, "Search", wxPoint(kCriteriaWidth / 2 - 40, 136), wxSize(80, 23));
     m_pWatchList = new wxCheckBox(this, kWatchList, "Search Using Hotel &Watch List", wxPoint(232, 138));

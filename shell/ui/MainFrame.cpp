@@ -407,6 +407,11 @@ void CMainFrame::RefreshMenuState() {
 }
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
+    // The controls of the pages send theirs up here too; their ids are their own, not commands.
+    if (auto* w = wxDynamicCast(e.GetEventObject(), wxWindow); w && w->GetParent() != m_panel) {
+        e.Skip();
+        return;
+    }
     const int id = FromWxId(e.GetId());
     if (id == IDC_GO || id == IDC_TELLOTHERS) {
         e.Enable(m_commands.count(id) > 0);
