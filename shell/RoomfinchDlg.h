@@ -358,8 +358,9 @@ public:
     // completed (the close sequence then does not run).
     bool OnInitDialog(rf::ShellWindow& window);
     // The close sequence. Refused (false, nothing done) while site searches are outstanding, unless
-    // the close cannot be refused (the session ends): every worker thread is then cancelled and
-    // joined first, as after Stop, before anything it reads is freed.
+    // the close cannot be refused (the session ends). Before anything a worker thread reads is
+    // freed, every worker is joined: given a short time to end by itself (not when the session
+    // ends), then cancelled and joined within a limit.
     bool OnClose(rf::ShellWindow& window, bool canVeto = true);
     // Deletes every "*.dbg" file of the program folder.
     void DeleteDebugFiles();

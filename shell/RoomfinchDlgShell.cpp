@@ -41,7 +41,9 @@ std::string LinkOrBuiltIn(const std::string& fromReply, const std::string& built
 // The product's GUID, naming the key of the browser toolbar button.
 constexpr char kToolbarGuid[] = "{6E0F3A52-58C1-4B7E-9D2A-3F7C1B2E8A40}";
 
-// Time limit for the site threads of a session that ends.
+// Time the close gives running workers to end by themselves, and then the limit for joining the
+// cancelled ones.
+constexpr std::chrono::milliseconds kGraceLimit(3000);
 constexpr std::chrono::milliseconds kJoinLimit(5000);
 
 }  // namespace
@@ -377,8 +379,11 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
 bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
     if (m_nOutstandingSites > 0 && canVeto) return false;  // refused while sites search, silently
     m_bClosing = 1;
-    // Site threads of a stopped search may still run: each is cancelled and joined before
-    // anything it reads is freed.
+    // Site threads of a stopped search may still run (they were cancelled by the Stop), and the
+    // last service requests (the result log) may still be out: a short wait lets them end as they
+    // are; then whatever still runs is cancelled and joined before anything it reads is freed.
+    // When the session ends, there is no time to wait.
+    if (canVeto) rf::WorkerThreads::Instance().JoinAll(kGraceLimit);
     rf::WorkerThreads::Instance().CancelAndJoinAll(kJoinLimit);
     m_nOutstandingSites = 0;
 

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace rf {
@@ -27,6 +28,13 @@ void PumpOnce() {
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    // Without an active loop the display's own events (drawing, WebKit's work) are never run.
+    std::unique_ptr<wxGUIEventLoop> ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    if (!wxEventLoopBase::GetActive()) {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        activator = std::make_unique<wxEventLoopActivator>(ownLoop.get());
+    }
     auto end = std::chrono::steady_clock::now() + timeout;
     while (true) {
         PumpOnce();

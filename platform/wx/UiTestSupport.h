@@ -10,7 +10,8 @@
 
 namespace rf {
 
-// Runs pending events and idle handlers until pred() is true or the timeout passes.
+// Runs pending events and idle handlers until pred() is true or the timeout passes (within an
+// event loop of its own when none is active).
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 // Runs pending events for about the given time.
 void PumpFor(std::chrono::milliseconds duration);

@@ -14,6 +14,7 @@
 
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
+#include "platform/wx/WebScripts.h"
 #include "shell/ui/ButtonBitmaps.h"
 
 namespace {
@@ -104,7 +105,17 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     }
 }
 
-CLoginDlg::~CLoginDlg() { m_sink.Unregister(); }
+CLoginDlg::~CLoginDlg() {
+    m_sink.Unregister();
+    // The page's script may still be under way: the view goes once its result is in, and tells
+    // this dialog nothing more.
+    if (m_browser) {
+        m_browser->Unbind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);
+        m_browser->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CLoginDlg::OnScriptResult, this);
+    }
+    rf::ReleaseWebView(m_browser);
+    m_browser = nullptr;
+}
 
 int CLoginDlg::RunLogin() {
     m_model.OnInitDialog();
@@ -145,7 +156,7 @@ void CLoginDlg::OnVerifyEmail() {
 }
 
 void CLoginDlg::OnPageLoaded(wxWebViewEvent&) {
-    if (m_browser) m_browser->RunScriptAsync("document.body ? document.body.outerHTML : ''");
+    if (m_browser) rf::RunWebScript(m_browser, "document.body ? document.body.outerHTML : ''");
 }
 
 void CLoginDlg::OnScriptResult(wxWebViewEvent& e) {

@@ -155,7 +155,7 @@ CMainFrame::CMainFrame()
         return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
     });
     // Exit posts the close, which runs the close sequence.
-    SetCommandHandler(ID_EXIT, [this] { CallAfter([this] { Close(); }); });
+    SetCommandHandler(ID_EXIT, [this] { PostClose(); });
 }
 
 CMainFrame::~CMainFrame() {

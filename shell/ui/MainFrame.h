@@ -45,8 +45,9 @@ private:
 };
 }  // namespace rf
 
-// Makes the window of a page of the tab sheet; the page issue registers it (shell/ui/MainPages.cpp).
-// It sets the dialog's page pointer to the page's model, and the page clears it when it goes.
+// Makes the window of a page of the tab sheet; each page registers its own with
+// CMainFrame::RegisterPage before the start-up runs. It sets the dialog's page pointer to the
+// page's model; the frame clears the pointer when it removes the page.
 using PageFactory = std::function<wxWindow*(wxWindow* sheet, CRoomfinchDlg& dlg)>;
 
 class CMainFrame : public wxFrame, public rf::MainView, public rf::ShellWindow {
@@ -119,7 +120,6 @@ public:
     // True when the entry exists and is enabled after the greying rules (for tests and the menu).
     bool IsCommandEnabled(int id) const;
     void RefreshMenuState();
-
 
     CPropertySheetCustom* TabSheet() const { return m_TabSheet; }
     wxWebView* Banner() const { return m_Banner; }

@@ -370,6 +370,21 @@ TEST_F(ShellSequence, CloseIsRefusedWhileSitesSearchAndOtherwiseTearsDown) {
     rf::RemoveTree(dlg.m_strTempFolder);
 }
 
+TEST_F(ShellSequence, CloseLetsALastServiceRequestEndBeforeItCancelsWhatStillRuns) {
+    ASSERT_TRUE(dlg.OnInitDialog(window));
+    std::atomic<bool> cancelled{false}, sent{false};
+    rf::WorkerThreads::Instance().Start(
+        "result log",
+        [&] {
+            std::this_thread::sleep_for(50ms);  // the request on its way
+            if (!cancelled) sent = true;
+        },
+        [&] { cancelled = true; });
+    EXPECT_TRUE(dlg.OnClose(window));
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(cancelled);
+}
+
 TEST_F(ShellSequence, AnUnvetoableCloseJoinsTheSiteThreadsBeforeTheTearDown) {
     ASSERT_TRUE(dlg.OnInitDialog(window));
     std::atomic<bool> cancel{false}, ended{false};

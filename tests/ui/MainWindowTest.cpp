@@ -145,8 +145,6 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     EXPECT_TRUE(frame->IsShown());
     frame->Dlg().m_nOutstandingSites = 0;
     ::unlink((folder + "Roomfinch.dat").c_str());
-    wxWindowID id = frame->GetId();
-    (void)id;
     frame->Close();
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 3s));
     EXPECT_TRUE(Exists(folder + "Roomfinch.dat"));  // the settings were saved
