@@ -210,6 +210,7 @@ int CRoomfinchDlg::OnSiteSearchDone(rf::Message& msg) {
 // ---- Stop and Refresh ----
 
 void CRoomfinchDlg::EndSearch() {
+    if (m_nOutstandingSites <= 0 && !m_pProgressDlg) return;  // no search to stop (a second Stop, a late timer)
     // Every context still in a slot is cancelled; those never started go.
     const int next = m_nNextSite;
     m_ppSiteContexts->WithLock([next](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {

@@ -88,8 +88,8 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pBeds = choice(kBeds, 282, 80, 80);
     label("Check in:", 14, 110);
     m_pCheckIn = new wxTextCtrl(this, kCheckIn, "", wxPoint(76, 110), wxSize(90, -1), wxTE_READONLY);
-    label("Check out:", 176, 110);
-    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxPoint(240, 110), wxSize(90, -1), wxTE_READONLY);
+    new wxStaticText(this, wxID_ANY, "Check out:", wxPoint(176, 114), wxSize(72, 18), wxST_NO_AUTORESIZE);
+    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxPoint(250, 110), wxSize(90, -1), wxTE_READONLY);
     m_pCalendars = new wxButton(this, kCalendars, "Calendars", wxPoint(14, 136), wxSize(95, 23));
     m_pSearch = new wxButton(this, kSearch, "Search", wxPoint(kCriteriaWidth / 2 - 40, 136), wxSize(80, 23));
     m_pWatchList = new wxCheckBox(this, kWatchList, "Search Using Hotel &Watch List", wxPoint(232, 138));

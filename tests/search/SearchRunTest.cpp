@@ -330,6 +330,27 @@ TEST(SearchRun, RefreshRacingTheOldEnd) {
     EXPECT_EQ(w.started.size(), 5u);
 }
 
+TEST(SearchRun, CendantIdleLimitStopsTheSearch) {
+    World w;
+    w.dlg.UserInfo.SetInt("CendantUser", 1);
+    w.view.scheduler.SetHandler([&](int id) { w.dlg.OnTimer(id); });
+    w.Search(2);
+    w.Answer();
+    w.Offer(*w.started[0], "Grand Plaza Hotel", 150);  // every offer restarts the idle count
+    ASSERT_TRUE(w.view.scheduler.IsRunning(rf::kCendantIdleTimer));
+    w.view.scheduler.Advance(60000);
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+    w.view.scheduler.Advance(1000);  // more than 60 seconds without an offer
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 0);
+    EXPECT_EQ(w.Progress(), nullptr);
+    EXPECT_FALSE(w.view.scheduler.IsRunning(rf::kCendantIdleTimer));
+    EXPECT_EQ(w.started[1]->bCancel.load(), 1);
+    // A second Stop does nothing more.
+    const std::size_t calls = w.view.calls.size();
+    w.dlg.EndSearch();
+    EXPECT_EQ(w.view.calls.size(), calls);
+}
+
 TEST(SearchRun, FirstRateAndPageSignals) {
     World w;
     w.Search(2);
