@@ -23,6 +23,7 @@
 #include "search/ui/SearchProgressDlg.h"
 #include "shell/Globals.h"
 #include "shell/ImplementationSettings.h"
+#include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -197,4 +198,54 @@ TEST_F(SearchUi, SelectDatesDialogFollowsItsModel) {
               rf::DateOf(rf::TodayNoon(now) + 14 * 86400LL));
     dlg->Destroy();
     rf::PumpFor(20ms);
+}
+
+TEST_F(SearchUi, ProgressDialogRowsShowAndStop) {
+    rf::RecordingView view;
+    CRoomfinchDlg dlg(&view);
+    CNameValueList sites, map;
+    for (int id : {17, 2, 30}) {
+        auto s = std::make_unique<CNameValue>();
+        s->SetInt("TravelSiteID", id);
+        s->Set("DisplayName", "Site " + rf::FormatInt(id));
+        s->SetInt("UseWebsite", 1);
+        sites.Add(std::move(s));
+        auto e = std::make_unique<CNameValue>();
+        e->Set("LocationID-TravelSiteID", "1-" + rf::FormatInt(id));
+        map.Add(std::move(e));
+    }
+    auto model = std::make_shared<SearchProgressModel>();
+    model->m_pMainDlg = &dlg;
+    model->m_nSiteCount = model->m_nRowCount = 3;
+    model->m_nLocationID = 1;
+    model->m_pTravelSites = &sites;
+    model->m_pSiteLocationMap = &map;
+    model->m_bShowDetails = 0;
+    dlg.m_ProgressModel = model;
+    dlg.m_pProgressDlg = model.get();
+    dlg.m_nOutstandingSites = 3;
+    CSearchProgressDlg* progress = CSearchProgressDlg::Open(nullptr, *model);
+    ASSERT_NE(progress, nullptr);
+    rf::PumpFor(100ms);
+    ASSERT_EQ(model->m_Rows.size(), 3u);
+    // Hidden details: the template's size; Show grows the window to its rows.
+    const int collapsed = progress->GetClientSize().GetHeight();
+    EXPECT_EQ(collapsed, model->m_nCollapsedHeight);
+    Click(progress->ShowButton());
+    EXPECT_EQ(progress->GetClientSize().GetHeight(), model->RowTop(2) + 18 + 35);
+    EXPECT_EQ(progress->GetRect().GetTop(), 5);
+    // Refresh only while a site is contacted.
+    model->SetSiteState(1, kRowContacting);
+    EXPECT_TRUE(progress->RefreshButton(1)->IsEnabled());
+    EXPECT_FALSE(progress->RefreshButton(0)->IsEnabled());
+    EXPECT_EQ(progress->StateStatic(1)->GetLabel(), "contacting...");
+    model->StepProgress();
+    EXPECT_EQ(progress->ProgressBar()->GetValue(), 1);
+    // Stop ends the search; the main dialog then closes the window.
+    dlg.m_pView = nullptr;  // the recording view has no window to close: the test closes it
+    Click(progress->StopButton());
+    EXPECT_EQ(dlg.m_nOutstandingSites, 0);
+    EXPECT_EQ(dlg.m_pProgressDlg, nullptr);
+    progress->Dismiss();
+    rf::PumpFor(50ms);
 }
