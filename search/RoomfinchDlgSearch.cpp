@@ -309,7 +309,12 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     }
     m_SlotContextIds.clear();
     for (const auto& ctx : slots) m_SlotContextIds.push_back(ctx->nContextId);
-    // The previous search's table stays with the threads that still hold it.
+    // The previous search's table stays with the threads that still hold it; a context of it that
+    // still runs is cancelled, since nothing it reports counts any more.
+    m_ppSiteContexts->WithLock([](std::vector<std::shared_ptr<SiteSearchContext>>& old) {
+        for (const std::shared_ptr<SiteSearchContext>& ctx : old)
+            if (ctx) ctx->bCancel = 1;
+    });
     m_ppSiteContexts = std::make_shared<SiteSlotTable>();
     m_ppSiteContexts->Replace(std::move(slots));
     m_nNextSite = m_nSitesRunning = 0;

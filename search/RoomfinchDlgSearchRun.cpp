@@ -288,7 +288,10 @@ void CRoomfinchDlg::RestartSiteSearch(int k) {
         c->bGalileoAAA = old.bGalileoAAA;
         c->bGalileoTHR = old.bGalileoTHR;
         c->bGalileoWEBHTL = old.bGalileoWEBHTL;
-        c->nGalileoWorkers = old.nGalileoWorkers;
+        {
+            std::lock_guard<std::mutex> galileo(g_hGalileoMutex1);  // the Galileo threads count under it
+            c->nGalileoWorkers = old.nGalileoWorkers;
+        }
         c->nGalileoConcurrency = old.nGalileoConcurrency;
         c->nGalileoSearchRadius = old.nGalileoSearchRadius;
         c->nOrbitzDepth = old.nOrbitzDepth;

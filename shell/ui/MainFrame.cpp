@@ -160,6 +160,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
     m_sink.Unregister();
+    CloseProgressDialog();  // it draws the dialog's model, which goes with the dialog
     m_dlg->SetView(nullptr);
 }
 

@@ -284,6 +284,20 @@ TEST(SearchRun, StopCancelsTheRunningDropsTheWaitingAndStillMergesLateOffers) {
     EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
 }
 
+TEST(SearchRun, ANewSearchCancelsTheSitesOfTheLastOne) {
+    World w;
+    w.Search(3);
+    w.Answer();
+    ASSERT_EQ(w.started.size(), 3u);
+    w.page.EnableAllCriteria();  // an automated run may search again before the end
+    w.Search(2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(w.started[static_cast<std::size_t>(k)]->bCancel.load(), 1) << k;
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+    // The old sites' ends are of another search.
+    for (int k = 0; k < 3; ++k) w.Done(*w.started[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+}
+
 TEST(SearchRun, StopWhileTheSearchLogIsUnansweredStartsNothingLater) {
     World w;
     w.Search(4);
