@@ -10,7 +10,6 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
-#include "results/DateDialog.h"
 #include "results/HotelRatesModel.h"
 #include "search/SearchRun.h"
 #include "search/SearchRunProgress.h"
