@@ -508,14 +508,12 @@ bool CMainFrame::PageExists(Page page) const { return m_pages.count(page) != 0; 
 
 void CMainFrame::CreatePage(Page page) {
     if (PageExists(page) || !m_TabSheet) return;
-    wxWindow* w = nullptr;
     auto it = Factories().find(page);
-    if (it != Factories().end()) w = it->second(m_TabSheet, *m_dlg);
-    if (!w) {
-        // The page's own window is not built: an empty page that takes no input.
-        w = new wxPanel(m_TabSheet);
-        w->Disable();
-    }
+    // A page whose own window is not built is left out: with no results page the side-by-side
+    // page comes first.
+    if (it == Factories().end()) return;
+    wxWindow* w = it->second(m_TabSheet, *m_dlg);
+    if (!w) return;
     m_pages[page] = w;
     m_TabSheet->AddPage(w, PageCaption(page), false);
 }
