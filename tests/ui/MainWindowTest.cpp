@@ -18,6 +18,7 @@
 #include "platform/Threads.h"
 #include "shell/ImplementationSettings.h"
 #include "shell/ui/LoginDlg.h"
+#include "tests/ui/LoginPresser.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -57,27 +58,10 @@ protected:
         ResetGlobals();
     }
 
-    // Presses LogIn of the login window with empty fields (a guest) once it shows.
-    void LogInAsGuestWhenAsked() {
-        CMainFrame::SetLoginRunner(RunLoginWindow);
-        pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* login = dynamic_cast<CLoginDlg*>(w);
-                if (!login || !login->IsShown() || pressed || !login->LogInButton()->IsEnabled()) continue;
-                pressed = true;
-                wxCommandEvent click(wxEVT_BUTTON, login->LogInButton()->GetId());
-                click.SetEventObject(login->LogInButton());
-                login->LogInButton()->GetEventHandler()->ProcessEvent(click);
-            }
-        });
-        pressTimer.Start(100);
-    }
-
     std::string folder;
     rf::standin::StandIn standIn;
     rf::standin::ServiceStandIn service{rf::standin::Demo()};
-    wxTimer pressTimer;
-    bool pressed = false;
+    LoginPresser presser;
     // The test program runs no main loop: an active loop lets the pumping dispatch the display's
     // events, so the window is mapped and drawn.
     wxGUIEventLoop loop;
@@ -87,12 +71,12 @@ protected:
 }  // namespace
 
 TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
-    LogInAsGuestWhenAsked();
+    presser.Start();  // LogIn with empty fields: a guest
     CHotelRatesTab::Register();  // the program's own pages, as its start-up registers them
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    pressTimer.Stop();
-    EXPECT_TRUE(pressed);
+    presser.Stop();
+    EXPECT_TRUE(presser.Pressed());
     EXPECT_TRUE(frame->Dlg().UserInfo.GetBool("DemoUser") || frame->Dlg().UserInfo.GetInt("DemoUser") != 0);
     EXPECT_GT(frame->Dlg().UserInfo.GetInt("SessionID"), 0);
     EXPECT_FALSE(frame->Dlg().TravelSites.IsEmpty());
@@ -149,22 +133,11 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
 
 TEST_F(MainWindow, ALoginThatIsNotCompletedEndsTheWindow) {
     // The user presses Exit in the login window.
-    CMainFrame::SetLoginRunner(RunLoginWindow);
-    pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* login = dynamic_cast<CLoginDlg*>(w);
-            if (!login || !login->IsShown() || pressed) continue;
-            pressed = true;
-            wxCommandEvent click(wxEVT_BUTTON, login->ExitButton()->GetId());
-            click.SetEventObject(login->ExitButton());
-            login->ExitButton()->GetEventHandler()->ProcessEvent(click);
-        }
-    });
-    pressTimer.Start(100);
+    presser.Start(&LoginPresser::Exit);
     auto* frame = new CMainFrame;
     EXPECT_FALSE(frame->Dlg().OnInitDialog(*frame));
-    pressTimer.Stop();
-    EXPECT_TRUE(pressed);
+    presser.Stop();
+    EXPECT_TRUE(presser.Pressed());
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 3s));
     EXPECT_FALSE(Exists(folder + "Roomfinch.dat"));
 }

@@ -26,6 +26,7 @@
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/LoginDlg.h"
+#include "tests/ui/LoginPresser.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 #include "tools/standin/Sites.h"
@@ -69,32 +70,10 @@ protected:
         ResetGlobals();
     }
 
-    void LogInAsGuestWhenAsked() {
-        CMainFrame::SetLoginRunner(RunLoginWindow);
-        pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* login = dynamic_cast<CLoginDlg*>(w);
-                if (!login || !login->IsShown() || pressed || !login->LogInButton()->IsEnabled()) continue;
-                pressed = true;
-                wxCommandEvent click(wxEVT_BUTTON, login->LogInButton()->GetId());
-                click.SetEventObject(login->LogInButton());
-                login->LogInButton()->GetEventHandler()->ProcessEvent(click);
-            }
-        });
-        pressTimer.Start(100);
-    }
-
-    static void Click(wxWindow* control) {
-        wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-        click.SetEventObject(control);
-        control->GetEventHandler()->ProcessEvent(click);
-    }
-
     std::string folder;
     rf::standin::StandIn standIn;
     rf::standin::ServiceStandIn service{rf::standin::Demo()};
-    wxTimer pressTimer;
-    bool pressed = false;
+    LoginPresser presser;
     wxGUIEventLoop loop;
     wxEventLoopActivator activeLoop{&loop};
 };
@@ -102,10 +81,10 @@ protected:
 }  // namespace
 
 TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
-    LogInAsGuestWhenAsked();
+    presser.Start();  // LogIn with empty fields: a guest
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    pressTimer.Stop();
+    presser.Stop();
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
     frame->SetSize(0, 0, 1240, 900);
     CRoomfinchDlg& dlg = frame->Dlg();
@@ -126,7 +105,7 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
     city->GetEventHandler()->ProcessEvent(pick);
     EXPECT_EQ(page->Model().m_Cities.SelectedText(), "Las Vegas");
 
-    Click(page->SearchButton());
+    LoginPresser::Click(page->SearchButton());
     EXPECT_FALSE(page->SearchButton()->IsEnabled());
     // The progress dialog comes with the site map, its one row for Expedia.
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->ProgressDialog() != nullptr; }, 10s))
@@ -231,7 +210,7 @@ TEST_F(SearchUi, ProgressDialogRowsShowAndStop) {
     // Hidden details: the template's size; Show grows the window to its rows.
     const int collapsed = progress->GetClientSize().GetHeight();
     EXPECT_EQ(collapsed, model->m_nCollapsedHeight);
-    Click(progress->ShowButton());
+    LoginPresser::Click(progress->ShowButton());
     EXPECT_EQ(progress->GetClientSize().GetHeight(), model->RowTop(2) + 18 + 35);
     EXPECT_EQ(progress->GetRect().GetTop(), 5);
     // Refresh only while a site is contacted.
@@ -243,7 +222,7 @@ TEST_F(SearchUi, ProgressDialogRowsShowAndStop) {
     EXPECT_EQ(progress->ProgressBar()->GetValue(), 1);
     // Stop ends the search; the main dialog then closes the window.
     dlg.m_pView = nullptr;  // the recording view has no window to close: the test closes it
-    Click(progress->StopButton());
+    LoginPresser::Click(progress->StopButton());
     EXPECT_EQ(dlg.m_nOutstandingSites, 0);
     EXPECT_EQ(dlg.m_pProgressDlg, nullptr);
     progress->Dismiss();
