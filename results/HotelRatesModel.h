@@ -161,7 +161,6 @@ public:
     // Initialisation: the grid's and the detail list's fixed columns, the location, dates, party,
     // watch list, the points-of-interest choice and the filter buttons.
     void OnInitDialog(std::time_t now);
-    void OnSetActive();
     void SelectLocation(int locationId);
     void FillCountries();
     void FillStates();

@@ -211,10 +211,6 @@ void HotelRatesModel::OnInitDialog(std::time_t now) {
     TellCriteria();
 }
 
-void HotelRatesModel::OnSetActive() {
-    if (m_pMainDlg) m_pMainDlg->m_bResultsView = 0;
-}
-
 // ---- location choices ----
 
 void HotelRatesModel::FillCountries() {

@@ -1,7 +1,9 @@
 #include "results/ListModel.h"
 
 #include <cmath>
+#include <span>
 
+#include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
 #include "results/ResultTable.h"
 
@@ -194,6 +196,32 @@ CellLook ListModel::Look(int row, int column) const {
     look.selectedFrame = yellowRow && selected;
     const CellInk base = selected ? CellInk::HighlightText : CellInk::Black;
     CellInk ink = base;
+
+    if (m_bTotalsMode || m_bAveragesMode) {
+        // A batch row's cell is yellow where its figure is the row's cheapest price; these lists
+        // grey no prices.
+        struct Figure {
+            int column;
+            const char* key;
+        };
+        static constexpr Figure kTotals[] = {{16, "TravelwebTotal"}, {22, "ExpediaTotal"}, {27, "HRNTotal"}};
+        static constexpr Figure kAverages[] = {{14, "OrbitzSaverAve"},
+                                               {15, "ExpediaAverage"},
+                                               {16, "HRNAverage"},
+                                               {17, "TravelocityAverage"},
+                                               {18, "OrbitzRegularAve"}};
+        look.ink = base;
+        const CNameValue* record = recordOf_ ? recordOf_(data) : nullptr;
+        if (!record) return look;
+        const double cheapest = record->GetDouble("CheapestPrice");
+        for (const Figure& f : m_bTotalsMode ? std::span<const Figure>(kTotals) : std::span<const Figure>(kAverages)) {
+            if (f.column == column && cheapest > 0 && std::fabs(record->GetDouble(f.key) - cheapest) < 0.01) {
+                look.fill = CellFill::Yellow;
+                look.ink = CellInk::Black;
+            }
+        }
+        return look;
+    }
 
     if (m_bBookMode) {
         if (column == 0) {

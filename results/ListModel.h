@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,8 @@ struct ListColumn {
     int width = 0;
     std::string tip;
 };
+
+class CNameValue;
 
 // How one cell is drawn, in the control's own terms. The grid control maps the numbers to colours
 // (foundation/ui/CustomListStyle.h): keep them.
@@ -135,6 +138,12 @@ public:
     // result (hotelId 0 clears it).
     void SetPriceSource(const HotelResultTable* table, int hotelId);
 
+    // Batch lists: in totals or averages mode the item data of a row is a batch row's id, and
+    // `recordOf` gives that row's record (null for an id it does not know).
+    bool m_bTotalsMode = false;
+    bool m_bAveragesMode = false;
+    void SetRecordRows(std::function<const CNameValue*(std::int64_t)> recordOf) { recordOf_ = std::move(recordOf); }
+
     // How a cell is drawn.
     CellLook Look(int row, int column) const;
     // Grey or `normal` for a price text of a row (the range test of the price filter).
@@ -155,6 +164,7 @@ private:
     int selected_ = -1;
     const HotelResultTable* resultRows_ = nullptr;
     const HotelResultTable* priceTable_ = nullptr;
+    std::function<const CNameValue*(std::int64_t)> recordOf_;
     int priceHotel_ = 0;
     ListModelObserver* observer_ = nullptr;
 

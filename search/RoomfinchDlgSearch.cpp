@@ -10,7 +10,6 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "platform/ConfFile.h"
-#include "results/DateDialog.h"
 #include "results/HotelRatesModel.h"
 #include "search/SearchRun.h"
 #include "search/SearchRunProgress.h"
@@ -158,7 +157,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
             auto date = [](const SYSTEMTIME& d) {
                 return rf::FormatInt(d.wMonth) + "/" + rf::FormatInt(d.wDay) + "/" + rf::FormatInt(d.wYear);
             };
-            view->SetTitle(title + " " + date(checkIn) + " to " + date(checkOut));
+            view->SetWindowTitle(title + " " + date(checkIn) + " to " + date(checkOut));
         }
     } else if (view) {
         view->SetPageCaption(rf::Page::Rates, "Hotel Rates");
@@ -309,7 +308,12 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     }
     m_SlotContextIds.clear();
     for (const auto& ctx : slots) m_SlotContextIds.push_back(ctx->nContextId);
-    // The previous search's table stays with the threads that still hold it.
+    // The previous search's table stays with the threads that still hold it; a context of it that
+    // still runs is cancelled, since nothing it reports counts any more.
+    m_ppSiteContexts->WithLock([](std::vector<std::shared_ptr<SiteSearchContext>>& old) {
+        for (const std::shared_ptr<SiteSearchContext>& ctx : old)
+            if (ctx) ctx->bCancel = 1;
+    });
     m_ppSiteContexts = std::make_shared<SiteSlotTable>();
     m_ppSiteContexts->Replace(std::move(slots));
     m_nNextSite = m_nSitesRunning = 0;

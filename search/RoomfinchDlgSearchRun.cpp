@@ -85,15 +85,17 @@ void FinishSearch(CRoomfinchDlg& d, bool canceled) {
 
 namespace {
 
+// Starts a site thread on the context, in the search's slot table.
+void StartThread(CRoomfinchDlg& d, std::shared_ptr<SiteSearchContext> ctx) {
+    if (d.m_fnStartSiteThread)
+        d.m_fnStartSiteThread(std::move(ctx), d.m_ppSiteContexts);
+    else
+        StartSiteSearchThread(std::move(ctx), d.m_ppSiteContexts);
+}
+
 // Starts the thread of slot k (an empty slot starts nothing) and shows the row "contacting...".
 void StartSlot(CRoomfinchDlg& d, int k) {
-    std::shared_ptr<SiteSearchContext> ctx = d.m_ppSiteContexts->Get(k);
-    if (ctx) {
-        if (d.m_fnStartSiteThread)
-            d.m_fnStartSiteThread(ctx, d.m_ppSiteContexts);
-        else
-            StartSiteSearchThread(ctx, d.m_ppSiteContexts);
-    }
+    if (std::shared_ptr<SiteSearchContext> ctx = d.m_ppSiteContexts->Get(k)) StartThread(d, std::move(ctx));
     if (d.m_pProgressDlg) d.m_pProgressDlg->SetSiteState(k, kRowContacting);
 }
 
@@ -210,6 +212,7 @@ int CRoomfinchDlg::OnSiteSearchDone(rf::Message& msg) {
 // ---- Stop and Refresh ----
 
 void CRoomfinchDlg::EndSearch() {
+    if (m_nOutstandingSites <= 0 && !m_pProgressDlg) return;  // no search to stop (a second Stop, a late timer)
     // Every context still in a slot is cancelled; those never started go.
     const int next = m_nNextSite;
     m_ppSiteContexts->WithLock([next](std::vector<std::shared_ptr<SiteSearchContext>>& slots) {
@@ -287,7 +290,10 @@ void CRoomfinchDlg::RestartSiteSearch(int k) {
         c->bGalileoAAA = old.bGalileoAAA;
         c->bGalileoTHR = old.bGalileoTHR;
         c->bGalileoWEBHTL = old.bGalileoWEBHTL;
-        c->nGalileoWorkers = old.nGalileoWorkers;
+        {
+            std::lock_guard<std::mutex> galileo(g_hGalileoMutex1);  // the Galileo threads count under it
+            c->nGalileoWorkers = old.nGalileoWorkers;
+        }
         c->nGalileoConcurrency = old.nGalileoConcurrency;
         c->nGalileoSearchRadius = old.nGalileoSearchRadius;
         c->nOrbitzDepth = old.nOrbitzDepth;
@@ -304,8 +310,5 @@ void CRoomfinchDlg::RestartSiteSearch(int k) {
     if (!fresh) return;
     // Only the fresh context's end counts for the slot from now on.
     m_SlotContextIds[static_cast<std::size_t>(k)] = fresh->nContextId;
-    if (m_fnStartSiteThread)
-        m_fnStartSiteThread(fresh, m_ppSiteContexts);
-    else
-        StartSiteSearchThread(fresh, m_ppSiteContexts);
+    StartThread(*this, std::move(fresh));
 }

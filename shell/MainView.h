@@ -92,7 +92,7 @@ public:
                                       MessageIcon icon = MessageIcon::Information) = 0;
 
     // The window's title.
-    virtual void SetTitle(const std::string& title) { (void)title; }
+    virtual void SetWindowTitle(const std::string& title) { (void)title; }
 
     // The search progress dialog over its model: made modeless with the main window as owner, its
     // rows built (SearchProgressModel::BuildSiteRows), placed at the top right of the screen and

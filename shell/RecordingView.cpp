@@ -125,8 +125,8 @@ MessageAnswer RecordingView::ShowMessage(const std::string& text, const std::str
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
-void RecordingView::SetTitle(const std::string& text) {
-    calls.push_back("SetTitle " + text);
+void RecordingView::SetWindowTitle(const std::string& text) {
+    calls.push_back("SetWindowTitle " + text);
     title = text;
 }
 

@@ -77,7 +77,7 @@ public:
     MessageAnswer ShowMessage(const std::string& text, const std::string& caption = std::string(),
                               MessageButtons buttons = MessageButtons::Ok,
                               MessageIcon icon = MessageIcon::Information) override;
-    void SetTitle(const std::string& title) override;
+    void SetWindowTitle(const std::string& title) override;
     // Builds the model's rows as a window would and records "OpenProgressDialog <rows>"; fails
     // (recording "OpenProgressDialog failed") while progressDialogFails is set.
     bool OpenProgressDialog(SearchProgressModel& model) override;
@@ -95,7 +95,7 @@ public:
     // Every call but the timers', in order: "RefreshGridRows 3 1", "RefreshGrid", "CreatePage Map",
     // "RemovePage Map", "ActivatePage Map", "SetPageCaption Map <text>", "SetPageTip Map <text>",
     // "SetStatusLine <text>", "ShowMessage <caption>|<text>", "BeginWaitCursor", "EndWaitCursor",
-    // "SetTitle <text>", "OpenProgressDialog <rows>", "CloseProgressDialog".
+    // "SetWindowTitle <text>", "OpenProgressDialog <rows>", "CloseProgressDialog".
     std::vector<std::string> calls;
     // Current state as the calls left it.
     std::set<Page> pages;

@@ -142,8 +142,12 @@ void CRoomfinchDlg::OnTimer(int nIDEvent) {
         case rf::kSearchLogTimer:
             SendSearchLog();
             break;
+        case rf::kAutomationTimer:
+            EndSearch();  // the time limit of an automated search
+            break;
         case rf::kCendantIdleTimer:
             ++m_nIdleSeconds;
+            if (UserInfo.GetInt("CendantUser") == 1 && m_nIdleSeconds > g_nCendantIdleSeconds) EndSearch();
             break;
         case rf::kMapStartupTimer:
             OnMapStartupTimeout();

@@ -20,6 +20,7 @@
 #include "foundation/ui/UiText.h"
 #include "results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
+#include "search/ui/SearchProgressDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 #include "shell/ui/ButtonBitmaps.h"
@@ -159,6 +160,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
     m_sink.Unregister();
+    CloseProgressDialog();  // it draws the dialog's model, which goes with the dialog
     m_dlg->SetView(nullptr);
 }
 
@@ -301,6 +303,7 @@ void CMainFrame::StoreSettingsValues() {
         p.right = r.x + r.width;
         p.bottom = r.y + r.height;
     }
+    if (m_dlg->m_pRatesTab) m_dlg->m_pRatesTab->StoreSettingsValues();
 }
 
 void CMainFrame::NavigateBanner(const std::string& url) {
@@ -405,6 +408,11 @@ void CMainFrame::RefreshMenuState() {
 }
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
+    // The controls of the pages send theirs up here too; their ids are their own, not commands.
+    if (auto* w = wxDynamicCast(e.GetEventObject(), wxWindow); w && w->GetParent() != m_panel) {
+        e.Skip();
+        return;
+    }
     const int id = FromWxId(e.GetId());
     if (id == IDC_GO || id == IDC_TELLOTHERS) {
         e.Enable(m_commands.count(id) > 0);
@@ -500,14 +508,12 @@ bool CMainFrame::PageExists(Page page) const { return m_pages.count(page) != 0; 
 
 void CMainFrame::CreatePage(Page page) {
     if (PageExists(page) || !m_TabSheet) return;
-    wxWindow* w = nullptr;
     auto it = Factories().find(page);
-    if (it != Factories().end()) w = it->second(m_TabSheet, *m_dlg);
-    if (!w) {
-        // The page's own window is not built: an empty page that takes no input.
-        w = new wxPanel(m_TabSheet);
-        w->Disable();
-    }
+    // A page whose own window is not built is left out: with no results page the side-by-side
+    // page comes first.
+    if (it == Factories().end()) return;
+    wxWindow* w = it->second(m_TabSheet, *m_dlg);
+    if (!w) return;
     m_pages[page] = w;
     m_TabSheet->AddPage(w, PageCaption(page), false);
 }
@@ -575,6 +581,19 @@ MessageAnswer CMainFrame::ShowMessage(const std::string& text, const std::string
         case wxID_NO: return MessageAnswer::No;
         default: return MessageAnswer::Ok;
     }
+}
+
+void CMainFrame::SetWindowTitle(const std::string& title) { SetTitle(FromBytes(title)); }
+
+bool CMainFrame::OpenProgressDialog(SearchProgressModel& model) {
+    CloseProgressDialog();
+    m_pProgressDlg = CSearchProgressDlg::Open(this, model);
+    return m_pProgressDlg != nullptr;
+}
+
+void CMainFrame::CloseProgressDialog() {
+    if (m_pProgressDlg) m_pProgressDlg->Dismiss();
+    m_pProgressDlg = nullptr;
 }
 
 void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }

@@ -25,6 +25,7 @@ class wxWebView;
 class wxButton;
 class CCustomEdit;
 class CPropertySheetCustom;
+class CSearchProgressDlg;
 
 namespace rf {
 // The window's timers: one wxTimer per id; each expiry calls the handler on the main thread.
@@ -80,6 +81,11 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void StoreSettingsValues() override;
+    void SetWindowTitle(const std::string& title) override;
+    bool OpenProgressDialog(SearchProgressModel& model) override;
+    void CloseProgressDialog() override;
+    // The progress dialog of the running search; null when none is open.
+    CSearchProgressDlg* ProgressDialog() const { return m_pProgressDlg; }
     // The service's Message dialog (shell/ui/ServiceMessageDlg.h) and the close a service message asks for.
     void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
                            bool showAutoClose) override;
@@ -148,6 +154,7 @@ private:
     rf::WxMessageSink m_sink;
     rf::WxScheduler m_timers;
     std::unique_ptr<CRoomfinchDlg> m_dlg;
+    CSearchProgressDlg* m_pProgressDlg = nullptr;
     std::map<rf::Page, wxWindow*> m_pages;
     int m_nResult = -1;
     wxPanel* m_panel = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
+#include "results/ui/HotelRatesTab.h"
 #include "shell/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
@@ -46,6 +47,7 @@ bool CRoomfinchApp::OnInit() {
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
 
     CMainFrame::SetLoginRunner(RunLoginWindow);
+    CHotelRatesTab::Register();
     m_pMainFrame = new CMainFrame;
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();

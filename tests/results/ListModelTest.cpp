@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/NameValue.h"
 #include "results/ListModel.h"
 #include "results/ResultTable.h"
 
@@ -178,4 +179,48 @@ TEST(ListModel, BookModeHasItsButtonInColumnZero) {
     EXPECT_FALSE(rooms.Look(0, 1).button);
     EXPECT_EQ(rooms.Look(0, 1).fill, CellFill::Yellow);
     EXPECT_EQ(rooms.Look(1, 1).fill, CellFill::Window);
+}
+
+// The batch lists: a cell is yellow where the row's figure lies within 0.01 of its cheapest price
+// (only while that is above 0); no price greying in these modes.
+TEST(ListModel, BatchTotalsAndAveragesMarkTheCheapestFigure) {
+    CNameValue priced, unpriced;
+    priced.SetDouble("CheapestPrice", 120.0);
+    priced.SetDouble("TravelwebTotal", 120.004);
+    priced.SetDouble("ExpediaTotal", 130.0);
+    priced.SetDouble("HRNTotal", 120.0);
+    priced.SetDouble("ExpediaAverage", 120.0);
+    priced.SetDouble("TravelocityAverage", 119.98);
+    unpriced.SetDouble("CheapestPrice", 0);
+    unpriced.SetDouble("TravelwebTotal", 0);
+    const auto recordOf = [&](std::int64_t id) -> const CNameValue* {
+        return id == 2 ? &priced : id == 3 ? &unpriced : nullptr;
+    };
+
+    struct Case {
+        bool totals;
+        std::int64_t row;
+        int column;
+        bool yellow;
+    };
+    const Case cases[] = {
+        {true, 2, 16, true},    {true, 2, 22, false},   {true, 2, 27, true},   {true, 2, 15, false},
+        {true, 3, 16, false},   {true, 4, 16, false},   {false, 2, 15, true},  {false, 2, 17, false},
+        {false, 2, 16, false},  {false, 2, 22, false},
+    };
+    for (const Case& c : cases) {
+        ListModel list;
+        for (int col = 0; col < 28; ++col) list.InsertColumn(col, "c");
+        list.m_bTotalsMode = c.totals;
+        list.m_bAveragesMode = !c.totals;
+        list.m_dRangeMin = 200;  // a range that would grey every price in the other modes
+        list.m_dRangeMax = 300;
+        list.SetRecordRows(recordOf);
+        list.AppendRow("", c.row);
+        list.SetCellText(0, c.column, "$120.00");
+        const CellLook look = list.Look(0, c.column);
+        EXPECT_EQ(look.fill == CellFill::Yellow, c.yellow) << c.totals << " row " << c.row << " column " << c.column;
+        EXPECT_EQ(look.ink, CellInk::Black) << "no greying, column " << c.column;
+        EXPECT_FALSE(look.button);
+    }
 }

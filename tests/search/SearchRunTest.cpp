@@ -284,6 +284,20 @@ TEST(SearchRun, StopCancelsTheRunningDropsTheWaitingAndStillMergesLateOffers) {
     EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
 }
 
+TEST(SearchRun, ANewSearchCancelsTheSitesOfTheLastOne) {
+    World w;
+    w.Search(3);
+    w.Answer();
+    ASSERT_EQ(w.started.size(), 3u);
+    w.page.EnableAllCriteria();  // an automated run may search again before the end
+    w.Search(2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(w.started[static_cast<std::size_t>(k)]->bCancel.load(), 1) << k;
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+    // The old sites' ends are of another search.
+    for (int k = 0; k < 3; ++k) w.Done(*w.started[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+}
+
 TEST(SearchRun, StopWhileTheSearchLogIsUnansweredStartsNothingLater) {
     World w;
     w.Search(4);
@@ -328,6 +342,27 @@ TEST(SearchRun, RefreshRacingTheOldEnd) {
     // The progress row's Refresh goes to the same place.
     w.Progress()->OnRefresh(0);
     EXPECT_EQ(w.started.size(), 5u);
+}
+
+TEST(SearchRun, CendantIdleLimitStopsTheSearch) {
+    World w;
+    w.dlg.UserInfo.SetInt("CendantUser", 1);
+    w.view.scheduler.SetHandler([&](int id) { w.dlg.OnTimer(id); });
+    w.Search(2);
+    w.Answer();
+    w.Offer(*w.started[0], "Grand Plaza Hotel", 150);  // every offer restarts the idle count
+    ASSERT_TRUE(w.view.scheduler.IsRunning(rf::kCendantIdleTimer));
+    w.view.scheduler.Advance(60000);
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 2);
+    w.view.scheduler.Advance(1000);  // more than 60 seconds without an offer
+    EXPECT_EQ(w.dlg.m_nOutstandingSites, 0);
+    EXPECT_EQ(w.Progress(), nullptr);
+    EXPECT_FALSE(w.view.scheduler.IsRunning(rf::kCendantIdleTimer));
+    EXPECT_EQ(w.started[1]->bCancel.load(), 1);
+    // A second Stop does nothing more.
+    const std::size_t calls = w.view.calls.size();
+    w.dlg.EndSearch();
+    EXPECT_EQ(w.view.calls.size(), calls);
 }
 
 TEST(SearchRun, FirstRateAndPageSignals) {

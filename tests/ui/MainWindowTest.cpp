@@ -9,6 +9,7 @@
 #include "foundation/ui/PropertySheetCustom.h"
 #include "platform/Folders.h"
 #include "platform/wx/UiTestSupport.h"
+#include "results/ui/HotelRatesTab.h"
 #include "shell/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -17,6 +18,7 @@
 #include "platform/Threads.h"
 #include "shell/ImplementationSettings.h"
 #include "shell/ui/LoginDlg.h"
+#include "tests/ui/LoginPresser.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -56,27 +58,10 @@ protected:
         ResetGlobals();
     }
 
-    // Presses LogIn of the login window with empty fields (a guest) once it shows.
-    void LogInAsGuestWhenAsked() {
-        CMainFrame::SetLoginRunner(RunLoginWindow);
-        pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* login = dynamic_cast<CLoginDlg*>(w);
-                if (!login || !login->IsShown() || pressed || !login->LogInButton()->IsEnabled()) continue;
-                pressed = true;
-                wxCommandEvent click(wxEVT_BUTTON, login->LogInButton()->GetId());
-                click.SetEventObject(login->LogInButton());
-                login->LogInButton()->GetEventHandler()->ProcessEvent(click);
-            }
-        });
-        pressTimer.Start(100);
-    }
-
     std::string folder;
     rf::standin::StandIn standIn;
     rf::standin::ServiceStandIn service{rf::standin::Demo()};
-    wxTimer pressTimer;
-    bool pressed = false;
+    LoginPresser presser;
     // The test program runs no main loop: an active loop lets the pumping dispatch the display's
     // events, so the window is mapped and drawn.
     wxGUIEventLoop loop;
@@ -86,30 +71,26 @@ protected:
 }  // namespace
 
 TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
-    LogInAsGuestWhenAsked();
+    presser.Start();  // LogIn with empty fields: a guest
+    CHotelRatesTab::Register();  // the program's own pages, as its start-up registers them
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    pressTimer.Stop();
-    EXPECT_TRUE(pressed);
+    presser.Stop();
+    EXPECT_TRUE(presser.Pressed());
     EXPECT_TRUE(frame->Dlg().UserInfo.GetBool("DemoUser") || frame->Dlg().UserInfo.GetInt("DemoUser") != 0);
     EXPECT_GT(frame->Dlg().UserInfo.GetInt("SessionID"), 0);
     EXPECT_FALSE(frame->Dlg().TravelSites.IsEmpty());
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
     frame->SetSize(40, 40, 1100, 800);
 
-    // The results page first, then the side-by-side and Surf the Web pages; no flexible search.
+    // Pages whose own windows are not built yet (the results page, Surf the Web) are left out, so
+    // the side-by-side page comes first; no flexible search for a guest.
     CPropertySheetCustom* sheet = frame->TabSheet();
-    ASSERT_EQ(sheet->GetPageCount(), 3u);
-    EXPECT_EQ(sheet->GetPageText(0), "Results");
-    EXPECT_EQ(sheet->GetPageText(1), "Side-by-Side");
-    EXPECT_EQ(sheet->GetPageText(2), "Surf the Web");
+    ASSERT_EQ(sheet->GetPageCount(), 1u);
+    EXPECT_EQ(sheet->GetPageText(0), "Side-by-Side");
     EXPECT_EQ(sheet->GetSelection(), 0);
-    EXPECT_EQ(frame->Dlg().m_bResultsView, 1);
-    sheet->SetSelection(1);
-    rf::PumpFor(20ms);
-    EXPECT_EQ(frame->Dlg().m_bResultsView, 0);  // the side-by-side page was shown last
-    sheet->SetSelection(0);
-    EXPECT_EQ(sheet->GetPageToolTip(1), "See the results of your search here");
+    EXPECT_EQ(frame->Dlg().m_bResultsView, 0);
+    EXPECT_EQ(sheet->GetPageToolTip(0), "See the results of your search here");
     // The guest cannot change a password; commands without their own window stay disabled.
     frame->RefreshMenuState();
     EXPECT_FALSE(frame->IsCommandEnabled(rf::ID_CHANGE_PASSWORD));
@@ -152,22 +133,11 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
 
 TEST_F(MainWindow, ALoginThatIsNotCompletedEndsTheWindow) {
     // The user presses Exit in the login window.
-    CMainFrame::SetLoginRunner(RunLoginWindow);
-    pressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* login = dynamic_cast<CLoginDlg*>(w);
-            if (!login || !login->IsShown() || pressed) continue;
-            pressed = true;
-            wxCommandEvent click(wxEVT_BUTTON, login->ExitButton()->GetId());
-            click.SetEventObject(login->ExitButton());
-            login->ExitButton()->GetEventHandler()->ProcessEvent(click);
-        }
-    });
-    pressTimer.Start(100);
+    presser.Start(&LoginPresser::Exit);
     auto* frame = new CMainFrame;
     EXPECT_FALSE(frame->Dlg().OnInitDialog(*frame));
-    pressTimer.Stop();
-    EXPECT_TRUE(pressed);
+    presser.Stop();
+    EXPECT_TRUE(presser.Pressed());
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 3s));
     EXPECT_FALSE(Exists(folder + "Roomfinch.dat"));
 }
