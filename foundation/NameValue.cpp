@@ -1,7 +1,6 @@
 #include "foundation/NameValue.h"
 
 #include <algorithm>
-
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -66,6 +65,7 @@ int CNameValue::Set(std::string_view key, std::string_view value) {
     stored.append(value);
     stored += kWrap;
     pairs_.insert_or_assign(rf::ToLower(key), std::move(stored));
+    Changed();
     return 1;
 }
 
@@ -112,12 +112,16 @@ bool CNameValue::RemoveKey(std::string_view key) {
     auto it = pairs_.find(rf::ToLower(key));
     if (it == pairs_.end()) return false;
     pairs_.erase(it);
+    Changed();
     return true;
 }
 
 bool CNameValue::Exists(std::string_view key) const { return pairs_.find(rf::ToLower(key)) != pairs_.end(); }
 
-void CNameValue::RemoveAll() { pairs_.clear(); }
+void CNameValue::RemoveAll() {
+    pairs_.clear();
+    Changed();
+}
 
 std::unique_ptr<CNameValue> CNameValue::Clone() const {
     auto copy = std::make_unique<CNameValue>();
@@ -199,6 +203,7 @@ CNameValue::LoadResult CNameValue::LoadBlock(CFile* file) {
         if (got < part) return LoadResult::endOfFile;
     }
 
+    Changed();
     CTokenizer lines(text);
     while (lines.HasMoreTokens()) {
         std::string line = lines.NextToken('\n');
@@ -321,8 +326,11 @@ std::unique_ptr<CNameValue> CNameValueMap::Add(std::unique_ptr<CNameValue> rec) 
             return nullptr;
         }
         displaced = std::move(it->second);
+        displaced->holder_ = nullptr;
     }
+    rec->holder_ = &revision_;
     it->second = std::move(rec);
+    ++revision_;
     return displaced;
 }
 
@@ -332,6 +340,8 @@ std::unique_ptr<CNameValue> CNameValueMap::Remove(CNameValue* rec, bool bDelete)
     if (it == items_.end() || it->second.get() != rec) return nullptr;
     std::unique_ptr<CNameValue> out = std::move(it->second);
     items_.erase(it);
+    out->holder_ = nullptr;
+    ++revision_;
     if (bDelete) out.reset();
     return out;
 }

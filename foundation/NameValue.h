@@ -12,9 +12,14 @@
 // Values are stored wrapped in one 0x08 byte on each side; Get gives the text without them.
 //
 // None of the classes locks: several threads may read a container only while none changes it.
+//
+// Revisions: a record's Revision() and a map's Revision() grow with every change (a map's also with
+// every change of a record it holds), so that a reader that keeps something it derived from them
+// (an index) can tell when to derive it again.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -94,6 +99,7 @@ public:
 
     std::size_t GetCount() const { return pairs_.size(); }
     bool IsEmpty() const { return pairs_.empty(); }
+    std::uint64_t Revision() const { return revision_; }
 
     // Walk in the record's own order. The next position is taken before the current pair is returned, so the
     // current pair may be removed during the walk. value is the text as Get gives it.
@@ -111,10 +117,17 @@ public:
 
 private:
     friend struct NameValueLoader;
+    friend class CNameValueMap;
     enum class LoadResult { ok, badBlock, endOfFile };
     LoadResult LoadBlock(CFile* file);
+    void Changed() {
+        ++revision_;
+        if (holder_) ++*holder_;
+    }
 
     Pairs pairs_;
+    std::uint64_t revision_ = 0;
+    std::uint64_t* holder_ = nullptr;  // the revision of the map that holds the record, if any
 };
 
 // Walks owning containers as CNameValue pointers.
@@ -221,10 +234,14 @@ public:
     CNameValue* FindByInt(std::string_view fieldName, int id) const;
     // The record under the exact key text; null when none.
     CNameValue* Lookup(std::string_view key) const;
-    void DeleteAll() { items_.clear(); }
+    void DeleteAll() {
+        items_.clear();
+        ++revision_;
+    }
 
     std::size_t GetCount() const { return items_.size(); }
     bool IsEmpty() const { return items_.empty(); }
+    std::uint64_t Revision() const { return revision_; }
 
     // Walk in key order; the next position is taken before the current record is returned, so
     // the current record may be removed.
@@ -241,4 +258,5 @@ public:
 private:
     std::string m_strKeyField;
     Items items_;
+    std::uint64_t revision_ = 0;
 };

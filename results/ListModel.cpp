@@ -1,5 +1,6 @@
 #include "results/ListModel.h"
 
+#include <atomic>
 #include <cmath>
 #include <span>
 
@@ -54,6 +55,7 @@ int ListModel::AppendRow(std::string text, std::int64_t itemData) {
     r.cells.push_back(std::move(text));
     r.itemData = itemData;
     rows_.push_back(std::move(r));
+    rowsRevision_ = NewRowsRevision();
     const int row = RowCount() - 1;
     IndexAppended(row);
     if (observer_) observer_->RowsInserted(row, 1);
@@ -68,6 +70,7 @@ int ListModel::InsertRow(int index, std::string text, std::int64_t itemData) {
     rows_.insert(rows_.begin() + index, std::move(r));
     if (selected_ >= index) ++selected_;
     indexValid_ = false;
+    rowsRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsInserted(index, 1);
     return index;
 }
@@ -81,6 +84,7 @@ bool ListModel::DeleteRow(int index) {
         --selected_;
     }
     indexValid_ = false;
+    rowsRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsDeleted(index, 1);
     return true;
 }
@@ -91,6 +95,7 @@ void ListModel::DeleteAllRows() {
     selected_ = -1;
     byItem_.clear();
     indexValid_ = true;
+    rowsRevision_ = NewRowsRevision();
     if (observer_ && n > 0) observer_->RowsDeleted(0, n);
 }
 
@@ -121,6 +126,7 @@ bool ListModel::SetItemData(int row, std::int64_t data) {
     if (row < 0 || row >= RowCount()) return false;
     rows_[static_cast<std::size_t>(row)].itemData = data;
     indexValid_ = false;
+    rowsRevision_ = NewRowsRevision();
     return true;
 }
 
@@ -134,6 +140,20 @@ void ListModel::Reindex() const {
     byItem_.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) byItem_.emplace(rows_[i].itemData, static_cast<int>(i));
     indexValid_ = true;
+}
+
+std::uint64_t ListModel::NewRowsRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void ListModel::PrefetchCells(int row, std::initializer_list<int> columns) const {
+    if (row < 0 || row >= RowCount()) return;
+    const std::vector<std::string>& cells = rows_[static_cast<std::size_t>(row)].cells;
+    for (int column : columns) {
+        if (column >= 0 && static_cast<std::size_t>(column) < cells.size())
+            __builtin_prefetch(&cells[static_cast<std::size_t>(column)]);
+    }
 }
 
 int ListModel::FindRowByItemData(std::int64_t data) const {

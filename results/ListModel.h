@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +109,12 @@ public:
     bool SetItemData(int row, std::int64_t data);
     // First row whose item data equals data; -1 when none.
     int FindRowByItemData(std::int64_t data) const;
+    // Asks the processor for the memory of these cells of a row ahead of their use (a hint: nothing
+    // changes).
+    void PrefetchCells(int row, std::initializer_list<int> columns) const;
+    // Grows whenever rows are added, removed or reordered or an item data changes (for readers that
+    // keep a row FindRowByItemData gave).
+    std::uint64_t RowsRevision() const { return rowsRevision_; }
 
     // --- selection (single)
     int SelectedRow() const { return selected_; }
@@ -171,6 +178,10 @@ private:
     // Item data -> first row holding it; rebuilt after inserts in the middle, deletes and sorts.
     mutable std::unordered_map<std::int64_t, int> byItem_;
     mutable bool indexValid_ = true;
+    // Unique among all lists of the process, so that a list made where another was never repeats
+    // a revision that list had.
+    static std::uint64_t NewRowsRevision();
+    std::uint64_t rowsRevision_ = NewRowsRevision();
 };
 
 template <class Cmp>
@@ -190,5 +201,6 @@ void ListModel::SortByItemData(Cmp cmp) {
     rows_ = std::move(sorted);
     selected_ = newSelected;
     indexValid_ = false;
+    rowsRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsReset();
 }

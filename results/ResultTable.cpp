@@ -1,5 +1,7 @@
 #include "results/ResultTable.h"
 
+#include <atomic>
+
 #include "foundation/TextUtil.h"
 
 // The chain is freed node by node, so a long chain cannot exhaust the stack.
@@ -90,6 +92,11 @@ double HotelResult::SlotTotal(int k) const {
     return s ? s->dTotal : 0.0;
 }
 
+std::uint64_t HotelResultTable::NewRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 HotelResult* HotelResultTable::Find(int hotelId) {
     auto it = index_.find(hotelId);
     return it == index_.end() ? nullptr : items_[it->second].get();
@@ -101,6 +108,7 @@ const HotelResult* HotelResultTable::Find(int hotelId) const {
 }
 
 HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
+    revision_ = NewRevision();
     const int id = result->nHotelID;
     auto it = index_.find(id);
     if (it != index_.end()) {
@@ -113,6 +121,7 @@ HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
 }
 
 void HotelResultTable::RemoveAll() {
+    revision_ = NewRevision();
     index_.clear();
     items_.clear();
 }

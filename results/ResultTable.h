@@ -145,6 +145,8 @@ public:
     void RemoveAll();
     std::size_t Count() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
+    // Grows whenever a result is added, replaced or freed (for readers that keep what Find gave).
+    std::uint64_t Revision() const { return revision_; }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -152,6 +154,9 @@ public:
 private:
     std::vector<std::unique_ptr<HotelResult>> items_;
     std::unordered_map<int, std::size_t> index_;
+    // Unique among all tables of the process (see ListModel's rows revision).
+    static std::uint64_t NewRevision();
+    std::uint64_t revision_ = NewRevision();
 };
 
 // What the shown test reads besides the result and the filters.

@@ -78,6 +78,7 @@ void CRoomfinchDlg::BuildAliasLookup() {
         AliasLookup.SetInt(AliasLookupKey(travelSiteId, hotel->GetInt("LocationID"), CNameValue::Unwrap(stored)),
                            hotelId);
     }
+    MergeHotels.Refresh(AliasLookup, HotelMap);
 }
 
 int CRoomfinchDlg::SiteColumnIndex(int travelSiteId) const {

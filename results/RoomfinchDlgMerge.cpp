@@ -256,6 +256,8 @@ void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r) {
     if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
 }
 
+using MergeHotel = MergeHotelIndex::Hotel;
+
 // Appends the row of a result when the shown test lets the hotel through.
 void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameValue& hotel) {
     if (!IsHotelShown(dlg, r, hotel, dlg, dlg.m_bWatchList != 0, &dlg.HotelierHotelList)) return;
@@ -266,12 +268,12 @@ void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameVal
 // Merges an offer into slot k (head h) of the hotel's result: a cheaper offer (or the first) takes
 // the head, whose old offer moves into the chain; a dearer, equal or unpriced one goes into the
 // chain. The hotel's grid row follows.
-void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, const CNameValue& hotel,
-                     const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
+void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel& hotel, const HOTEL_ROOM_INFO& rec,
+                     int k, std::int32_t now) {
     HotelRatesModel* page = dlg.m_pRatesTab;
     r.tUpdated = now;
     bool changed = false;
-    ApplyRecordFields(dlg, r, rec, hotel.GetInt("Class"));
+    ApplyRecordFields(dlg, r, rec, hotel.hotelClass);
 
     if (h.dTotal > 0 && (h.dTotal <= rec.dTotal || rec.dTotal <= 0)) {
         auto node = std::make_unique<SiteRate>();
@@ -301,13 +303,13 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, const CNam
             }
         }
         if (page) {
-            const int row = page->m_List.FindRowByItemData(r.nHotelID);
+            const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
             if (row >= 0) {
                 page->m_List.SetCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal));
                 page->m_List.SetCellText(row, rf::grid::kRating, r.nStars != 0 ? rf::FormatInt(r.nStars) : "n/a");
                 if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
             } else {
-                AppendRowWhenShown(dlg, r, hotel);  // a hotel that was hidden until now
+                AppendRowWhenShown(dlg, r, *hotel.record);  // a hotel that was hidden until now
             }
         }
     }
@@ -324,17 +326,18 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, const CNam
         }
     }
     if (changed && page) {
-        const int row = page->m_List.FindRowByItemData(r.nHotelID);
+        const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
         if (row >= 0) SetPriceCells(dlg, row, r);
     }
 }
 
 // A new result for the hotel with the offer in slot k, and its grid row when the hotel is shown.
-void AddResult(CRoomfinchDlg& dlg, const CNameValue& hotel, const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
+void AddResult(CRoomfinchDlg& dlg, const MergeHotel& entry, const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
     const int slots = static_cast<int>(dlg.SiteColumns.GetCount());  // the search's site columns (one per context)
     if (k >= slots) return;
+    const CNameValue& hotel = *entry.record;
     const int nights = dlg.m_pRatesTab ? dlg.m_pRatesTab->m_nNights : rec.nNights;
-    const int hotelId = hotel.GetInt("HotelID");
+    const int hotelId = entry.hotelId;
     std::unique_ptr<HotelResult> made = HotelResult::Make(hotelId, slots, nights);
     HotelResult& r = *made;
     r.szName = rf::CutToField(hotel.Get("Name"), rf::field::kHotelName);
@@ -348,7 +351,7 @@ void AddResult(CRoomfinchDlg& dlg, const CNameValue& hotel, const HOTEL_ROOM_INF
     TakeOffer(dlg, h, rec);
     CopyNightlyRates(h.pNightlyRates, rec.pNightlyRates);
     if (rec.dTotal > 0) r.dLowestPrice = r.dHighestPrice = rec.dTotal;
-    ApplyRecordFields(dlg, r, rec, hotel.GetInt("Class"));
+    ApplyRecordFields(dlg, r, rec, entry.hotelClass);
     r.nNights = rec.nNights;
     r.dDistance = GreatCircleMiles(hotel.GetDouble("Latitude"), hotel.GetDouble("Longitude"), dlg.m_dRefLatitude,
                                    dlg.m_dRefLongitude);
@@ -393,6 +396,11 @@ int CRoomfinchDlg::OnHotelRate(rf::Message& msg) {
 void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     if (m_bClosing || !rec) return;
     HOTEL_ROOM_INFO& r0 = *rec;
+    // The hotel's alias key is made first, so that its memory arrives during the steps up to the
+    // lookup; the site's slot is read early for the same reason (neither changes anything).
+    const MergeHotelIndex::Query query =
+        MergeHotels.Prepare(AliasLookup, HotelMap, r0.szHotelName, r0.nTravelSiteID, m_nLocationID);
+    const int k = SiteColumnIndex(r0.nTravelSiteID);
 
     // Taxes switch.
     if (!g_bTaxIncluded) {
@@ -407,13 +415,25 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
             m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, rf::kCendantIdlePeriodMs);
     }
 
-    const CNameValue* hotel = FindHotelBySiteName(r0.szHotelName, r0.nTravelSiteID, m_nLocationID);
-    if (!hotel) {
+    // FindHotelBySiteName's hotel, with the fields of its record that the merge reads.
+    MergeHotelIndex::Hotel* entry = MergeHotels.Find(query);
+    if (!entry) {
         LogUnknownHotel(*this, r0);
         return;
     }
-    if (hotel->GetInt("LocationID") != m_nLocationID) return;
-    if (hotel->GetInt("Enabled") != 1 && UserInfo.GetInt("Admin") == 0) return;
+    const CNameValue* hotel = entry->record;
+    if (entry->locationId != m_nLocationID) return;
+    if (entry->enabled != 1 && UserInfo.GetInt("Admin") == 0) return;
+
+    // The hotel's result, its slot for the site and its grid row lie far apart in memory: they are
+    // asked for here at once, and arrive while the checks below run.
+    if (k >= 0) {
+        MergeHotelIndex::Prefetch(*entry, k);
+        if (m_pRatesTab)
+            m_pRatesTab->m_List.PrefetchCells(
+                MergeHotelIndex::RowOf(*entry, m_pRatesTab->m_List),
+                {rf::grid::kRating, rf::grid::kBestTotal, rf::grid::kSavings, rf::grid::kFirstSite + k});
+    }
 
     if (g_bDownloadImages && r0.szThumbnailURL.size() > 10) FetchThumbnail(r0, *hotel);
 
@@ -432,13 +452,12 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     }
 
     // Records of a site without a column in this search are dropped.
-    const int k = SiteColumnIndex(r0.nTravelSiteID);
     if (k < 0) return;
     const std::int32_t now = static_cast<std::int32_t>(m_pView ? m_pView->Timers().Now() : std::time(nullptr));
-    if (HotelResult* r = ResultTable.Find(hotel->GetInt("HotelID"))) {
-        if (SiteRate* h = r->Slot(k)) MergeIntoResult(*this, *r, *h, *hotel, r0, k, now);
+    if (HotelResult* r = MergeHotelIndex::ResultOf(*entry, ResultTable)) {
+        if (SiteRate* h = r->Slot(k)) MergeIntoResult(*this, *r, *h, *entry, r0, k, now);
     } else {
-        AddResult(*this, *hotel, r0, k, now);
+        AddResult(*this, *entry, r0, k, now);
     }
     FinishEarlyWhenWatchListPriced(*this, r0.nTravelSiteID, k);
 

@@ -45,6 +45,7 @@
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
+#include "results/MergeHotelIndex.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
@@ -218,6 +219,8 @@ public:
     CNameValueList CouponList;
     // Guards AliasLookup and HotelMap against change while site threads look hotels up.
     std::recursive_mutex HotelLookupLock;
+    // The merge's compact view of AliasLookup and HotelMap (results/MergeHotelIndex.h). Main thread.
+    MergeHotelIndex MergeHotels;
 
     // ==== search: state of the search run ====
     SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search

@@ -1,0 +1,142 @@
+#include "results/MergeHotelIndex.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+#include "foundation/NameValue.h"
+#include "foundation/TextUtil.h"
+#include "results/ListModel.h"
+#include "results/ResultTable.h"
+
+namespace {
+
+std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+// A stored value read as CNameValue::GetInt reads it.
+int StoredInt(const std::string& stored) {
+    const long long v =
+        rf::LeadingInt(stored.size() < 2 ? std::string_view() : std::string_view(stored).substr(1, stored.size() - 2));
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+}  // namespace
+
+void MergeHotelIndex::Refresh(const CNameValue& aliasLookup, const CNameValueMap& hotelMap) {
+    if (!slots_.empty() && aliasLookup_ == &aliasLookup && hotelMap_ == &hotelMap &&
+        aliasRevision_ == aliasLookup.Revision() && mapRevision_ == hotelMap.Revision())
+        return;
+    Build(aliasLookup, hotelMap);
+}
+
+void MergeHotelIndex::Build(const CNameValue& aliasLookup, const CNameValueMap& hotelMap) {
+    aliasLookup_ = &aliasLookup;
+    hotelMap_ = &hotelMap;
+    aliasRevision_ = aliasLookup.Revision();
+    mapRevision_ = hotelMap.Revision();
+    // At most half full, so that a key is nearly always in the slot it hashes to (one line read).
+    std::size_t capacity = 16;
+    while (capacity < 2 * aliasLookup.GetCount()) capacity *= 2;
+    slots_.assign(capacity, Slot());
+    keys_.clear();
+    hotels_.clear();
+    std::unordered_map<int, std::uint32_t> byId;  // HotelID -> hotels_ index + 1, 0 when not in the map
+    for (const auto& [key, stored] : aliasLookup) {
+        const int hotelId = StoredInt(stored);
+        if (hotelId == 0 || key.size() > UINT32_MAX || keys_.size() > UINT32_MAX - key.size()) continue;
+        auto [it, added] = byId.try_emplace(hotelId, 0);
+        if (added) {
+            if (const CNameValue* record = hotelMap.FindByInt("HotelID", hotelId)) {
+                Hotel hotel;
+                hotel.record = record;
+                hotel.hotelId = record->GetInt("HotelID");
+                hotel.locationId = record->GetInt("LocationID");
+                hotel.enabled = record->GetInt("Enabled");
+                hotel.hotelClass = record->GetInt("Class");
+                hotels_.push_back(hotel);
+                it->second = static_cast<std::uint32_t>(hotels_.size());
+            }
+        }
+        if (it->second == 0) continue;  // an alias of a hotel that is not loaded finds nothing
+        const std::uint64_t hash = KeyHash(key);
+        std::size_t i = static_cast<std::size_t>(hash) & (capacity - 1);
+        while (slots_[i].hotel != 0) i = (i + 1) & (capacity - 1);
+        Slot& slot = slots_[i];
+        slot.tag = static_cast<std::uint32_t>(hash >> 32);
+        slot.hotel = it->second;
+        slot.keyLength = static_cast<std::uint32_t>(key.size());
+        if (key.size() <= kInlineKey) {
+            std::memcpy(slot.key, key.data(), key.size());
+        } else {
+            const auto offset = static_cast<std::uint32_t>(keys_.size());
+            std::memcpy(slot.key, &offset, sizeof offset);
+            keys_ += key;
+        }
+    }
+}
+
+std::string_view MergeHotelIndex::KeyOf(const Slot& slot) const {
+    if (slot.keyLength <= kInlineKey) return std::string_view(slot.key, slot.keyLength);
+    std::uint32_t offset = 0;
+    std::memcpy(&offset, slot.key, sizeof offset);
+    return std::string_view(keys_).substr(offset, slot.keyLength);
+}
+
+HotelResult* MergeHotelIndex::ResultOf(Hotel& hotel, HotelResultTable& table) {
+    if (hotel.resultTable != &table || hotel.resultRevision != table.Revision()) {
+        hotel.result = table.Find(hotel.hotelId);
+        hotel.resultTable = &table;
+        hotel.resultRevision = table.Revision();
+        hotel.slots = hotel.result ? hotel.result->pSiteRates.data() : nullptr;
+    }
+    return hotel.result;
+}
+
+void MergeHotelIndex::Prefetch(const Hotel& hotel, int k) {
+    // Addresses only: a result freed since is never read, and a prefetch does not fault.
+    const auto lines = [](std::uintptr_t from, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(from + at));
+    };
+    if (hotel.result) lines(reinterpret_cast<std::uintptr_t>(hotel.result), sizeof(HotelResult));
+    if (hotel.slots && k >= 0)
+        lines(reinterpret_cast<std::uintptr_t>(hotel.slots) + static_cast<std::size_t>(k) * sizeof(SiteRate),
+              sizeof(SiteRate));
+}
+
+int MergeHotelIndex::RowOf(Hotel& hotel, const ListModel& grid) {
+    if (hotel.rows != &grid || hotel.rowsRevision != grid.RowsRevision()) {
+        hotel.row = grid.FindRowByItemData(hotel.hotelId);
+        hotel.rows = &grid;
+        hotel.rowsRevision = grid.RowsRevision();
+    }
+    return hotel.row;
+}
+
+MergeHotelIndex::Query MergeHotelIndex::Prepare(const CNameValue& aliasLookup, const CNameValueMap& hotelMap,
+                                                std::string_view siteHotelName, int travelSiteId, int locationId) {
+    Refresh(aliasLookup, hotelMap);
+    // The key as the alias lookup stores it: lower case.
+    query_ = rf::FormatInt(travelSiteId);
+    query_ += '-';
+    query_ += rf::FormatInt(locationId);
+    query_ += '-';
+    const std::size_t name = query_.size();
+    query_ += siteHotelName;
+    for (std::size_t i = name; i < query_.size(); ++i) query_[i] = rf::FoldLower(query_[i]);
+    Query query;
+    query.hash = KeyHash(query_);
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(query.hash) & (slots_.size() - 1)]);
+    return query;
+}
+
+MergeHotelIndex::Hotel* MergeHotelIndex::Find(const Query& query) {
+    const std::uint64_t hash = query.hash;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask; slots_[i].hotel != 0; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.tag == tag && s.keyLength == query_.size() && KeyOf(s) == query_) return &hotels_[s.hotel - 1];
+    }
+    return nullptr;
+}
