@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -276,8 +277,27 @@ void RecordPairHits(std::string_view text, std::size_t q, unsigned bits, const s
     }
 }
 
+// The hits of one window of the scan: the positions (from p) set in `where`, whose pairs are in bits[].
+void RecordWindowHits(std::string_view text, std::size_t p, std::uint64_t where, const std::uint8_t* bits,
+                      const std::vector<PairFilter>& filters, const std::vector<std::string_view>& markers,
+                      std::vector<std::vector<std::uint32_t>>& hits) {
+    while (where) {
+        const auto j = static_cast<std::size_t>(__builtin_ctzll(where));
+        where &= where - 1;
+        RecordPairHits(text, p + j, bits[j], filters, markers, hits);
+    }
+}
+
+// The positions from p that are left after the last whole window, one at a time.
+void ScanPairsTail(std::string_view text, std::size_t p, const PairTables& t, const std::vector<PairFilter>& filters,
+                   const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    for (; p + 1 < text.size(); ++p)
+        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+}
+
 #if defined(RF_PAIR_SCAN_AVX2)
-// Every pair position of the text, 32 at a time; false when the machine has no AVX2.
+// Every pair position of the text, 32 at a time.
 __attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
                                                    const std::vector<std::string_view>& markers,
                                                    std::vector<std::vector<std::uint32_t>>& hits) {
@@ -303,15 +323,10 @@ __attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const 
         if (_mm256_testz_si256(m, m)) continue;
         alignas(32) std::uint8_t bits[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
-        auto where = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
-        while (where) {
-            const auto j = static_cast<std::size_t>(__builtin_ctz(where));
-            where &= where - 1;
-            RecordPairHits(text, p + j, bits[j], filters, markers, hits);
-        }
+        const auto where = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
+        RecordWindowHits(text, p, where, bits, filters, markers, hits);
     }
-    for (; p + 1 < size; ++p)
-        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+    ScanPairsTail(text, p, t, filters, markers, hits);
 }
 
 // The same, 64 positions at a time.
@@ -341,36 +356,33 @@ __attribute__((target("avx512f,avx512bw"))) void ScanPairsAvx512(std::string_vie
                                       _mm512_shuffle_epi8(hi1, _mm512_and_si512(_mm512_srli_epi16(a, 4), nibble)),
                                       _mm512_shuffle_epi8(lo2, _mm512_and_si512(b, nibble)), 0x80),
             _mm512_shuffle_epi8(hi2, _mm512_and_si512(_mm512_srli_epi16(b, 4), nibble)));
-        std::uint64_t where = _mm512_test_epi8_mask(m, m);
+        const std::uint64_t where = _mm512_test_epi8_mask(m, m);
         if (!where) continue;
         alignas(64) std::uint8_t bits[64];
         _mm512_store_si512(bits, m);
-        while (where) {
-            const auto j = static_cast<std::size_t>(__builtin_ctzll(where));
-            where &= where - 1;
-            RecordPairHits(text, p + j, bits[j], filters, markers, hits);
-        }
+        RecordWindowHits(text, p, where, bits, filters, markers, hits);
     }
-    for (; p + 1 < size; ++p)
-        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+    ScanPairsTail(text, p, t, filters, markers, hits);
 }
 #endif
 
-// The widest pair scan the machine runs; null when it has none (no AVX2).
+// The widest pair scan the machine runs (and MarkerScanLimit allows); null for none.
+std::atomic<int> g_markerScanLimit{2};
 using PairScan = void (*)(std::string_view, const std::vector<PairFilter>&, const std::vector<std::string_view>&,
                           std::vector<std::vector<std::uint32_t>>&);
 PairScan BestPairScan() {
 #if defined(RF_PAIR_SCAN_AVX2)
-    static const PairScan scan = __builtin_cpu_supports("avx512bw") ? ScanPairsAvx512
-                                 : __builtin_cpu_supports("avx2")   ? ScanPairsAvx2
-                                                                    : nullptr;
-    return scan;
-#else
-    return nullptr;
+    static const bool avx512 = __builtin_cpu_supports("avx512bw"), avx2 = __builtin_cpu_supports("avx2");
+    const int limit = g_markerScanLimit.load(std::memory_order_relaxed);
+    if (avx512 && limit >= 2) return ScanPairsAvx512;
+    if (avx2 && limit >= 1) return ScanPairsAvx2;
 #endif
+    return nullptr;
 }
 
 }  // namespace
+
+int SetMarkerScanLimit(int widest) { return g_markerScanLimit.exchange(widest); }
 
 MarkerIndex::MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers)
     : text_(text), markers_(markers), hits_(markers_.size()), cursors_(markers_.size(), 0) {

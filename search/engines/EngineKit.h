@@ -120,6 +120,10 @@ private:
     bool direct_ = false;                           // a text too large for the index: plain searches
 };
 
+// Tests: the widest scan a MarkerIndex may use (2: 64 bytes at a time, 1: 32, 0: a search per
+// marker), to try each on a machine that has them all. Returns the previous limit.
+int SetMarkerScanLimit(int widest);
+
 // The earliest occurrence of any of several markers.
 struct MarkerHit {
     std::size_t pos = TextBlock::npos;

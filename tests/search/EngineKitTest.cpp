@@ -89,41 +89,46 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
 // steps, markers of every length including one byte, empty ones and more than the pass tests at
 // once, and positions and block ends everywhere.
 TEST(MarkerIndex, FindsWhatAPlainSearchOfTheSliceFinds) {
-    std::mt19937 rng(7);
-    const std::vector<std::string> markers = {"ab",   "aab", "",    "b",    "abcab", "<FONT CLASS=x>", "ca",
-                                              "aaaa", "bc",  "cba", "abab", "cc",    "a\xE9",          "x"};
-    for (int round = 0; round < 400; ++round) {
-        std::size_t size = round < 100 ? static_cast<std::size_t>(round) : 30 + rng() % 300;
-        std::string text;
-        for (std::size_t i = 0; i < size; ++i) text += "abc\xE9<FONT CLASS=x>"[rng() % (round % 2 ? 4 : 18)];
-        std::vector<std::string_view> views(markers.begin(), markers.end());
-        std::size_t count = 1 + rng() % views.size();
-        TextBlock block(text);
-        MarkerIndex index(block, {views[0], views[1], views[2], views[3], views[4], views[5], views[6], views[7],
-                                  views[8], views[9], views[10], views[11], views[12], views[13]});
-        MarkerIndex few(block, {views[count - 1], views[0]});
-        for (int probe = 0; probe < 60; ++probe) {
-            std::size_t from = rng() % (size + 3), to = rng() % 4 == 0 ? TextBlock::npos : rng() % (size + 3);
-            for (std::size_t m = 0; m < markers.size(); ++m) {
-                std::size_t expected = block.Sub(0, to).Find(markers[m], from);
-                ASSERT_EQ(index.Find(m, from, to), expected)
-                    << "text '" << text << "' marker '" << markers[m] << "' from " << from << " to " << to;
+    for (int scan = 2; scan >= 0; --scan) {
+        SCOPED_TRACE(scan);
+        const int previous = SetMarkerScanLimit(scan);
+        std::mt19937 rng(7);
+        const std::vector<std::string> markers = {"ab",   "aab", "",    "b",    "abcab", "<FONT CLASS=x>", "ca",
+                                                  "aaaa", "bc",  "cba", "abab", "cc",    "a\xE9",          "x"};
+        for (int round = 0; round < 400; ++round) {
+            std::size_t size = round < 100 ? static_cast<std::size_t>(round) : 30 + rng() % 300;
+            std::string text;
+            for (std::size_t i = 0; i < size; ++i) text += "abc\xE9<FONT CLASS=x>"[rng() % (round % 2 ? 4 : 18)];
+            std::vector<std::string_view> views(markers.begin(), markers.end());
+            std::size_t count = 1 + rng() % views.size();
+            TextBlock block(text);
+            MarkerIndex index(block, {views[0], views[1], views[2], views[3], views[4], views[5], views[6], views[7],
+                                      views[8], views[9], views[10], views[11], views[12], views[13]});
+            MarkerIndex few(block, {views[count - 1], views[0]});
+            for (int probe = 0; probe < 60; ++probe) {
+                std::size_t from = rng() % (size + 3), to = rng() % 4 == 0 ? TextBlock::npos : rng() % (size + 3);
+                for (std::size_t m = 0; m < markers.size(); ++m) {
+                    std::size_t expected = block.Sub(0, to).Find(markers[m], from);
+                    ASSERT_EQ(index.Find(m, from, to), expected)
+                        << "text '" << text << "' marker '" << markers[m] << "' from " << from << " to " << to;
+                }
+                ASSERT_EQ(few.Find(0, from, to), block.Sub(0, to).Find(markers[count - 1], from));
+                ASSERT_EQ(few.Contains(1, from, to), block.Sub(0, to).Contains(markers[0], from));
             }
-            ASSERT_EQ(few.Find(0, from, to), block.Sub(0, to).Find(markers[count - 1], from));
-            ASSERT_EQ(few.Contains(1, from, to), block.Sub(0, to).Contains(markers[0], from));
+            // A walk over the index cuts the blocks a walk over the text cuts.
+            BlockWalker plain(block, {"ab", "cab"});
+            MarkerIndex walkIndex(block, {"cab", "ab"});
+            BlockWalker indexed(walkIndex, {1, 0});
+            for (;;) {
+                bool more = plain.Next();
+                ASSERT_EQ(indexed.Next(), more);
+                if (!more) break;
+                ASSERT_EQ(indexed.Start(), plain.Start());
+                ASSERT_EQ(indexed.End(), plain.End());
+                ASSERT_EQ(indexed.Marker().index, plain.Marker().index);
+            }
         }
-        // A walk over the index cuts the blocks a walk over the text cuts.
-        BlockWalker plain(block, {"ab", "cab"});
-        MarkerIndex walkIndex(block, {"cab", "ab"});
-        BlockWalker indexed(walkIndex, {1, 0});
-        for (;;) {
-            bool more = plain.Next();
-            ASSERT_EQ(indexed.Next(), more);
-            if (!more) break;
-            ASSERT_EQ(indexed.Start(), plain.Start());
-            ASSERT_EQ(indexed.End(), plain.End());
-            ASSERT_EQ(indexed.Marker().index, plain.Marker().index);
-        }
+        SetMarkerScanLimit(previous);
     }
 }
 
