@@ -21,6 +21,22 @@ int StoredInt(const std::string& stored) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
+// Where the fields of a result that every merge reads and writes lie in it (the others wait).
+const std::vector<std::size_t>& MergedResultFields() {
+    static const std::vector<std::size_t> offsets = [] {
+        static const HotelResult probe;
+        const auto at = [](const void* field) {
+            return static_cast<std::size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&probe));
+        };
+        // Less than a line apart from nStars to pSiteRates, so every line in between is asked for.
+        return std::vector<std::size_t>{
+            at(&probe.nStars),         at(&probe.dHighestPrice),     at(&probe.nExpediaRank),
+            at(&probe.nWorldResStars), at(&probe.nTravelocityStars), at(&probe.pSiteRates),
+            at(&probe.tUpdated)};
+    }();
+    return offsets;
+}
+
 }  // namespace
 
 void MergeHotelIndex::Refresh(const CNameValue& aliasLookup, const CNameValueMap& hotelMap) {
@@ -84,9 +100,8 @@ std::string_view MergeHotelIndex::KeyOf(const Slot& slot) const {
 }
 
 HotelResult* MergeHotelIndex::ResultOf(Hotel& hotel, HotelResultTable& table) {
-    if (hotel.resultTable != &table || hotel.resultRevision != table.Revision()) {
+    if (hotel.resultRevision != table.Revision()) {
         hotel.result = table.Find(hotel.hotelId);
-        hotel.resultTable = &table;
         hotel.resultRevision = table.Revision();
         hotel.slots = hotel.result ? hotel.result->pSiteRates.data() : nullptr;
     }
@@ -98,16 +113,19 @@ void MergeHotelIndex::Prefetch(const Hotel& hotel, int k) {
     const auto lines = [](std::uintptr_t from, std::size_t size) {
         for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(from + at));
     };
-    if (hotel.result) lines(reinterpret_cast<std::uintptr_t>(hotel.result), sizeof(HotelResult));
+    if (hotel.result) {
+        const auto base = reinterpret_cast<std::uintptr_t>(hotel.result);
+        for (std::size_t offset : MergedResultFields())
+            __builtin_prefetch(reinterpret_cast<const void*>(base + offset));
+    }
     if (hotel.slots && k >= 0)
         lines(reinterpret_cast<std::uintptr_t>(hotel.slots) + static_cast<std::size_t>(k) * sizeof(SiteRate),
               sizeof(SiteRate));
 }
 
 int MergeHotelIndex::RowOf(Hotel& hotel, const ListModel& grid) {
-    if (hotel.rows != &grid || hotel.rowsRevision != grid.RowsRevision()) {
+    if (hotel.rowsRevision != grid.RowsRevision()) {
         hotel.row = grid.FindRowByItemData(hotel.hotelId);
-        hotel.rows = &grid;
         hotel.rowsRevision = grid.RowsRevision();
     }
     return hotel.row;

@@ -7,7 +7,8 @@
 // gives the same hotel, and the fields the merge reads, from two compact tables derived from the
 // alias lookup and the hotel map: one slot per alias key (with the key's bytes in one block), and
 // one entry per hotel. It is derived again whenever either container or any hotel record has
-// changed (their revisions), so it never gives an answer the two containers would not.
+// changed (their revisions), so it never gives an answer the two containers would not. It serves
+// the dialog that owns it, with that dialog's alias lookup and hotel map.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ struct HotelResult;
 
 class MergeHotelIndex {
 public:
-    // A hotel of the hotel map with the fields of its record that the merge reads.
-    struct Hotel {
+    // A hotel of the hotel map with the fields of its record that the merge reads: one cache line.
+    struct alignas(64) Hotel {
         const CNameValue* record = nullptr;
         int hotelId = 0;     // GetInt("HotelID")
         int locationId = 0;  // GetInt("LocationID")
@@ -32,13 +33,12 @@ public:
         int hotelClass = 0;  // GetInt("Class")
 
         // The hotel's result and grid row as the last merge found them, kept while the table
-        // (the grid's rows) did not change.
+        // (the grid's rows) did not change. The revisions of tables and grids are unique in the
+        // process, so a revision also tells which table (grid) it was.
+        int row = -1;
         HotelResult* result = nullptr;
-        const HotelResultTable* resultTable = nullptr;
         std::uint64_t resultRevision = 0;
         const void* slots = nullptr;  // where the result's slots were (a hint for Prefetch only)
-        int row = -1;
-        const ListModel* rows = nullptr;
         std::uint64_t rowsRevision = 0;
     };
 
