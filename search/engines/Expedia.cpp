@@ -309,7 +309,8 @@ bool ExpediaSearch::TopHotel(const Hotel& hotel) {
 
 void ExpediaSearch::ReadRooms(const MarkerIndex& markers, std::size_t blockStart, const TextBlock& block,
                               Hotel& hotel) {
-    // The next room marker of the block at or after `from` (a position in the block).
+    // A page marker inside the block: the first that starts at or after `from` and ends by `to`
+    // (positions in the block).
     auto find = [&](std::size_t marker, std::size_t from, std::size_t to) {
         std::size_t p = markers.Find(marker, blockStart + from, blockStart + std::min(to, block.Size()));
         return p == TextBlock::npos ? p : p - blockStart;
