@@ -61,7 +61,11 @@ void BM_ParseResultPage(benchmark::State& state) {
     // The first page; the next one is empty, which ends the run.
     rf::SetHttpTransport([&](const rf::HttpTransportRequest& request, rf::HttpTransportReply& reply) {
         reply.status = 200;
-        reply.body = request.target.find("page=2") == std::string::npos ? page : std::string("<HTML></HTML>");
+        // One copy of the page into the reply's buffer, as the network would fill it.
+        if (request.target.find("page=2") == std::string::npos)
+            reply.body.assign(page);
+        else
+            reply.body.assign("<HTML></HTML>");
         return true;
     });
     g_bTaxIncluded = 1;
