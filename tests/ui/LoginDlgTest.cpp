@@ -1,5 +1,7 @@
 // The login window and the Message dialog under Xvfb, against the in-process stand-in service.
 #include <gtest/gtest.h>
+
+#include "tests/ui/StandInUiTest.h"
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/evtloop.h>
@@ -28,32 +30,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class LoginWindow : public ::testing::Test {
+class LoginWindow : public StandInUiTest {
 protected:
-    void SetUp() override {
-        rf::Settings().Clear();
-        ResetGlobals();
-        rf::InitResourcesOnce();
-        folder = rf::MakePrivateTempFolder();
-        g_strProgramFolder = folder;
-        ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service.Error();
-        service.Register(standIn);
-        rf::standin::StandInOptions options;
-        options.tlsPort = -1;
-        ASSERT_TRUE(standIn.Start(options)) << standIn.Error();
-        g_strServiceHost = "127.0.0.1";
-        g_nServicePort = standIn.PlainPort();
-        g_bServiceSsl = 0;
-        // The login page comes from the stand-in too.
-        rf::Settings().Set(rf::setting::kServiceWebSite, service.WebBase());
-    }
-    void TearDown() override {
-        rf::WorkerThreads::Instance().JoinAll(10s);
-        standIn.Stop();
-        rf::RemoveTree(folder);
-        rf::Settings().Clear();
-        ResetGlobals();
-    }
+    void SetUp() override { StartStandIn({.sites = false, .dataFolderEnv = false}); }
+    void TearDown() override { StopStandIn(/*cancelWorkers=*/false); }
 
     // A shown login window over the main dialog; the test presses its buttons.
     std::unique_ptr<CLoginDlg> Open() {
@@ -72,9 +52,6 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 
-    std::string folder;
-    rf::standin::StandIn standIn;
-    rf::standin::ServiceStandIn service{rf::standin::Demo()};
     rf::RecordingView view;
     CRoomfinchDlg mainDlg{&view};
     std::vector<std::string> messages;

@@ -1,6 +1,8 @@
 // The program's main window against the in-process stand-in: start-up, the window with its
 // tabs, a screenshot, and the close sequence.
 #include <gtest/gtest.h>
+
+#include "tests/ui/StandInUiTest.h"
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -28,39 +30,14 @@ namespace {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public StandInUiTest {
 protected:
-    void SetUp() override {
-        rf::Settings().Clear();
-        ResetGlobals();
-        rf::InitResourcesOnce();
-        folder = rf::MakePrivateTempFolder();
-        ::setenv("ROOMFINCH_HOME", folder.c_str(), 1);
-        g_strProgramFolder = folder;
-        // The stand-in service, reached over plain HTTP on its loopback port.
-        ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service.Error();
-        service.Register(standIn);
-        rf::standin::StandInOptions options;
-        options.tlsPort = -1;
-        ASSERT_TRUE(standIn.Start(options)) << standIn.Error();
-        g_strServiceHost = "127.0.0.1";
-        g_nServicePort = standIn.PlainPort();
-        g_bServiceSsl = 0;
-        rf::Settings().Set(rf::setting::kServiceWebSite, service.WebBase());
-    }
+    void SetUp() override { StartStandIn({}); }
     void TearDown() override {
         CMainFrame::SetLoginRunner({});
-        rf::WorkerThreads::Instance().CancelAndJoinAll(10s);
-        standIn.Stop();
-        rf::RemoveTree(folder);
-        ::unsetenv("ROOMFINCH_HOME");
-        rf::Settings().Clear();
-        ResetGlobals();
+        StopStandIn();
     }
 
-    std::string folder;
-    rf::standin::StandIn standIn;
-    rf::standin::ServiceStandIn service{rf::standin::Demo()};
     LoginPresser presser;
     // The test program runs no main loop: an active loop lets the pumping dispatch the display's
     // events, so the window is mapped and drawn.

@@ -2,6 +2,8 @@
 // Expedia: log in as a guest, pick the demo city on the side-by-side page, press Search, watch the
 // progress dialog, and find Expedia's offers in the grid with the cheapest cells marked.
 #include <gtest/gtest.h>
+
+#include "tests/ui/StandInUiTest.h"
 #include <wx/button.h>
 #include <wx/calctrl.h>
 #include <wx/generic/calctrlg.h>
@@ -36,43 +38,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SearchUi : public ::testing::Test {
+class SearchUi : public StandInUiTest {
 protected:
     void SetUp() override {
-        rf::Settings().Clear();
-        ResetGlobals();
         rf::HttpClearCookies();
-        rf::InitResourcesOnce();
         CHotelRatesTab::Register();
-        folder = rf::MakePrivateTempFolder();
-        ::setenv("ROOMFINCH_HOME", folder.c_str(), 1);
-        g_strProgramFolder = folder;
         // The service over plain HTTP on the loopback port, the travel sites behind Routes.
-        ASSERT_TRUE(service.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service.Error();
-        service.Register(standIn);
-        rf::standin::AddExpediaSite(standIn, rf::standin::Demo());
-        ASSERT_TRUE(standIn.Start()) << standIn.Error();
-        standIn.ConfigureClient(rf::Settings());
-        g_strServiceHost = "127.0.0.1";
-        g_nServicePort = standIn.PlainPort();
-        g_bServiceSsl = 0;
-        rf::Settings().Set(rf::setting::kServiceWebSite, service.WebBase());
-        ApplySettingsToGlobals();
-        g_strServiceHost = "127.0.0.1";
+        StartStandIn({.sites = true});
     }
     void TearDown() override {
         CMainFrame::SetLoginRunner({});
-        rf::WorkerThreads::Instance().CancelAndJoinAll(10s);
-        standIn.Stop();
-        rf::RemoveTree(folder);
-        ::unsetenv("ROOMFINCH_HOME");
-        rf::Settings().Clear();
-        ResetGlobals();
+        StopStandIn();
     }
 
-    std::string folder;
-    rf::standin::StandIn standIn;
-    rf::standin::ServiceStandIn service{rf::standin::Demo()};
     LoginPresser presser;
     wxGUIEventLoop loop;
     wxEventLoopActivator activeLoop{&loop};
