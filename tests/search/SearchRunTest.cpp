@@ -245,6 +245,55 @@ TEST(SearchRun, EachEndStepsTheSearchAndTheLastEndsIt) {
     EXPECT_EQ(w.page.SiteStatistics(), "Travelsites=3&T1=17&H1=1&C1=0&T2=2&H2=1&C2=1&T3=31&H3=0&C3=0");
 }
 
+// An automated run: each site's count goes to the run, and the end of the search (status 2) or
+// a Stop (status 4) stops timer 6, writes the run's outputs by the writer of the user's roles and
+// starts the next queue item instead of the alias maintenance.
+TEST(SearchRun, AutomatedRunReportsItsSitesAndEnds) {
+    const struct {
+        const char* roles;
+        bool stop;
+        rf::AutomationExport writer;
+    } cases[] = {
+        {"AllowTextOutput=1", false, rf::AutomationExport::NightlyRateCsv},
+        {"OrbitzUser=1|CendantUser=1", true, rf::AutomationExport::OrbitzUser},
+        {"", true, rf::AutomationExport::None},
+    };
+    for (const auto& t : cases) {
+        World w;
+        w.dlg.UserInfo.ParseAssignments(t.roles, '|');
+        w.dlg.m_bAutomationRun = 1;
+        int window = 0;  // stands for the Search Automation window: the run only asks whether it exists
+        w.dlg.m_pAutomationDlg = reinterpret_cast<SearchAutomationModel*>(&window);
+        std::vector<std::string> calls;
+        rf::SearchRunHooks& hooks = w.dlg.m_SearchRunHooks;
+        hooks.CountSiteResults = [&](int site, int count) {
+            calls.push_back("count " + rf::FormatInt(site) + " " + rf::FormatInt(count));
+        };
+        hooks.WriteAutomationOutputs = [&](rf::AutomationExport writer) {
+            EXPECT_EQ(writer, t.writer) << t.roles;
+            EXPECT_FALSE(w.view.scheduler.IsRunning(rf::kAutomationTimer)) << t.roles;
+            calls.push_back("outputs");
+        };
+        hooks.SetItemStatus = [&](int status) { calls.push_back("status " + rf::FormatInt(status)); };
+        hooks.RunNextQueueItem = [&] { calls.push_back("next"); };
+        hooks.RunEditAliases = [&](int) { calls.push_back("aliases"); };
+        w.Search(2);
+        w.Answer();
+        w.dlg.m_nAutomationTimer = w.view.Timers().SetTimer(rf::kAutomationTimer, 600000);
+        w.Done(*w.started[1], 5);
+        if (t.stop)
+            w.dlg.EndSearch();
+        else
+            w.Done(*w.started[0], 0);
+        std::vector<std::string> want = {"count 2 5"};
+        if (!t.stop) want.push_back("count 17 0");
+        for (const char* c : {"outputs", t.stop ? "status 4" : "status 2", "next"}) want.push_back(c);
+        EXPECT_EQ(calls, want) << t.roles;
+        EXPECT_EQ(w.dlg.m_nAutomationTimer, -1);
+        EXPECT_EQ(w.Progress(), nullptr);
+    }
+}
+
 TEST(SearchRun, StopCancelsTheRunningDropsTheWaitingAndStillMergesLateOffers) {
     World w;
     w.dlg.m_nMaxSiteThreads = 2;
