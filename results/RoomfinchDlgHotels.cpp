@@ -1,7 +1,9 @@
 // The main dialog's hotel data: finding a site's hotel through the alias keys, the alias lookup
 // built from the alias map, a location's downloaded hotels, aliases and coupons applied, purged
 // and trimmed, the site slot of a site and the freeing of the result table.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "foundation/NameValue.h"
@@ -50,6 +52,19 @@ int AliasKeyHotel(std::string_view key) {
     return static_cast<int>(rf::LeadingInt(key.substr(dash + 1)));
 }
 
+// A reply that carries its status line ("HTTP/1.1 500 ...") and a status other than 200: the
+// service failed, whatever the body says. A reply without a status line is judged by its tables.
+bool FailedStatus(std::string_view reply) {
+    if (reply.substr(0, 5) != "HTTP/") return false;
+    const std::size_t end = std::min(reply.find("\r\n"), reply.find('\n'));
+    const std::string_view line = reply.substr(0, end);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return true;
+    std::string_view code = line.substr(blank + 1);
+    code = code.substr(0, code.find(' '));
+    return code != "200";
+}
+
 }  // namespace
 
 HotelRecord* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId) {
@@ -92,8 +107,9 @@ void CRoomfinchDlg::FreeResults() { ResultTable.RemoveAll(); }
 bool CRoomfinchDlg::ApplyLocationBody(int locationId, double version, std::string_view locationReply) {
     // The hotel map and the alias lookup are not rebuilt while the threads of a search run.
     if (m_nOutstandingSites > 0 && m_nNextSite > 0) return false;
-    // A reply without the hotel table (an error page, a cut reply) leaves the location as it was.
-    if (GetReplyValue("HotelHeader", locationReply).empty() ||
+    // A failed reply (a status other than 200, an error page, a cut reply without the hotel table)
+    // leaves the location as it was.
+    if (FailedStatus(locationReply) || GetReplyValue("HotelHeader", locationReply).empty() ||
         locationReply.find("Hotels=") == std::string_view::npos) {
         return false;
     }

@@ -65,10 +65,12 @@ void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, const HOTEL_ROOM_INFO& 
     rate.pszCancellation = RateCancellationText(dlg, rec);
 }
 
-// Nightly rates into an existing array, for as many nights as both hold.
+// Nightly rates into a head's array, for as many nights as both hold; nights the offer does not
+// give read 0, so the head never shows the nightly rates of the offer it replaced.
 void CopyNightlyRates(std::vector<double>& into, const std::vector<double>& from) {
     const std::size_t n = std::min(into.size(), from.size());
     std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), into.begin());
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(n), into.end(), 0.0);
 }
 
 template <class T>

@@ -89,9 +89,14 @@ TEST_F(ResultsFixture, SavedUseFlagsAreAppliedToTheLoadedHotels) {
 TEST_F(ResultsFixture, AFailedDownloadLeavesTheLocationAsItWas) {
     CNameValue* location = dlg.LocationList.FindByInt("LocationID", 7);
     location->SetBool("NeedsUpdating", 1);
-    for (const char* reply : {"", "HTTP/1.1 500 Internal Server Error\r\n\r\n<html>error</html>",
-                              "HotelAliases=17-101=Other\r\nCouponHeader=HotelID|Source\r\nCoupons=0\r\n",
-                              "HotelHeader=HotelID|LocationID|Name\r\n"}) {
+    // A service error whose page still holds tables (of no hotel of location 7) fails as well.
+    const std::string errorWithTables =
+        "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\n" + std::string(kLocation8);
+    for (const std::string& reply :
+         {std::string(), std::string("HTTP/1.1 500 Internal Server Error\r\n\r\n<html>error</html>"),
+          std::string("HotelAliases=17-101=Other\r\nCouponHeader=HotelID|Source\r\nCoupons=0\r\n"),
+          std::string("HotelHeader=HotelID|LocationID|Name\r\n"), errorWithTables,
+          std::string("HTTP/1.1\r\n\r\n") + kLocation8}) {
         SCOPED_TRACE(reply);
         EXPECT_FALSE(dlg.ApplyLocationBody(7, 9.0, reply));
         EXPECT_EQ(dlg.HotelMap.GetCount(), 4u);
@@ -101,6 +106,11 @@ TEST_F(ResultsFixture, AFailedDownloadLeavesTheLocationAsItWas) {
         EXPECT_EQ(location->Get("Version"), "2.060000");
         EXPECT_TRUE(location->GetBool("NeedsUpdating"));
     }
+    // The same tables behind a status of 200 apply.
+    EXPECT_TRUE(dlg.ApplyLocationBody(
+        7, 9.0, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + ReadFixture("location-7.txt")));
+    EXPECT_EQ(location->Get("Version"), "9.000000");
+    EXPECT_EQ(dlg.HotelMap.GetCount(), 4u);
 }
 
 TEST_F(ResultsFixture, NoApplyWhileTheThreadsOfASearchRun) {

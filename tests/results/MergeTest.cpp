@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
@@ -201,6 +203,176 @@ TEST(MergeCases, Table) {
     }
 }
 
+namespace {
+
+// One value of a record field for each of three offers of site 17 for hotel 101: 200 (a new
+// result), 250 (dearer: into the chain) and 150 (cheaper: takes the head).
+using PutField = std::function<void(HOTEL_ROOM_INFO&, int step)>;
+using ReadField = std::function<std::string(const HotelResult&)>;
+
+template <class T, class V>
+PutField Put(T HOTEL_ROOM_INFO::*field, V first, V dearer, V cheaper) {
+    return [=](HOTEL_ROOM_INFO& rec, int step) {
+        const V values[3] = {first, dearer, cheaper};
+        rec.*field = values[step];
+    };
+}
+
+template <class T>
+ReadField Read(T HotelResult::*field) {
+    return [=](const HotelResult& r) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            return r.*field;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            return rf::FormatDouble(r.*field, 2);
+        } else {
+            return rf::FormatInt(static_cast<int>(r.*field));
+        }
+    };
+}
+
+struct FieldCase {
+    const char* what;
+    std::function<void(ResultsWorld&)> setup;
+    PutField put;
+    ReadField read;
+    const char* expected[3];  // after each offer
+};
+
+}  // namespace
+
+TEST(MergeCases, HotelFieldsKeepOnlyValuesOfTheirKind) {
+    const auto pair = [](double HOTEL_ROOM_INFO::*total, double HOTEL_ROOM_INFO::*withTax) {
+        return [=](HOTEL_ROOM_INFO& rec, int step) {
+            const double totals[3] = {100, 0, 90}, withTaxes[3] = {112, 50, 99};
+            rec.*total = totals[step];
+            rec.*withTax = withTaxes[step];
+        };
+    };
+    const auto readPair = [](double HotelResult::*total, double HotelResult::*withTax) {
+        return
+            [=](const HotelResult& r) { return rf::FormatDouble(r.*total, 2) + "/" + rf::FormatDouble(r.*withTax, 2); };
+    };
+    const auto site30 = [](ResultsWorld& f) {
+        f.dlg.SiteColumns.SetInt("30", 2);
+        f.dlg.AliasMap.Set("30-101", "Grand Plaza Hotel");
+        f.dlg.BuildAliasLookup();
+    };
+    const FieldCase cases[] = {
+        {"a rank above 0 is kept, also from a dearer offer",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::nExpediaRank, 3, 7, 0),
+         Read(&HotelResult::nExpediaRank),
+         {"3", "7", "7"}},
+        {"a negative rank is not",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::nTravelocityRank, 5, -2, 9),
+         Read(&HotelResult::nTravelocityRank),
+         {"5", "5", "9"}},
+        {"whole stars only in 1..5",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::nOrbitzStars, 4, 6, 2),
+         Read(&HotelResult::nOrbitzStars),
+         {"4", "4", "2"}},
+        {"a rating of 0 keeps the last",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::nNexresStars, 5, 0, 1),
+         Read(&HotelResult::nNexresStars),
+         {"5", "5", "1"}},
+        {"decimal ratings only in 1.0..5.0",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::dRating, 4.5, 5.1, 1.0),
+         Read(&HotelResult::dRating),
+         {"4.50", "4.50", "1.00"}},
+        {"a decimal rating below 1.0 never enters",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::dNrbRating, 0.9, 5.0, 0.99),
+         Read(&HotelResult::dNrbRating),
+         {"0.00", "5.00", "5.00"}},
+        {"the star rating follows the ratings (class 4)",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::nOrbitzStars, 2, 5, 1),
+         Read(&HotelResult::nStars),
+         {"3", "5", "3"}},
+        {"texts only when not empty",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::szPropertyCode, "P1", "", "P2"),
+         Read(&HotelResult::szPropertyCode),
+         {"P1", "P1", "P2"}},
+        {"rate descriptions likewise",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::szHighestRateDescription, "Rack", "", "Bar"),
+         Read(&HotelResult::szHighestRateDescription),
+         {"Rack", "Rack", "Bar"}},
+        {"Galileo pairs only when the total is above 0",
+         nullptr,
+         pair(&HOTEL_ROOM_INFO::dAAATotal, &HOTEL_ROOM_INFO::dAAATotalWithTax),
+         readPair(&HotelResult::dAAATotal, &HotelResult::dAAATotalWithTax),
+         {"100.00/112.00", "100.00/112.00", "90.00/99.00"}},
+        {"the highest Galileo rate likewise",
+         nullptr,
+         pair(&HOTEL_ROOM_INFO::dHighestTotal, &HOTEL_ROOM_INFO::dHighestTotalWithTax),
+         readPair(&HotelResult::dHighestTotal, &HotelResult::dHighestTotalWithTax),
+         {"100.00/112.00", "100.00/112.00", "90.00/99.00"}},
+        {"partner prices only from partner records, each total with its figures",
+         nullptr,
+         [](HOTEL_ROOM_INFO& rec, int step) {
+             const int tags[3] = {1, 0, 1};
+             const double saver[3] = {150, 140, 0}, regular[3] = {0, 200, 180};
+             rec.nPartnerTag = tags[step];
+             rec.dOrbitzSaverTotal = saver[step];
+             rec.dOrbitzSaverAverage = saver[step] / 2;
+             rec.dOrbitzSaverExtras = 10;
+             rec.dOrbitzRegularTotal = regular[step];
+             rec.dOrbitzRegularAverage = regular[step] / 2;
+         },
+         [](const HotelResult& r) {
+             return rf::FormatDouble(r.dOrbitzSaverTotal, 2) + "," + rf::FormatDouble(r.dOrbitzSaverAverage, 2) + "," +
+                    rf::FormatDouble(r.dOrbitzSaverExtras, 2) + "|" + rf::FormatDouble(r.dOrbitzRegularTotal, 2) + "," +
+                    rf::FormatDouble(r.dOrbitzRegularAverage, 2);
+         },
+         {"150.00,75.00,10.00|0.00,0.00", "150.00,75.00,10.00|0.00,0.00", "150.00,75.00,10.00|180.00,90.00"}},
+        {"partner prices in the user's currency",
+         [](ResultsWorld& f) { f.dlg.UserInfo.Set("CurrencyRate", "1.25"); },
+         [](HOTEL_ROOM_INFO& rec, int step) {
+             const double highest[3] = {250, 0, 125};
+             rec.nPartnerTag = 1;
+             rec.dOrbitzHighestRegularTotal = highest[step];
+         },
+         Read(&HotelResult::dOrbitzHighestRegularTotal),
+         {"200.00", "200.00", "100.00"}},
+        {"Orbitz descriptions only from an offer that takes the head",
+         nullptr,
+         Put(&HOTEL_ROOM_INFO::szOrbitzSaverDescription, "A", "B", "C"),
+         Read(&HotelResult::szOrbitzSaverDescription),
+         {"A", "A", "C"}},
+        {"the Orbitz detail flag only from site 30, copied as it is",
+         site30,
+         [](HOTEL_ROOM_INFO& rec, int step) {
+             const int sites[3] = {30, 17, 30};
+             const std::uint8_t flags[3] = {1, 0, 0};
+             rec.nTravelSiteID = sites[step];
+             rec.bOrbitzDetailFailed = flags[step];
+         },
+         Read(&HotelResult::bOrbitzDetailFailed),
+         {"1", "1", "0"}},
+    };
+    const double totals[3] = {200, 250, 150};
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultsWorld f;
+        if (c.setup) c.setup(f);
+        for (int step = 0; step < 3; ++step) {
+            auto rec = ResultsWorld::Offer(17, "Grand Plaza Hotel", totals[step]);
+            c.put(*rec, step);
+            f.dlg.MergeHotelRate(std::move(rec));
+            const HotelResult* r = f.Result(101);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(c.read(*r), c.expected[step]) << "after offer " << step + 1;
+        }
+    }
+}
+
 TEST_F(ResultsFixture, NewResultTakesTheHotelRecordAndTheOffer) {
     auto rec = Offer(17, "Grand Plaza Hotel", 224, 24);
     rec->nExpediaStars = 5;
@@ -302,6 +474,19 @@ TEST_F(ResultsFixture, BadRecordsChangeNothingPriced) {
     rec->pNightlyRates = {50, 60, 60};
     dlg.MergeHotelRate(std::move(rec));
     EXPECT_EQ(Result(101)->pSiteRates[1].pNightlyRates, (std::vector<double>{50, 60}));
+    // A cheaper offer with fewer nightly rates: the head shows none of the replaced offer's nights,
+    // which stay with that offer in the chain.
+    rec = Offer(2, "GRAND PLAZA", 160);
+    rec->pNightlyRates = {80};
+    dlg.MergeHotelRate(std::move(rec));
+    EXPECT_EQ(Result(101)->pSiteRates[1].pNightlyRates, (std::vector<double>{80, 0}));
+    EXPECT_EQ(Result(101)->pSiteRates[1].pNext->pNightlyRates, (std::vector<double>{50, 60}));
+    rec = Offer(2, "GRAND PLAZA", 155);
+    rec->nNights = 0;
+    rec->pNightlyRates.clear();
+    dlg.MergeHotelRate(std::move(rec));
+    EXPECT_EQ(Result(101)->pSiteRates[1].pNightlyRates, (std::vector<double>{0, 0}));
+    EXPECT_EQ(Slot(101, 1), "155.00|160.00,170.00,180.00");
     // A name longer than its field is matched by its first 63 bytes.
     const std::string longName(63, 'x');
     dlg.AliasMap.Set("17-102", longName);
