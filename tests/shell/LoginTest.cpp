@@ -328,6 +328,25 @@ TEST_F(SessionTest, TemplatePasswordGoesOnlyIntoTlsAddresses) {
     EXPECT_NE(g_strResultsHeaderHtml.find("<%HotelCount%>"), std::string::npos);
 }
 
+TEST_F(SessionTest, MessagesOfTheLoginAreShownAndOneThatEndsTheProgramEndsTheLogin) {
+    service_.SetLoginMessages({{31, "", 1, "Welcome, %FIRSTNAME%!", "", ""}});
+    ASSERT_TRUE(LogInAsGuest());
+    EXPECT_EQ(loginView_.result, 1);
+    ASSERT_EQ(view_.messageDialogs.size(), 1u);
+    EXPECT_EQ(view_.messageDialogs[0].text, "Welcome, guest user!");
+    EXPECT_EQ(dlg_.ShownMessages.Get("31"), "TRUE");
+
+    // A message that ends the program: the login ends with 0 after it is shown.
+    service_.SetLoginMessages({{31, "", 1, "Welcome, %FIRSTNAME%!", "", ""}, {32, "", 0, "Retired.", "", ""}});
+    loginView_.Reset();
+    ASSERT_TRUE(LogInAsGuest());
+    ASSERT_EQ(view_.messageDialogs.size(), 2u);  // the welcome was shown before
+    EXPECT_EQ(view_.messageDialogs[1].text, "Retired.");
+    EXPECT_FALSE(view_.messageDialogs[1].showAutoClose);
+    EXPECT_TRUE(loginView_.ended);
+    EXPECT_EQ(loginView_.result, 0);
+}
+
 TEST_F(SessionTest, UpdateWithoutPublisherKeyIsNotStarted) {
     model_.m_strUpdaterURL = "http://www.roomfinch.test/RFUpdater.exe";
     model_.m_strUpgradeURL = "http://www.roomfinch.test/Roomfinch276.exe";
