@@ -125,7 +125,17 @@ void CNameValue::RemoveAll() {
 
 std::unique_ptr<CNameValue> CNameValue::Clone() const {
     auto copy = std::make_unique<CNameValue>();
-    copy->pairs_ = pairs_;
+    copy->pairs_.reserve(pairs_.size());
+    // Stored texts go over unchanged; keys are lower-cased, so a pair that Load stored under a
+    // mixed-case key can be found in the copy. Where two keys fold to one, the pair that was
+    // already lower-case wins.
+    for (const auto& [key, stored] : pairs_) {
+        std::string lower = rf::ToLower(key);
+        if (lower == key)
+            copy->pairs_.insert_or_assign(std::move(lower), stored);
+        else
+            copy->pairs_.try_emplace(std::move(lower), stored);
+    }
     return copy;
 }
 

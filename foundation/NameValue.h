@@ -79,7 +79,7 @@ public:
     bool Exists(std::string_view key) const;
     void RemoveAll();
 
-    // A new record holding every pair exactly as stored.
+    // A new record holding every pair with its stored text (wrapping kept) under the lower-cased key.
     std::unique_ptr<CNameValue> Clone() const;
 
     // Cuts text into tokens at runs of sep; each token's key runs to its first run of "=", the

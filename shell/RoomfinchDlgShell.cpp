@@ -371,6 +371,10 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     if (updatingShown) window.ShowUpdatingWindow(false);
     Trace("About to save settings");
     SaveSettings();
+    // A password the user asked to keep that could not be kept for want of a keyring: the user who
+    // logged in is told once. A login that ran by itself (a batch copy) shows no box.
+    if (!automatic && rf::TakeNoKeyringNotice())
+        view.ShowMessage(rf::NoKeyringMessage(), std::string(), rf::MessageButtons::Ok, rf::MessageIcon::Warning);
     // g_hGalileoMutex1 and g_hGalileoMutex2 are process-wide mutexes that exist from the start.
     Trace("End");
     return true;

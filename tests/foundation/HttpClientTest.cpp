@@ -72,6 +72,19 @@ TEST_F(HttpClient, StatusTable) {
     }
 }
 
+// The body arrives byte for byte: a NUL byte does not end a piece of it.
+TEST_F(HttpClient, BodyKeptByteForByte) {
+    const std::string body = std::string("page\0with\0nuls", 14) + std::string(5000, 'x') + std::string(1, '\0') +
+                             "tail\xFF\r\n\r\nafter an empty line";
+    standIn_.Handle("*", "/binary", [&body](const httplib::Request&, httplib::Response& r) {
+        r.set_content(body, "application/octet-stream");
+    });
+    StartStandIn();
+    std::string reply;
+    ASSERT_EQ(Get("/binary", &reply), 0);
+    EXPECT_EQ(BodyOf(reply), body);
+}
+
 TEST_F(HttpClient, RealPauseBetweenAttempts) {
     SetHttpRetryPause(nullptr);
     StartStandIn();

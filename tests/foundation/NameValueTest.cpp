@@ -78,14 +78,19 @@ TEST(NameValue, TypedValues) {
     EXPECT_FALSE(r.GetBool("absent"));
 }
 
-TEST(NameValue, CloneKeepsStoredText) {
+TEST(NameValue, CloneKeepsStoredTextUnderLowerCasedKeys) {
     CNameValue r;
-    r.Set("A", "1");
-    CMemFile f(Block("Mixed=raw\n"));
+    r.Set("A", "x");
+    CMemFile f(Block("Mixed=raw\nBoth=\x08loaded\x08\n"));
     ASSERT_TRUE(r.Load(&f));
+    r.Set("both", "set");
+    EXPECT_EQ(r.Get("Mixed"), "");  // stored under "Mixed" as read: a lookup folds to "mixed"
     auto c = r.Clone();
-    EXPECT_EQ(c->StoredPairs(), r.StoredPairs());
-    EXPECT_EQ(c->Get("a"), "1");
+    // The stored text goes over as it is (no wrapping added); the key is lower-cased.
+    const CNameValue::Pairs expected{{"a", "\x08x\x08"}, {"mixed", "raw"}, {"both", "\x08set\x08"}};
+    EXPECT_EQ(c->StoredPairs(), expected);
+    EXPECT_EQ(c->Get("MIXED"), "a");
+    EXPECT_EQ(c->Get("a"), "x");
 }
 
 TEST(NameValue, ParseAssignments) {

@@ -255,6 +255,53 @@ TEST_F(ShellSequence, CommandLineEmailWithAPasswordLogsInAutomatically) {
     EXPECT_FALSE(w.lastLogin.automatic);
 }
 
+TEST_F(ShellSequence, APasswordThatCannotBeRememberedIsToldOnceAfterAnOrdinaryLogin) {
+    struct Case {
+        const char* name;
+        bool keyring;
+        std::uint8_t remember;
+        bool automatic;  // -email and -password: the login runs by itself
+        std::size_t told;
+    } cases[] = {
+        {"no keyring, remember", false, 1, false, 1},
+        {"no keyring, not remembered", false, 0, false, 0},
+        {"keyring, remember", true, 1, false, 0},
+        {"no keyring, remember, automatic login", false, 1, true, 0},
+    };
+    // Runs a start-up whose login asks (or not) to remember the password; returns how often the
+    // user was told that it cannot be remembered.
+    auto startUp = [](std::uint8_t remember) {
+        rf::RecordingView v;
+        CRoomfinchDlg d(&v);
+        rf::RecordingShellWindow w(&v.calls);
+        w.onLogin = [&](rf::LoginSession& s) {
+            s.result = 1;
+            s.remember = remember;
+            d.UserInfo.ParseAssignments("UserID=5|SessionID=77|Email=bob@example.test|Password=typed", '|');
+        };
+        EXPECT_TRUE(d.OnInitDialog(w));
+        std::size_t told = 0;
+        for (const auto& m : v.messages) told += m.text == rf::NoKeyringMessage();
+        return told;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rf::SetSecrets(std::make_unique<rf::MemorySecretStore>(c.keyring));
+        ResetGlobals();
+        g_strProgramFolder = folder;
+        if (c.automatic) {
+            g_strCmdEmail = "bob@example.test";
+            g_strCmdPassword = "typed";
+        }
+        EXPECT_EQ(startUp(c.remember), c.told);
+        // Once per run: a second start-up in the same process is not told again.
+        if (c.told) {
+            EXPECT_EQ(startUp(c.remember), 0u);
+        }
+    }
+    rf::SetSecrets(std::make_unique<rf::MemorySecretStore>());
+}
+
 TEST_F(ShellSequence, TheOneCommandPostedAtTheEndOfTheStartUp) {
     struct Case {
         const char* name;

@@ -127,12 +127,13 @@ TEST(RoomfinchDlg, HotelMapIsKeyedByHotelIdAndFiltersCopyOut) {
     EXPECT_EQ(copy.m_bHideOutOfRange, 1);
 }
 
-std::time_t LocalTimeOf(int year, int month, int day, int hour) {
+std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute = 0) {
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
     tm.tm_hour = hour;
+    tm.tm_min = minute;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
 }
@@ -151,6 +152,21 @@ TEST(RoomfinchDlg, DefaultDatesAreFourteenDaysAheadForOneNight) {
     dlg.SetDefaultDates(LocalTimeOf(2024, 12, 17, 12));
     EXPECT_EQ(dlg.m_CheckIn, (SYSTEMTIME{2024, 12, 0, 31, 0, 0, 0, 0}));
     EXPECT_EQ(dlg.m_CheckOut, (SYSTEMTIME{2025, 1, 0, 1, 0, 0, 0, 0}));
+    // A check-in day whose clocks change still gives one night: from 0:30 of the 25-hour day a
+    // day of seconds ends on that same date, and from 23:30 before the 23-hour day it skips one.
+    struct Case {
+        std::time_t now;
+        SYSTEMTIME checkIn, checkOut;
+    };
+    const Case cases[] = {
+        {LocalTimeOf(2024, 10, 20, 0, 30), {2024, 11, 0, 3, 0, 0, 0, 0}, {2024, 11, 0, 4, 0, 0, 0, 0}},
+        {LocalTimeOf(2024, 2, 24, 23, 30), {2024, 3, 0, 9, 0, 0, 0, 0}, {2024, 3, 0, 10, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        dlg.SetDefaultDates(c.now);
+        EXPECT_EQ(dlg.m_CheckIn, c.checkIn) << c.checkIn.wDay;
+        EXPECT_EQ(dlg.m_CheckOut, c.checkOut) << c.checkIn.wDay;
+    }
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else

@@ -414,6 +414,25 @@ TEST_F(SettingsFile, ShortFilesLoadWhatTheirFieldsAllow) {
     }
 }
 
+// Whatever byte the file ends at, loading ends cleanly, TRUE exactly when the whole head is there,
+// and the next save writes a whole file again.
+TEST_F(SettingsFile, ACutAtAnyByteLoadsWithoutFault) {
+    const std::string golden = Golden();
+    for (std::size_t length = 0; length <= golden.size(); ++length) {
+        bool ok = length < kSettingsHeadSize;
+        auto d = Load(golden.substr(0, length), ok);
+        ASSERT_EQ(ok, length >= kSettingsHeadSize) << length;
+        if (length % 97 == 0 || length == golden.size()) {
+            ASSERT_TRUE(d->SaveSettings()) << length;
+            CMemFile block;
+            d->ShownMessages.Save(&block);
+            EXPECT_EQ(ReadBytes(Path()).size(),
+                      1098 + 16 * d->TravelSites.GetCount() + 8 * d->SavedUseHotel.GetCount() + block.Data().size() - 4)
+                << length;
+        }
+    }
+}
+
 TEST_F(SettingsFile, OlderVersionsReadOnlyTheFieldsOfTheirGates) {
     const std::string golden = Golden();
     struct Gate {
