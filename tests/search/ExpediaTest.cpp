@@ -34,6 +34,8 @@ public:
     };
     std::map<std::string, std::string> totals = {{"1001", "1,400.00"}, {"2002", "196.00"}, {"4001", "130.02"}};
     std::string firstPage = Fixture("results1.html");
+    std::string secondPage = Fixture("results2.html");
+    std::string infoPage = Fixture("hotelinfo.html");
     int busyReplies = 0;  // "cannot complete" answers before the first page
     std::function<void(const Request&)> onRequest;
 
@@ -76,13 +78,13 @@ private:
             }
             return firstPage;
         }
-        if (r.target == "/pub/agent.dll?qscr=htwv&page=2") return Fixture("results2.html");
+        if (r.target == "/pub/agent.dll?qscr=htwv&page=2") return secondPage;
         if (r.target.rfind("/pub/agent.dll?qscr=rdtl", 0) == 0) {
             std::string page = Fixture("ratedetail.html");
             page.replace(page.find("TOTAL"), 5, totals[ValueOf(r.body, "htid")]);
             return page;
         }
-        if (r.target == "/pub/agent.dll?qscr=dspv&flag=i") return Fixture("hotelinfo.html");
+        if (r.target.rfind("/pub/agent.dll?qscr=dspv", 0) == 0) return infoPage;
         return "<HTML>not found</HTML>";
     }
     std::mutex mutex_;
@@ -318,6 +320,15 @@ TEST(Expedia, NoSuchPropertiesWithANameReturnsZero) {
     EXPECT_NE(site.Requests()[0].body.find("&name=Tom%20%26%20Jerry%20Inn&"), std::string::npos);
     s.Collect();
     EXPECT_TRUE(s.ids.empty());
+
+    // Said on a later page, it still gives 0, although the first page posted records.
+    FakeExpedia later;
+    later.secondPage = Fixture("noproperties.html");
+    Search s2;
+    s2.ctx.szCurrentHotelName = "Grand";
+    EXPECT_EQ(SearchExpedia(&s2.ctx), 0);
+    s2.Collect();
+    EXPECT_EQ(s2.records.size(), 3u);
 }
 
 TEST(Expedia, TopHotelModeListsNamesInOrder) {
@@ -420,6 +431,63 @@ TEST(Expedia, LinkBookingForConsumers) {
     for (const auto& r : site.Requests()) EXPECT_EQ(r.target.find("rdtl"), std::string::npos);
     // Consumers get no hotel-information request.
     for (const auto& r : site.Requests()) EXPECT_EQ(r.target.find("dspv"), std::string::npos);
+    g_bUseExpediaLink = 0;
+    g_strExpediaURL.clear();
+}
+
+TEST(Expedia, SiteValuesAreEscapedInBookingPagesAndSentAsTheyAre) {
+    // Values of the site's booking calls that would end an attribute or open a tag.
+    const std::string head = "Hwrq=\"Q&1\" Sp=\"wait <now>\" <FORM NAME=RDtl ACTION=\"/pub/r\">";
+    struct Case {
+        const char* what;
+        std::string page, info;
+        bool link;
+        std::vector<std::string> inBooking;
+        std::string secondBody;  // the next request's body: the values as the site wrote them
+    } cases[] = {
+        {"result page",
+         head + "<FONT CLASS=HotNm>Quote Inn</FONT><FONT SIZE=-2 CLASS=small>&nbsp;Room</FONT><B>$50.00</B>"
+                "RD(7\"><S>,'a&b','o<d',r,i,s,</HTML>",
+         "",
+         false,
+         {"NAME=hwrq VALUE=\"Q&amp;1\">", "NAME=htid VALUE=\"7&quot;&gt;&lt;S&gt;\">", "NAME=hart VALUE=\"a&amp;b\">",
+          "NAME=oldr VALUE=\"o&lt;d\">"},
+         "hwrq=Q&1&htid=7\"><S>&hart=a&b&oldr=o<d&rfrr=r&mony=&have=&tspn=1-800-555-0199&ihtl=i&smgt=s"},
+        {"hotel information",
+         head + "<FONT CLASS=HotNm>Info Inn</FONT>Rooms/units <B>may</B> be available HD(31,R,F,C,0)</HTML>",
+         "<FONT SIZE=-2 CLASS=small>&nbsp;Suite</FONT><B>$80.00</B>RD( 9\"x, 'h<1','o&2',r\">)</HTML>",
+         false,
+         {"NAME=htid VALUE=\"9&quot;x\">", "NAME=hart VALUE=\"h&lt;1\">", "NAME=oldr VALUE=\"o&amp;2\">",
+          "NAME=rfrr VALUE=\"r&quot;&gt;\">", "NAME=spsh VALUE=\"wait &lt;now&gt;\">"},
+         "hwrq=Q&1&htid=31&rfrr=R&crti=C&favl=F&htsd=&flag=&fgds=&ihtl=&smgt="},
+        {"link",
+         head + "<FONT CLASS=HotNm>Link Inn</FONT><FONT SIZE=-2 CLASS=small>&nbsp;Room</FONT><B>$50.00</B>"
+                "RD(7&x=1 2,'a','o',r,i,s,</HTML>",
+         "",
+         true,
+         {"http://link.test/book?aff=1&HotelID=7%26x%3D1+2&InDate="},
+         ""},
+    };
+    for (const Case& c : cases) {
+        FakeExpedia site;
+        site.firstPage = c.page;
+        site.infoPage = c.info;
+        Search s;
+        g_bUseExpediaLink = c.link;
+        g_strExpediaURL = c.link ? "http://link.test/book?aff=1" : "";
+        s.ctx.bConsumer = c.link;
+        EXPECT_EQ(SearchExpedia(&s.ctx), 1) << c.what;
+        s.Collect();
+        ASSERT_EQ(s.records.size(), 1u) << c.what;
+        const std::string& booking = s.records[0]->pszBooking;
+        for (const std::string& part : c.inBooking) EXPECT_NE(booking.find(part), std::string::npos) << c.what << part;
+        EXPECT_EQ(booking.find("<S>"), std::string::npos) << c.what;
+        auto rq = site.Requests();
+        if (!c.secondBody.empty()) {
+            ASSERT_GE(rq.size(), 2u) << c.what;
+            EXPECT_EQ(rq[1].body, c.secondBody) << c.what;
+        }
+    }
     g_bUseExpediaLink = 0;
     g_strExpediaURL.clear();
 }
