@@ -118,7 +118,11 @@ int CRoomfinchDlg::OnServiceReply(rf::Message& msg) {
     }
     reply.reset();
 
-    if (endSession && m_pView) m_pView->PostClose();
+    if (endSession) {
+        // The close sequence is refused while sites search: the running search ends first.
+        if (m_nOutstandingSites > 0) EndSearch();
+        if (m_pView) m_pView->PostClose();
+    }
     return 0;
 }
 

@@ -199,7 +199,9 @@ TEST_F(SessionTest, UnverifiedEmailIsToldAndTheLogDeleted) {
 }
 
 TEST_F(SessionTest, RefusedInputNeverReachesTheService) {
-    for (const char* email : {"_GVXQ_", "no-at-sign.test"}) {
+    // The anonymous credential, an address without '@', and one longer than the request holds.
+    const std::string tooLong = std::string(kMaxLoginField, 'a') + "@roomfinch.test";
+    for (const std::string& email : {std::string("_GVXQ_"), std::string("no-at-sign.test"), tooLong}) {
         loginView_.Reset();
         EXPECT_FALSE(LogIn(email, "x"));
         ASSERT_EQ(loginView_.messages.size(), 1u);
@@ -306,6 +308,24 @@ TEST_F(SessionTest, LoginReplyRulesForMissingAndOddValues) {
     EXPECT_EQ(loginView_.result, 1);
     EXPECT_EQ(model2.m_strUpgradeURL, "http://www.roomfinch.test/Roomfinch280.exe");
     EXPECT_EQ(model2.m_bUpdaterStarted, 0);
+}
+
+TEST_F(SessionTest, TemplatePasswordGoesOnlyIntoTlsAddresses) {
+    // The first page is only an address; the header is fetched from the stand-in over plain HTTP.
+    const std::string web = service_.WebBase();
+    std::string answer =
+        "LogonSuccess=1\r\nVerified=1\r\nUser=UserID=9|SessionID=3|Email=a@b.test|Password=pass word\r\n"
+        "VersionInfo=Supported=1|CurrentVersion=2.75\r\n"
+        "ResultsFirstPageURL=https://www.roomfinch.test/first.asp?u=[UserID]&e=[Email]&p=[Password]\r\n";
+    answer += "ResultsHeaderURL=" + web + "/Roomfinch/Templates/ResultsHeader.html?u=[UserID]&p=[Password]\r\n";
+    standIn_.Handle(
+        "*", "/roomfinch/scripts/license/rf_loginex257.asp",
+        [&answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "text/plain"); });
+    ASSERT_TRUE(LogIn("a@b.test", "pass word"));
+    EXPECT_EQ(loginView_.result, 1);
+    EXPECT_EQ(g_strResultsFirstPageURL, "https://www.roomfinch.test/first.asp?u=9&e=a@b.test&p=pass word");
+    EXPECT_EQ(g_strResultsHeaderURL, web + "/Roomfinch/Templates/ResultsHeader.html?u=9&p=");
+    EXPECT_NE(g_strResultsHeaderHtml.find("<%HotelCount%>"), std::string::npos);
 }
 
 TEST_F(SessionTest, UpdateWithoutPublisherKeyIsNotStarted) {

@@ -8,6 +8,7 @@
 #include "results/HotelRatesModel.h"
 #include "results/ResultTable.h"
 #include "search/SiteSearch.h"
+#include "shell/RoomfinchDlgShell.h"
 #include "tests/shell/SessionFixture.h"
 
 using namespace rf;
@@ -221,6 +222,37 @@ TEST_F(SessionDlgTest, HeartbeatRunsOnTheClockAndShowsEachMessageOnce) {
     ASSERT_EQ(view_.messageDialogs.size(), 2u);
     EXPECT_FALSE(view_.messageDialogs[1].showAutoClose);
     EXPECT_EQ(view_.calls.back(), "PostClose");
+}
+
+TEST_F(SessionDlgTest, AMessageThatEndsTheProgramDuringASearchEndsTheSearchSoTheCloseRuns) {
+    ASSERT_TRUE(LogInAsGuest());
+    // A search whose sites wait for their turn.
+    std::vector<std::shared_ptr<SiteSearchContext>> slots;
+    for (int i = 0; i < 3; ++i) {
+        auto ctx = std::make_shared<SiteSearchContext>();
+        ctx->nTravelSiteID = 17;
+        ctx->hWndNotify = view_.Target();
+        slots.push_back(ctx);
+    }
+    dlg_.m_ppSiteContexts->Replace(slots);
+    dlg_.m_nOutstandingSites = 3;
+    dlg_.m_nSearchID = 5001;
+
+    service_.SetHeartbeatMessages({{21, "", 0, "Roomfinch is closing for maintenance.", "", ""}});
+    dlg_.OnTimer(kHeartbeatTimer);
+    ASSERT_TRUE(DeliverNext());
+    ASSERT_EQ(view_.messageDialogs.size(), 1u);
+    EXPECT_FALSE(view_.messageDialogs[0].showAutoClose);
+    EXPECT_EQ(view_.calls.back(), "PostClose");
+    // The search has ended (its result log says so), so the close it asked for is not refused.
+    EXPECT_EQ(dlg_.m_nOutstandingSites, 0);
+    Settle();
+    const auto logs = service_.CallsOf("rf_searchresultsex2.asp");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].target.find("&SearchID=5001&SearchCanceled=1&"), std::string::npos) << logs[0].target;
+    RecordingShellWindow window(&view_.calls);
+    EXPECT_TRUE(dlg_.OnClose(window, true));
+    EXPECT_EQ(window.endResult, 2);
 }
 
 TEST_F(SessionDlgTest, NothingIsSentWithoutASession) {

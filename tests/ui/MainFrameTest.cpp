@@ -39,6 +39,10 @@ TEST(MainFrame, LayoutFollowsTheClientAreaAfterTheStartUp) {
     EXPECT_EQ(f->Banner()->GetRect(), wxRect(0, 0, 1000, 66));
     EXPECT_EQ(f->AddressBox()->GetRect(), wxRect(53, 69, 177, 24));
     EXPECT_EQ(f->AddressBox()->GetValue(), "http://www.example.test/");
+    // Smaller again: the sheet follows below the size it had when the start-up ended.
+    f->SetClientSize(800, 560);
+    ASSERT_TRUE(rf::PumpUntil([&] { return f->TabSheet()->GetRect() == wxRect(0, 126, 800, 409); }, 3s))
+        << f->TabSheet()->GetRect().width << "x" << f->TabSheet()->GetRect().height;
     // The minimum outer size.
     f->SetSize(300, 200);
     rf::PumpFor(50ms);
