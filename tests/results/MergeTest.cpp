@@ -341,6 +341,15 @@ TEST(MergeCases, HotelFieldsKeepOnlyValuesOfTheirKind) {
          },
          Read(&HotelResult::dOrbitzHighestRegularTotal),
          {"200.00", "200.00", "100.00"}},
+        {"the head's taxes and nightly rates in the user's currency",
+         [](ResultsWorld& f) { f.dlg.UserInfo.Set("CurrencyRate", "1.25"); },
+         [](HOTEL_ROOM_INFO& rec, int) { rec.dTaxes = 25; },
+         [](const HotelResult& r) {
+             const SiteRate& head = r.pSiteRates[0];
+             return rf::FormatDouble(head.dTaxes, 2) + "," + rf::FormatDouble(head.pNightlyRates[0], 2) + "," +
+                    rf::FormatDouble(head.dTotal, 2);
+         },
+         {"20.00,80.00,160.00", "20.00,80.00,160.00", "20.00,60.00,120.00"}},
         {"Orbitz descriptions only from an offer that takes the head",
          nullptr,
          Put(&HOTEL_ROOM_INFO::szOrbitzSaverDescription, "A", "B", "C"),
