@@ -268,7 +268,9 @@ struct NameValueLoader {
 
 CNameValueList::POSITION CNameValueList::Add(std::unique_ptr<CNameValue> rec) {
     if (!rec) return POSITION();
+    rec->holder_ = &revision_;
     items_.push_back(std::move(rec));
+    ++revision_;
     return POSITION(std::prev(items_.end()));
 }
 
@@ -278,6 +280,8 @@ std::unique_ptr<CNameValue> CNameValueList::Detach(CNameValue* rec) {
         if (it->get() == rec) {
             std::unique_ptr<CNameValue> out = std::move(*it);
             items_.erase(it);
+            out->holder_ = nullptr;
+            ++revision_;
             return out;
         }
     }

@@ -13,9 +13,9 @@
 //
 // None of the classes locks: several threads may read a container only while none changes it.
 //
-// Revisions: a record's Revision() and a map's Revision() grow with every change (a map's also with
-// every change of a record it holds), so that a reader that keeps something it derived from them
-// (an index) can tell when to derive it again.
+// Revisions: a record's, a list's and a map's Revision() grow with every change (a list's and a
+// map's also with every change of a record they hold), so that a reader that keeps something it
+// derived from them (an index) can tell when to derive it again.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,11 @@
 #include <functional>
 #include <list>
 #include <map>
-#include <unordered_map>
-#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/File.h"
 
@@ -118,6 +118,7 @@ public:
 private:
     friend struct NameValueLoader;
     friend class CNameValueMap;
+    friend class CNameValueList;
     enum class LoadResult { ok, badBlock, endOfFile };
     LoadResult LoadBlock(CFile* file);
     void Changed() {
@@ -127,7 +128,7 @@ private:
 
     Pairs pairs_;
     std::uint64_t revision_ = 0;
-    std::uint64_t* holder_ = nullptr;  // the revision of the map that holds the record, if any
+    std::uint64_t* holder_ = nullptr;  // the revision of the list or map that holds the record, if any
 };
 
 // Walks owning containers as CNameValue pointers.
@@ -178,10 +179,14 @@ public:
     CNameValue* FindByInt(std::string_view key, int value) const;
     // First record whose Get(key) equals value ignoring case; null when none.
     CNameValue* FindByString(std::string_view key, std::string_view value) const;
-    void DeleteAll() { items_.clear(); }
+    void DeleteAll() {
+        items_.clear();
+        ++revision_;
+    }
 
     std::size_t GetCount() const { return items_.size(); }
     bool IsEmpty() const { return items_.empty(); }
+    std::uint64_t Revision() const { return revision_; }
     CNameValue* GetHead() const { return items_.empty() ? nullptr : items_.front().get(); }
     CNameValue* GetTail() const { return items_.empty() ? nullptr : items_.back().get(); }
 
@@ -202,6 +207,7 @@ public:
 
 private:
     Items items_;
+    std::uint64_t revision_ = 0;
 };
 
 class CNameValueMap {

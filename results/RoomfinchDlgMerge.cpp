@@ -184,6 +184,15 @@ std::string ThumbnailExtension(std::string_view url) {
     return ext;
 }
 
+// An unknown hotel's site and name, the name compared without regard to case.
+std::string UnknownHotelKey(int travelSiteId, std::string_view hotelName) {
+    std::string key = rf::FormatInt(travelSiteId);
+    key += '\t';
+    key += hotelName;
+    rf::MakeLower(key);
+    return key;
+}
+
 // An offer of a hotel the alias lookup does not know: the unknown-hotels log and, in alias mode,
 // the list of unknown hotels the alias maintenance works on.
 void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
@@ -201,12 +210,14 @@ void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
     if (!allCities && !rf::EqualsNoCase(rec.szCity, dlg.m_strCity)) return;
 
     const std::string hotelName = CleanUnknownName(rec.szHotelName, rec.nTravelSiteID);
-    for (const CNameValue* known : dlg.UnknownHotelList) {
-        if (known->GetInt("TravelSiteID") == rec.nTravelSiteID &&
-            rf::EqualsNoCase(known->Get("HotelName"), hotelName)) {
-            return;
-        }
+    auto& index = dlg.UnknownHotelKeys;
+    if (index.listRevision != dlg.UnknownHotelList.Revision()) {
+        index.keys.clear();
+        for (const CNameValue* known : dlg.UnknownHotelList)
+            index.keys.insert(UnknownHotelKey(known->GetInt("TravelSiteID"), known->Get("HotelName")));
+        index.listRevision = dlg.UnknownHotelList.Revision();
     }
+    if (!index.keys.insert(UnknownHotelKey(rec.nTravelSiteID, hotelName)).second) return;
     auto unknown = std::make_unique<CNameValue>();
     unknown->Set("HotelName", hotelName);
     unknown->Set("Alias", rec.szHotelName);
@@ -221,6 +232,7 @@ void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
     unknown->SetInt("TravelSiteID", rec.nTravelSiteID);
     unknown->SetDouble("Total", rec.dTotal);
     dlg.UnknownHotelList.Add(std::move(unknown));
+    index.listRevision = dlg.UnknownHotelList.Revision();
 
     dlg.m_strStatusText = "Processing unknown \"" + hotelName + "\" (" + rf::FormatInt(rec.nTravelSiteID) + ")";
     if (dlg.m_pView) dlg.m_pView->SetStatusLine(dlg.m_strStatusText);

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -207,7 +208,13 @@ public:
     CNameValueList FavoriteList;     // Name, URL and the client's MenuID
     CNameValueList SpecialEventList;
     CNameValueList AmenityList;
-    CNameValueList UnknownHotelList;   // offers of hotels the alias map does not know
+    CNameValueList UnknownHotelList;  // offers of hotels the alias map does not know
+    // TravelSiteID and lower-cased HotelName of each UnknownHotelList record, so the merge finds an
+    // offer's hotel among them at once; derived again when the list has changed.
+    struct {
+        std::uint64_t listRevision = UINT64_MAX;
+        std::unordered_set<std::string> keys;
+    } UnknownHotelKeys;
     CNameValueList HotelierHotelList;  // the hotelier's watch list
     CNameValueList HotelWebsiteList;
     CNameValueList PartnerKeyList;  // TravelSiteID and Key

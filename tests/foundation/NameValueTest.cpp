@@ -248,6 +248,27 @@ TEST(NameValueList, FindAddRemove) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+TEST(NameValueList, RevisionGrowsWithTheListAndTheRecordsItHolds) {
+    CNameValueList list;
+    std::uint64_t seen = list.Revision();
+    auto changed = [&] {
+        const bool grew = list.Revision() > seen;
+        seen = list.Revision();
+        return grew;
+    };
+    CNameValue* rec = list.GetAt(list.Add(std::make_unique<CNameValue>()));
+    EXPECT_TRUE(changed());
+    rec->Set("Name", "Inn");
+    EXPECT_TRUE(changed());
+    std::unique_ptr<CNameValue> out = list.Detach(rec);
+    EXPECT_TRUE(changed());
+    out->Set("Name", "Lodge");  // no longer held: the list stays as it was
+    EXPECT_FALSE(changed());
+    list.Add(std::move(out));
+    list.DeleteAll();
+    EXPECT_TRUE(changed());
+}
+
 TEST(NameValueList, SaveGoldenBytesAndLoad) {
     CNameValueList list;
     auto a = std::make_unique<CNameValue>();

@@ -570,6 +570,27 @@ TEST_F(ResultsFixture, UnknownHotelsAreLoggedAndListedOnceInAliasMode) {
               "TravelSite: 17 - Hotel (Elsewhere Inn) $10.00\r\n");
 }
 
+TEST_F(ResultsFixture, UnknownHotelsFollowChangesMadeToTheListElsewhere) {
+    g_bEditAliases = 1;
+    dlg.UserInfo.SetInt("Admin", 1);
+    Merge(17, "Nowhere Inn", 60);
+    Merge(17, "Far Away Lodge", 70);
+    Merge(17, "NOWHERE INN", 65);  // the same name in other letters: no second record
+    ASSERT_EQ(dlg.UnknownHotelList.GetCount(), 2u);
+
+    // The alias maintenance takes a hotel off the list and renames another: both names count anew.
+    dlg.UnknownHotelList.RemoveAndDelete(dlg.UnknownHotelList.GetHead());
+    dlg.UnknownHotelList.GetHead()->Set("HotelName", "Far Away Lodge Resort");
+    Merge(17, "Nowhere Inn", 60);
+    Merge(17, "Far Away Lodge", 70);
+    Merge(17, "Far Away Lodge Resort", 75);
+    g_bEditAliases = 0;
+
+    std::vector<std::string> names;
+    for (const CNameValue* rec : dlg.UnknownHotelList) names.push_back(rec->Get("HotelName"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Far Away Lodge Resort", "Nowhere Inn", "Far Away Lodge"}));
+}
+
 TEST_F(ResultsFixture, CendantUserOffersRestartTheIdleCount) {
     dlg.UserInfo.SetInt("CendantUser", 1);
     dlg.m_nIdleSeconds = 40;
