@@ -1,12 +1,13 @@
 #include "platform/ConfFile.h"
 
-#include <charconv>
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <sstream>
 
 #include "foundation/TextUtil.h"
 
@@ -44,14 +45,15 @@ void ConfFile::Parse(const std::string& text, const std::function<void(const std
 }
 
 bool ConfFile::Load(const std::string& path, const std::function<void(const std::string&)>& note) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) != 0;  // missing is fine; present but unreadable is not
-    }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    Parse(ss.str(), note);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;  // missing is fine; present but unreadable is not
+    std::string text;
+    char chunk[16 * 1024];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    if (got < 0) return false;  // a folder in the file's place, or a read error
+    Parse(text, note);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/FileUtil.h"
@@ -95,7 +96,15 @@ TEST_F(RoomfinchConf, MalformedLinesAreSkippedAndNotedInTheStartupTrace) {
 }
 
 TEST_F(RoomfinchConf, UnreadableFileIsNotedAndNotFatal) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    // A folder in the file's place cannot be read, not even by root.
+    std::filesystem::create_directory(folder_ + "roomfinch.conf");
+    rf::LoadImplementationSettings(folder_, notes_);
+    ASSERT_EQ(notes_.size(), 1u);
+    EXPECT_EQ(g_strServiceHost, "service.roomfinch.test");
+    std::filesystem::remove(folder_ + "roomfinch.conf");
+    if (::geteuid() == 0) return;  // root reads any file
+
+    notes_.clear();
     Write("ServiceHost = rf.example.org\n");
     ::chmod((folder_ + "roomfinch.conf").c_str(), 0);
     rf::LoadImplementationSettings(folder_, notes_);
