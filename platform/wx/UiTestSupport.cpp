@@ -1,8 +1,7 @@
 #include "platform/wx/UiTestSupport.h"
 
+#include <gdk/gdk.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -21,8 +20,10 @@ void PumpOnce() {
         while (loop->Pending()) loop->Dispatch();
     }
     wxTheApp->ProcessPendingEvents();
-    if (loop) loop->ProcessIdle();
-    else wxTheApp->ProcessIdle();
+    if (loop)
+        loop->ProcessIdle();
+    else
+        wxTheApp->ProcessIdle();
 }
 
 }  // namespace
@@ -49,23 +50,28 @@ void PumpFor(std::chrono::milliseconds duration) {
 }
 
 bool SaveScreenshot(const std::string& path, wxWindow* window) {
-    wxScreenDC screen;
-    wxRect rect;
     if (window) {
-        rect = window->GetScreenRect();
-    } else {
-        int w = 0, h = 0;
-        screen.GetSize(&w, &h);
-        rect = wxRect(0, 0, w, h);
+        // The screen holds what is on top: the window's own top-level window goes there first.
+        if (wxWindow* top = wxGetTopLevelParent(window)) top->Raise();
+        window->Update();
+        PumpFor(std::chrono::milliseconds(200));
     }
+    // Read from the X server each time (a wxScreenDC blit on GTK 3 can give the pixels of an
+    // earlier capture).
+    GdkWindow* root = gdk_get_default_root_window();
+    if (!root) return false;
+    wxRect rect =
+        window ? window->GetScreenRect() : wxRect(0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
     if (rect.width <= 0 || rect.height <= 0) return false;
-    wxBitmap bmp(rect.width, rect.height);
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    mem.SelectObject(wxNullBitmap);
-    static bool handlers = (wxInitAllImageHandlers(), true);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height);
+    if (!shot) return false;
+    GError* error = nullptr;
+    const bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr);
+    if (error) g_error_free(error);
+    g_object_unref(shot);
+    static bool handlers = (wxInitAllImageHandlers(), true);  // callers read the file back as a wxImage
     (void)handlers;
-    return bmp.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    return saved;
 }
 
 double NonBlankFraction(const std::string& path, int* width, int* height) {

@@ -2,14 +2,13 @@
 // Expedia: log in as a guest, pick the demo city on the side-by-side page, press Search, watch the
 // progress dialog, and find Expedia's offers in the grid with the cheapest cells marked.
 #include <gtest/gtest.h>
-
-#include "tests/ui/StandInUiTest.h"
 #include <wx/button.h>
 #include <wx/calctrl.h>
-#include <wx/generic/calctrlg.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
+#include <wx/generic/calctrlg.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 
 #include "foundation/HttpClient.h"
@@ -28,9 +27,10 @@
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/LoginDlg.h"
-#include "tests/ui/LoginPresser.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "tests/ui/LoginPresser.h"
+#include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -134,6 +134,19 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
     const std::string shot = ::testing::TempDir() + "roomfinch-search.png";
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
+    // The picture is of this search: a priced row's Expedia cell is drawn yellow.
+    wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(img.IsOk());
+    int yellowRow = 1;
+    while (yellowRow < grid.RowCount() && grid.Look(yellowRow, 9).fill != CellFill::Yellow) ++yellowRow;
+    ASSERT_LT(yellowRow, grid.RowCount());
+    CCustomListCtrl* list = page->Grid();
+    const wxRect cell = list->CellToRect(yellowRow, 9);
+    const wxPoint at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
+                       frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
+    ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.GetWidth() && at.y < img.GetHeight());
+    EXPECT_EQ(wxColour(img.GetRed(at.x, at.y), img.GetGreen(at.x, at.y), img.GetBlue(at.x, at.y)),
+              wxColour(255, 255, 0));
 
     frame->Close();
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 5s));
