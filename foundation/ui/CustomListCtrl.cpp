@@ -4,6 +4,8 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "foundation/ui/UiText.h"
 #include "shell/Globals.h"
@@ -126,12 +128,53 @@ private:
     CCustomListCtrl* list_;
 };
 
+// ---- column headers: aligned as their column; a caption too wide for it ends in "..." ----
+
+class HeaderRenderer final : public wxGridColumnHeaderRendererDefault {
+public:
+    HeaderRenderer(const ListModel* model, int col) : model_(model), col_(col) {}
+
+    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int /*horizAlign*/,
+                   int vertAlign, int textOrientation) const override {
+        const ListColumn* c = model_->Column(col_);
+        const int format = c ? c->format : 0;
+        const int align = format == 2 ? wxALIGN_CENTRE : (format == 1 || format == 3 ? wxALIGN_RIGHT : wxALIGN_LEFT);
+        dc.SetFont(grid.GetLabelFont());
+        const std::string fitted = rf::FitCellText(ToBytes(value), rect.width, [&](std::string_view t) {
+            return dc.GetTextExtent(FromBytes(std::string(t))).GetWidth();
+        });
+        wxGridColumnHeaderRendererDefault::DrawLabel(grid, dc, FromBytes(fitted), rect, align, vertAlign,
+                                                     textOrientation);
+    }
+
+private:
+    const ListModel* model_;
+    int col_;
+};
+
+class HeaderProvider final : public wxGridCellAttrProvider {
+public:
+    explicit HeaderProvider(const ListModel* model) : model_(model) {}
+
+    const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int col) override {
+        if (col < 0) return wxGridCellAttrProvider::GetColumnHeaderRenderer(col);
+        while (static_cast<int>(renderers_.size()) <= col)
+            renderers_.push_back(std::make_unique<HeaderRenderer>(model_, static_cast<int>(renderers_.size())));
+        return *renderers_[static_cast<std::size_t>(col)];
+    }
+
+private:
+    const ListModel* model_;
+    std::vector<std::unique_ptr<HeaderRenderer>> renderers_;
+};
+
 // ---- the control ----
 
 CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, ListModel* model, const wxPoint& pos,
                                  const wxSize& size)
     : wxGrid(parent, id, pos, size, wxWANTS_CHARS | wxBORDER_SUNKEN), m_pModel(model) {
     m_pTable = new Table(model);
+    m_pTable->SetAttrProvider(new HeaderProvider(model));
     SetTable(m_pTable, true, wxGridSelectRows);
     SetDefaultRenderer(new Renderer(this));
     EnableEditing(false);
@@ -172,8 +215,10 @@ void CCustomListCtrl::DrawCellText(wxDC& dc, const wxString& text, const wxRect&
         return dc.GetTextExtent(FromBytes(std::string(t))).GetWidth();
     });
     if (fitted.empty()) return;
-    const int align = format == 2 ? wxALIGN_CENTER_HORIZONTAL : (format == 1 || format == 3 ? wxALIGN_RIGHT : wxALIGN_LEFT);
-    dc.DrawLabel(FromBytes(fitted), wxRect(cell.x + 2, cell.y, width - 4, cell.height), align | wxALIGN_CENTER_VERTICAL);
+    const int align =
+        format == 2 ? wxALIGN_CENTER_HORIZONTAL : (format == 1 || format == 3 ? wxALIGN_RIGHT : wxALIGN_LEFT);
+    dc.DrawLabel(FromBytes(fitted), wxRect(cell.x + 2, cell.y, width - 4, cell.height),
+                 align | wxALIGN_CENTER_VERTICAL);
 }
 
 wxColour CCustomListCtrl::PriceTextColour(int row, const std::string& text, const wxColour& normal) const {

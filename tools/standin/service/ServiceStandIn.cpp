@@ -541,7 +541,15 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/Roomfinch/Login.asp", html("Roomfinch Pro",
                                       "<p>Log in with your e-mail address and password, "
                                       "or leave both empty to log in as a guest.</p>"));
-    page("/Roomfinch/RoomfinchConsumer.html", html("Roomfinch", "<p>Compare hotel rates across travel sites.</p>"));
+    // The main window's banner: one line that fits its strip.
+    page("/Roomfinch/RoomfinchConsumer.html", [](const httplib::Request&, httplib::Response& res) {
+        SendText(res,
+                 "<html><head><title>Roomfinch</title></head>"
+                 "<body style=\"margin:6px 8px;font-family:sans-serif;overflow:hidden\">"
+                 "<b style=\"font-size:22px\">Roomfinch</b>&nbsp;&nbsp;Compare hotel rates across travel sites."
+                 "</body></html>",
+                 "text/html");
+    });
     page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
     page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
     page("/Roomfinch/Templates/ResultsHeader.html",
