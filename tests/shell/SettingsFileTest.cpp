@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -624,6 +627,29 @@ TEST_F(SettingsFile, MissingFileOrFolderFailsQuietly) {
     d->m_strFolder = folder + "missing/";
     EXPECT_FALSE(d->SaveSettings());
     EXPECT_FALSE(Exists(folder + "missing"));
+}
+
+TEST_F(SettingsFile, ASaveCutShortLeavesTheOldFileWhole) {
+    auto d = Filled();
+    ASSERT_TRUE(d->SaveSettings());
+    const std::string before = ReadBytes(Path());
+    // The disk fills up 300 bytes into the next save: a file-size limit fails every write past it.
+    d->m_dPriceMin = 1.0;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit cut = saved;
+    cut.rlim_cur = 300;
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool written = d->SaveSettings();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(Path()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("Roomfinch.dat.", 0), std::string::npos)
+            << entry.path() << " left behind";
 }
 
 TEST_F(SettingsFile, AutoLoginFileIsReadOnceAndHoldsNoPassword) {
