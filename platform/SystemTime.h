@@ -21,17 +21,6 @@ struct SYSTEMTIME {
 
 namespace rf {
 
-// The local calendar date of a point in time: year, month and day; time of day and weekday 0.
-inline SYSTEMTIME LocalDate(std::time_t t) {
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    SYSTEMTIME st;
-    st.wYear = static_cast<std::uint16_t>(tm.tm_year + 1900);
-    st.wMonth = static_cast<std::uint16_t>(tm.tm_mon + 1);
-    st.wDay = static_cast<std::uint16_t>(tm.tm_mday);
-    return st;
-}
-
 // The local date and time of a point in time, every field set.
 inline SYSTEMTIME LocalTime(std::time_t t) {
     std::tm tm{};
@@ -44,6 +33,16 @@ inline SYSTEMTIME LocalTime(std::time_t t) {
     st.wHour = static_cast<std::uint16_t>(tm.tm_hour);
     st.wMinute = static_cast<std::uint16_t>(tm.tm_min);
     st.wSecond = static_cast<std::uint16_t>(tm.tm_sec);
+    return st;
+}
+
+// The local calendar date of a point in time: year, month and day; time of day and weekday 0.
+inline SYSTEMTIME LocalDate(std::time_t t) {
+    const SYSTEMTIME full = LocalTime(t);
+    SYSTEMTIME st;
+    st.wYear = full.wYear;
+    st.wMonth = full.wMonth;
+    st.wDay = full.wDay;
     return st;
 }
 

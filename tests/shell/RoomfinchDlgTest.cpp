@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "shell/RecordingView.h"
+#include "foundation/TimeValue.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {
@@ -128,14 +129,7 @@ TEST(RoomfinchDlg, HotelMapIsKeyedByHotelIdAndFiltersCopyOut) {
 }
 
 std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return CTime::FromLocal(year, month, day, hour, minute)->GetTime();
 }
 
 TEST(RoomfinchDlg, DefaultDatesAreFourteenDaysAheadForOneNight) {
