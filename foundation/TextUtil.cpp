@@ -181,4 +181,20 @@ double LeadingDouble(std::string_view text) {
     return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::string_view TrimTextRight(std::string_view text) {
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view SkipWhitespace(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TrimText(std::string_view text) { return TrimTextRight(SkipWhitespace(text)); }
+
 }  // namespace rf

@@ -44,6 +44,11 @@ inline void AssignCut(std::string& field, std::string_view text, std::size_t fie
     field = CutToField(text, fieldSize);
 }
 
+// Blanks, tabs, CR and LF: at both ends, at the end only, at the start only.
+std::string_view TrimText(std::string_view text);
+std::string_view TrimTextRight(std::string_view text);
+std::string_view SkipWhitespace(std::string_view text);
+
 // "%d" of a number.
 std::string FormatInt(long long value);
 // "%.<decimals>f" of a number, always with "." (decimals 0..17). "%lf" is FormatDouble(v, 6).

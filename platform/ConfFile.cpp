@@ -12,19 +12,6 @@
 #include "foundation/TextUtil.h"
 
 namespace rf {
-namespace {
-
-std::string Trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::string();
-    std::size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-// Keys fold through the one Windows-1252 case table, as every comparison without regard to case.
-std::string Lower(const std::string& s) { return ToLower(s); }
-
-}  // namespace
 
 void ConfFile::Parse(const std::string& text, const std::function<void(const std::string&)>& note) {
     std::istringstream in(text);
@@ -32,15 +19,16 @@ void ConfFile::Parse(const std::string& text, const std::function<void(const std
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::string t = Trim(line);
+        std::string t(TrimText(line));
         if (t.empty() || t[0] == '#' || t[0] == ';') continue;
         std::size_t eq = t.find('=');
-        std::string key = eq == std::string::npos ? std::string() : Trim(t.substr(0, eq));
+        std::string key =
+            eq == std::string::npos ? std::string() : std::string(TrimText(std::string_view(t).substr(0, eq)));
         if (key.empty()) {
             if (note) note("roomfinch.conf: line " + std::to_string(number) + " skipped (not key = value)");
             continue;
         }
-        values_[Lower(key)] = {key, Trim(t.substr(eq + 1))};
+        values_[ToLower(key)] = {key, std::string(TrimText(std::string_view(t).substr(eq + 1)))};
     }
 }
 
@@ -74,12 +62,12 @@ bool ConfFile::Save(const std::string& path) const {
 }
 
 std::string ConfFile::Get(const std::string& key, const std::string& fallback) const {
-    auto it = values_.find(Lower(key));
+    auto it = values_.find(ToLower(key));
     return it == values_.end() ? fallback : it->second.second;
 }
 
 long long ConfFile::GetInt(const std::string& key, long long fallback) const {
-    auto it = values_.find(Lower(key));
+    auto it = values_.find(ToLower(key));
     if (it == values_.end()) return fallback;
     const std::string& v = it->second.second;
     long long out = 0;
@@ -87,9 +75,9 @@ long long ConfFile::GetInt(const std::string& key, long long fallback) const {
     return (ec == std::errc() && p == v.data() + v.size()) ? out : fallback;
 }
 
-bool ConfFile::Has(const std::string& key) const { return values_.count(Lower(key)) != 0; }
+bool ConfFile::Has(const std::string& key) const { return values_.count(ToLower(key)) != 0; }
 
-void ConfFile::Set(const std::string& key, const std::string& value) { values_[Lower(key)] = {key, value}; }
+void ConfFile::Set(const std::string& key, const std::string& value) { values_[ToLower(key)] = {key, value}; }
 
 ConfFile& Settings() {
     static ConfFile* s = new ConfFile;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/TextUtil.h"
 #include "search/SiteSearch.h"
 
 namespace rf {
@@ -200,9 +201,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 
-std::string_view TrimText(std::string_view text);  // blanks, tabs, CR and LF at both ends
-std::string_view TrimTextRight(std::string_view text);
-std::string_view SkipWhitespace(std::string_view text);  // at the start only
+// TrimText, TrimTextRight and SkipWhitespace: foundation/TextUtil.h.
 std::string RemoveChars(std::string_view text, std::string_view chars);
 // A hotel name as sites write it: "&#38;" and "&amp;" become "&".
 std::string DecodeNameEntities(std::string_view text);
