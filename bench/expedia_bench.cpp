@@ -8,7 +8,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
 #include "search/engines/Engines.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "tools/standin/StandIn.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
 #include "shell/RoomfinchDlg.h"

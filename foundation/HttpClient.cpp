@@ -10,7 +10,7 @@
 
 #include "foundation/HttpClientCurl.h"
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 
 namespace rf {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
-#include "platform/KeyStore.h"
+#include "foundation/KeyStore.h"
 #include "platform/Process.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/File.h"
 #include "platform/Folders.h"
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/SettingsFile.h"
 

@@ -11,7 +11,7 @@
 
 #include "foundation/HttpClient.h"
 #include "search/engines/Engines.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool once = [] {

@@ -46,7 +46,7 @@ struct ListColumn {
 class CNameValue;
 
 // How one cell is drawn, in the control's own terms. The grid control maps the numbers to colours
-// (foundation/ui/CustomListStyle.h): keep them.
+// (results/ui/CustomListStyle.h): keep them.
 enum class CellFill : std::uint8_t {
     Window = 0,     // normal background
     Highlight = 1,  // selected row

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/ResultFilters.h"
+#include "results/ResultFilters.h"
 
 // Field sizes of the records (texts keep at most size - 1 bytes).
 namespace rf::field {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 
 namespace rf {
 const std::vector<SiteHostEntry>& SiteHostTable() {

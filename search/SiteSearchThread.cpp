@@ -9,7 +9,7 @@
 #include "platform/Threads.h"
 #include "search/SiteNames.h"
 #include "search/engines/Engines.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 using Form = SiteCallForm;
 

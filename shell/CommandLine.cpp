@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "foundation/TextUtil.h"
-#include "platform/SecretStore.h"
-#include "shell/Globals.h"
+#include "foundation/SecretStore.h"
+#include "foundation/Globals.h"
 
 int g_nPasswordFd = -1;
 

@@ -1,5 +1,5 @@
 // The command line: switches in "-x" or "/x" form, compared without regard to case, read into the
-// switch globals (shell/Globals.h) before the main window exists.
+// switch globals (foundation/Globals.h) before the main window exists.
 //
 // Each element of argv is one token, so a value with blanks that the shell kept together stays
 // whole. A token that itself begins with a double quote still starts a quoted value that runs up

@@ -5,7 +5,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
 #include "platform/Threads.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/Session.h"
 
 std::string GuestCredential() { return rf::ShellSetting(rf::setting::kGuestCredential); }

@@ -3,8 +3,8 @@
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {

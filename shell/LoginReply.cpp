@@ -7,8 +7,8 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "search/SiteNames.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/LoginModel.h"
 #include "shell/RoomfinchDlg.h"
 

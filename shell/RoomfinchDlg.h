@@ -4,8 +4,8 @@
 // its window only through rf::MainView; the main frame (shell/ui) owns one and forwards its
 // commands, timers and messages to it.
 //
-// Member functions live in the folder of their subsystem (search/RoomfinchDlgSearch.cpp,
-// results/RoomfinchDlgMerge.cpp, shell/RoomfinchDlgShell.cpp, ...). Members are grouped by
+// Member functions live in the shell folder of their subsystem (shell/search/RoomfinchDlgSearch.cpp,
+// shell/results/RoomfinchDlgMerge.cpp, shell/RoomfinchDlgShell.cpp, ...). Members are grouped by
 // subsystem below, one comment line per group; add new members to your own group, and new
 // member functions in a block of your own, so that additions of different subsystems do not touch
 // the same lines.
@@ -21,7 +21,7 @@
 // AmenityList, SpecialEventList, CouponList, UnknownHotelList, PartnerKeyList (Locations,
 // HotelierHotels, HotelWebsites, PointsOfInterest, Amenities, SpecialEvents, Coupons,
 // UnknownHotels, the distribution-partner key list), SiteColumns (SiteColumnMap). The filters
-// are ResultFilters' members (shell/ResultFilters.h lists their older names).
+// are ResultFilters' members (results/ResultFilters.h lists their older names).
 //
 // The template's controls (m_btnGo, m_edtAddress, the category buttons, m_Banner, m_TabSheet,
 // m_ToolTip) belong to the main frame in shell/ui, which draws this state.
@@ -51,7 +51,7 @@
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
 #include "shell/MainView.h"
-#include "shell/ResultFilters.h"
+#include "results/ResultFilters.h"
 #include "shell/RoomfinchDlgShell.h"
 
 // The wx-free models of the pages and dialogs the main dialog drives; each is defined with its
@@ -286,7 +286,7 @@ public:
     std::uint8_t m_bSearchQuickSearch = 0;
     std::uint8_t m_bWatchList = 0;  // the search is limited to the watch list
 
-    // ==== search: search start and run (search/RoomfinchDlgSearch.cpp, search/RoomfinchDlgSearchRun.cpp) ====
+    // ==== search: search start and run (shell/search/RoomfinchDlgSearch.cpp, shell/search/RoomfinchDlgSearchRun.cpp) ====
     // The Search command of the side-by-side page: the previous search's pages go and the site map
     // of the chosen city is asked for on a worker thread.
     void StartSearch();
@@ -336,7 +336,7 @@ public:
     // ResultFilters members this class derives.
     HotelResultTable ResultTable;
 
-    // ==== results: member functions (results/RoomfinchDlgMerge.cpp, RoomfinchDlgHotels.cpp,
+    // ==== results: member functions (shell/results/RoomfinchDlgMerge.cpp, RoomfinchDlgHotels.cpp,
     // RoomfinchDlgFigures.cpp) ====
     // WM_HOTEL_RATE: takes the message's HOTEL_ROOM_INFO and merges it. Always 0. (Messages of an
     // earlier search are told apart by their generation before they get here.)

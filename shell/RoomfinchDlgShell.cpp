@@ -12,12 +12,12 @@
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/Folders.h"
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 #include "platform/Threads.h"
 #include "search/SiteSearch.h"
 #include "shell/CommandLine.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
 #include "platform/Threads.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 std::string ServiceScriptPath(std::string_view scriptAndQuery) {
     std::string path = "/Roomfinch/Scripts/License/";

@@ -4,8 +4,8 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
-#include "shell/Globals.h"
+#include "shell/results/HotelRatesModel.h"
+#include "foundation/Globals.h"
 #include "shell/Login.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"

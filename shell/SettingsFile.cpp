@@ -14,8 +14,8 @@
 #include "foundation/FileUtil.h"
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "platform/SecretStore.h"
-#include "shell/Globals.h"
+#include "foundation/SecretStore.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 std::string SettingsFilePath(const std::string& folder) { return folder + "Roomfinch.dat"; }

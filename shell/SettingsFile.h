@@ -7,7 +7,7 @@
 // its writer; the reader takes each field appended since version 1.48 only when that version is
 // high enough. A file written here is 1098 + 16 N + 8 M + L bytes long (N sites, M hotel flags, L
 // bytes of shown-message lines). Password fields hold zero bytes: passwords live in the secret
-// store (platform/SecretStore.h).
+// store (foundation/SecretStore.h).
 //
 // Both are written to a temporary file in the same folder and renamed over the old one, so a crash
 // during a write never loses the previous file. The settings file is read and written under the

@@ -7,8 +7,8 @@
 #include "foundation/HttpClient.h"
 #include "platform/Folders.h"
 #include "shell/CommandLine.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 
 const char* const kNetworkStartupFailedMessage = "Windows sockets initialization failed.";
 

@@ -9,11 +9,11 @@
 
 #include <ctime>
 
-#include "foundation/ui/CustomListCtrl.h"
+#include "results/ui/CustomListCtrl.h"
 #include "foundation/ui/UiText.h"
 #include "results/DateDialog.h"
 #include "results/ui/DateDialogs.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
 #include "shell/ui/ButtonBitmaps.h"

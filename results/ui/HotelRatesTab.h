@@ -2,14 +2,14 @@
 // exists in the main window's tab sheet: the search criteria with the Search button (upper left),
 // the detail list of the selected hotel (upper right), the filter buttons with the price caption,
 // and the grid of one row per hotel and one column per site. It draws and drives its
-// HotelRatesModel (results/HotelRatesModel.h), which the main dialog reaches as m_pRatesTab.
+// HotelRatesModel (shell/results/HotelRatesModel.h), which the main dialog reaches as m_pRatesTab.
 #pragma once
 
 #include <wx/panel.h>
 
 #include <array>
 
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 
 class CCustomListCtrl;
 class CRoomfinchDlg;

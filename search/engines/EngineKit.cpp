@@ -23,7 +23,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
 #include "platform/Heap.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 namespace rf {
 

@@ -16,7 +16,7 @@
 #include "search/engines/EngineKit.h"
 #include "search/engines/Engines.h"
 #include "search/engines/ExpediaParts.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 using namespace rf;
 using namespace rf::expedia;

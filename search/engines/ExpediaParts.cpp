@@ -5,7 +5,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/TimeValue.h"
 #include "foundation/Utilities.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "search/SiteHosts.h"
 
 namespace rf::expedia {

@@ -8,7 +8,7 @@
 #include <wx/webview.h>
 
 #include "foundation/ui/UiText.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/ui/ButtonBitmaps.h"
 
 using namespace rf::progress;

@@ -1,14 +1,14 @@
 // CSearchProgressDlg: the modeless window at the top right of the screen while a search runs:
 // three lines of text, the service's progress page, a bar of finished sites, Stop, Show/Hide, and
 // (with the details shown) one row per site with its name, its state and a Refresh button. It
-// draws a SearchProgressModel (search/SearchRunProgress.h), which the main dialog owns and drives.
+// draws a SearchProgressModel (shell/search/SearchRunProgress.h), which the main dialog owns and drives.
 #pragma once
 
 #include <wx/dialog.h>
 
 #include <vector>
 
-#include "search/SearchRunProgress.h"
+#include "shell/search/SearchRunProgress.h"
 
 class wxButton;
 class wxGauge;

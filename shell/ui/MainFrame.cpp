@@ -18,7 +18,7 @@
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
 #include "foundation/ui/UiText.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "search/ui/SearchProgressDlg.h"
 #include "shell/RoomfinchDlg.h"

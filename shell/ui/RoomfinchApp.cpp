@@ -8,11 +8,11 @@
 #include <ctime>
 
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "results/ui/HotelRatesTab.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/LoginDlg.h"

@@ -11,7 +11,7 @@
 
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "tools/standin/StandIn.h"
 
 namespace rf::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"

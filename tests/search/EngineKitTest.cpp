@@ -12,7 +12,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
 #include "search/engines/EngineKit.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 using namespace rf;
 

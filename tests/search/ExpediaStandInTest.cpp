@@ -4,10 +4,10 @@
 #include <map>
 
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "search/SiteSearchThread.h"
 #include "search/engines/Engines.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "tools/standin/Sites.h"
 
 using namespace rf;

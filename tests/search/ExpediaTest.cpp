@@ -9,7 +9,7 @@
 #include "foundation/HttpClient.h"
 #include "search/engines/Engines.h"
 #include "search/engines/ExpediaParts.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 using namespace rf;
 using namespace rf::expedia;

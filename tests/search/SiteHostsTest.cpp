@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "search/SiteHosts.h"
 
 using namespace rf;

@@ -7,7 +7,7 @@
 #include "platform/Threads.h"
 #include "search/SiteSearchThread.h"
 #include "search/engines/Engines.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 #include "shell/CommandLine.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 namespace {
 

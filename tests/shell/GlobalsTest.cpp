@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "foundation/NameValue.h"
-#include "platform/ConfFile.h"
-#include "shell/Globals.h"
+#include "foundation/ConfFile.h"
+#include "foundation/Globals.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 
 namespace {
 

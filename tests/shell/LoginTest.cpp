@@ -6,7 +6,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/Login.h"
 #include "tests/shell/SessionFixture.h"
 

@@ -11,12 +11,12 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/SystemUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 #include "platform/Threads.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "results/ResultTable.h"
 #include "search/SiteSearch.h"
 #include "shell/RoomfinchDlgShell.h"

@@ -11,10 +11,10 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/LoginModel.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/FileUtil.h"
-#include "platform/ConfFile.h"
-#include "shell/Globals.h"
+#include "foundation/ConfFile.h"
+#include "foundation/Globals.h"
 #include "shell/StartUp.h"
 #include "tests/platform/TestHelper.h"
 

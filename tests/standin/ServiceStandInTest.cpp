@@ -6,10 +6,10 @@
 #include "foundation/NameValue.h"
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "search/SiteNames.h"
 #include "search/SiteSearchThread.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/ImplementationSettings.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 

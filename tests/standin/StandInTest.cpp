@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "tools/standin/LocalCa.h"

@@ -1,7 +1,7 @@
 // CCustomListCtrl under Xvfb: the grid over its model, one press of a button cell giving one
 // command and no cell click, a plain click giving the cell click and no command, the drawn
 // colours, and a large grid filling fast.
-#include "foundation/ui/CustomListCtrl.h"
+#include "results/ui/CustomListCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -12,12 +12,12 @@
 #include <cstdlib>
 
 #include "foundation/HttpClient.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/LoginDlg.h"

@@ -12,9 +12,9 @@
 #include <wx/timer.h>
 
 #include "foundation/HttpClient.h"
-#include "foundation/ui/CustomListCtrl.h"
+#include "results/ui/CustomListCtrl.h"
 #include "foundation/ui/PropertySheetCustom.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
@@ -22,8 +22,8 @@
 #include "results/ui/DateDialogs.h"
 #include "results/ui/HotelRatesTab.h"
 #include "search/ui/SearchProgressDlg.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/LoginDlg.h"

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "foundation/FoundationGlobals.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/ui/Resources.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "search/SiteHosts.h"
 #include "tools/standin/LocalCa.h"

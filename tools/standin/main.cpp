@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "tools/standin/DemoData.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"

@@ -8,8 +8,8 @@
 
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
-#include "platform/ConfFile.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/ConfFile.h"
+#include "foundation/ImplementationSettings.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
 

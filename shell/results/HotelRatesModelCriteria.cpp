@@ -6,9 +6,9 @@
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
 #include "results/DateDialog.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "search/SearchRun.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "platform/Folders.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "tests/foundation/HttpTestSupport.h"
 #include "tests/results/ResultsFixture.h"
 

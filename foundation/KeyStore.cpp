@@ -1,4 +1,4 @@
-#include "platform/KeyStore.h"
+#include "foundation/KeyStore.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

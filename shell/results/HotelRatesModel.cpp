@@ -1,4 +1,4 @@
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "foundation/TextUtil.h"
 #include "results/ResultSort.h"
 #include "results/ResultTable.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 HotelRatesModel::HotelRatesModel(CRoomfinchDlg* pMainDlg) : m_pMainDlg(pMainDlg) {

@@ -4,7 +4,7 @@
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
 #include "results/DateDialog.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "shell/RoomfinchDlg.h"

@@ -1,7 +1,7 @@
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 #include "foundation/NameValue.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/ImplementationSettings.h"
 
 // ---- service and pages ----
 std::string g_strServiceHost;

@@ -1,4 +1,4 @@
-#include "foundation/ui/CustomListCtrl.h"
+#include "results/ui/CustomListCtrl.h"
 
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/ui/UiText.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 
 namespace {
 

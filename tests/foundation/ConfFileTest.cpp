@@ -1,4 +1,4 @@
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>

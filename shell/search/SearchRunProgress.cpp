@@ -1,4 +1,4 @@
-#include "search/SearchRunProgress.h"
+#include "shell/search/SearchRunProgress.h"
 
 #include "foundation/NameValue.h"
 #include "search/SearchRun.h"

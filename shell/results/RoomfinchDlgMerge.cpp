@@ -15,12 +15,12 @@
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "results/ResultFigures.h"
 #include "results/ResultTable.h"
 #include "search/SiteSearch.h"
-#include "shell/Globals.h"
-#include "shell/ImplementationSettings.h"
+#include "foundation/Globals.h"
+#include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {

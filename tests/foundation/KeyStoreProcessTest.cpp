@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/Folders.h"
-#include "platform/KeyStore.h"
+#include "foundation/KeyStore.h"
 #include "platform/Process.h"
 #include "tests/platform/TestHelper.h"
 

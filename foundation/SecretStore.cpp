@@ -1,4 +1,4 @@
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 
 #include <fcntl.h>
 #include <libsecret/secret.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 #include "platform/Threads.h"
 
 namespace rf {

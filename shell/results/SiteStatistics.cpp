@@ -4,10 +4,10 @@
 
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace rf::rates {

@@ -16,7 +16,7 @@
 
 #include "platform/SystemTime.h"
 #include "results/ListModel.h"
-#include "shell/ResultFilters.h"
+#include "results/ResultFilters.h"
 
 class CNameValue;
 class CNameValueList;
@@ -130,7 +130,7 @@ public:
     // Brings the selected row into view; returns it, or -1 when none is selected.
     int EnsureSelectionVisible();
 
-    // ==== criteria and the Search command (results/HotelRatesModelCriteria.cpp) ====
+    // ==== criteria and the Search command (shell/results/HotelRatesModelCriteria.cpp) ====
     int m_nAdultsIndex = -1;  // adults = index + 1
     int m_nBedsIndex = -1;    // beds = index + 1
     int m_nChildrenIndex = -1;
@@ -195,7 +195,7 @@ public:
     bool StartQueuedSearch(const QueuedSearch& item);
     void SendDatesToFlexibleSearch();
 
-    // ==== grid columns, detail list and sorting (results/HotelRatesModelGrid.cpp) ====
+    // ==== grid columns, detail list and sorting (shell/results/HotelRatesModelGrid.cpp) ====
     ListModel m_Details;                 // the detail list: row k = site slot k
     std::string m_strDetailsCaption = "Details";
     std::uint8_t m_bNavigateResultsPage = 0;

@@ -1,4 +1,4 @@
-#include "platform/ConfFile.h"
+#include "foundation/ConfFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Process.h"
-#include "platform/SecretStore.h"
+#include "foundation/SecretStore.h"
 
 using namespace rf;
 using namespace std::chrono;

@@ -11,7 +11,7 @@
 #include "foundation/TextUtil.h"
 #include "results/HotelLookup.h"
 #include "results/ResultTable.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 std::atomic<std::recursive_mutex*> g_pHotelLookupLock{nullptr};

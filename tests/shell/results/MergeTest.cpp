@@ -8,7 +8,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "tests/results/ResultsFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/ui/CustomListStyle.h"
+#include "results/ui/CustomListStyle.h"
 #include "results/ListModel.h"
 
 class CCustomListCtrl : public wxGrid, private ListModelObserver {

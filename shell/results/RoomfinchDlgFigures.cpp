@@ -3,7 +3,7 @@
 // currency prefix.
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "results/ResultFigures.h"
 #include "results/ResultTable.h"
 #include "shell/RoomfinchDlg.h"

@@ -1,11 +1,11 @@
-#include "shell/ImplementationSettings.h"
+#include "foundation/ImplementationSettings.h"
 
 #include <cstring>
 
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
-#include "platform/ConfFile.h"
-#include "shell/Globals.h"
+#include "foundation/ConfFile.h"
+#include "foundation/Globals.h"
 
 namespace rf {
 

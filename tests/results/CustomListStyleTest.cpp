@@ -1,4 +1,4 @@
-#include "foundation/ui/CustomListStyle.h"
+#include "results/ui/CustomListStyle.h"
 
 #include "results/ResultTable.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "results/HotelLookup.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "tests/results/ResultsFixture.h"
 
 namespace {

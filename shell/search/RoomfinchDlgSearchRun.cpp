@@ -12,12 +12,12 @@
 
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "results/HotelRatesModel.h"
+#include "shell/results/HotelRatesModel.h"
 #include "search/SearchRun.h"
-#include "search/SearchRunProgress.h"
+#include "shell/search/SearchRunProgress.h"
 #include "search/SiteSearch.h"
 #include "search/SiteSearchThread.h"
-#include "shell/Globals.h"
+#include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
 namespace {
