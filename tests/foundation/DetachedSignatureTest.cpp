@@ -1,9 +1,8 @@
-#include "foundation/DetachedSignature.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "foundation/DetachedSignature.h"
 #include "platform/Folders.h"
 #include "tools/standin/UpdateSigner.h"
 
@@ -43,9 +42,7 @@ TEST(DetachedSignature, AKeyThatCannotBeReadVerifiesNothing) {
     const std::string sig = signer.Sign("x");
     std::string pem = signer.PublicKeyPem();
     const std::string cases[] = {
-        "",
-        "not a key",
-        "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----",
+        "", "not a key", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----",
         pem.substr(0, pem.size() / 2),  // no end marker
     };
     for (const std::string& key : cases) {

@@ -18,7 +18,8 @@ using namespace rf::test;
 
 namespace {
 
-constexpr char kFailureStart[] = "There was a problem starting the updater. Please try again or download the update from\n";
+constexpr char kFailureStart[] =
+    "There was a problem starting the updater. Please try again or download the update from\n";
 
 class UpdateTest : public SessionTest {
 protected:
@@ -105,13 +106,16 @@ TEST_F(UpdateTest, AFileThatFailsItsCheckIsDeletedAndNothingRuns) {
         const char* what;
         std::function<void(standin::StandInUpdate&)> spoil;
     } cases[] = {
-        {"updater signature changed", [](standin::StandInUpdate& u) { u.files["/Updates/RFUpdater.exe.html.sig"][5] ^= 1; }},
-        {"update signature missing", [](standin::StandInUpdate& u) { u.files.erase("/Updates/Roomfinch280.exe.html.sig"); }},
+        {"updater signature changed",
+         [](standin::StandInUpdate& u) { u.files["/Updates/RFUpdater.exe.html.sig"][5] ^= 1; }},
+        {"update signature missing",
+         [](standin::StandInUpdate& u) { u.files.erase("/Updates/Roomfinch280.exe.html.sig"); }},
         {"update signed by another key",
          [&](standin::StandInUpdate& u) {
              u.files["/Updates/Roomfinch280.exe.html.sig"] = stranger.Sign(u.files["/Updates/Roomfinch280.exe.html"]);
          }},
-        {"update changed after signing", [](standin::StandInUpdate& u) { u.files["/Updates/Roomfinch280.exe.html"] += "x"; }},
+        {"update changed after signing",
+         [](standin::StandInUpdate& u) { u.files["/Updates/Roomfinch280.exe.html"] += "x"; }},
         {"updater missing", [](standin::StandInUpdate& u) { u.files.erase("/Updates/RFUpdater.exe.html"); }},
         {"empty signature", [](standin::StandInUpdate& u) { u.files["/Updates/RFUpdater.exe.html.sig"].clear(); }},
     };
@@ -136,7 +140,8 @@ TEST_F(UpdateTest, AFileThatFailsItsCheckIsDeletedAndNothingRuns) {
         EXPECT_EQ(loginView_.messages[0].first, "Error Starting Updater");
         EXPECT_EQ(loginView_.messages[0].second, kFailureStart + ShellSetting(setting::kServiceWebSite));
         EXPECT_EQ(model.m_bUpdaterStarted, 0);
-        for (const char* name : {"RFUpdater.exe", "RoomfinchUpdate.exe", "RFUpdater.exe.sig", "RoomfinchUpdate.exe.sig"})
+        for (const char* name :
+             {"RFUpdater.exe", "RoomfinchUpdate.exe", "RFUpdater.exe.sig", "RoomfinchUpdate.exe.sig"})
             EXPECT_FALSE(FileExists(folder_ + name)) << name;
     }
     EXPECT_TRUE(started_.empty());
@@ -156,8 +161,10 @@ TEST_F(UpdateTest, WithoutTheKeyOrAnAddressTheLoginGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.key) Settings().Set(setting::kUpdaterPublisherKey, signer_.PublicKeySetting());
-        else Settings().Set(setting::kUpdaterPublisherKey, "");
+        if (c.key)
+            Settings().Set(setting::kUpdaterPublisherKey, signer_.PublicKeySetting());
+        else
+            Settings().Set(setting::kUpdaterPublisherKey, "");
         standin::StandInUpdate update = standin::SignedUpdate(signer_);
         update.updaterURL = c.updaterURL;
         update.upgradeURL = c.upgradeURL;
