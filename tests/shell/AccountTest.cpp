@@ -259,6 +259,9 @@ TEST_F(AccountTest, TellOthersSendsOneMailPerValidRecipient) {
     EXPECT_EQ(mails[0].fromEmail, "demo@roomfinch.test");
     EXPECT_EQ(mails[0].message, m.m_strMessage);  // '+', '%', CR LF and 0x92 arrive as written
     EXPECT_EQ(service_.CallsOf("rf_sendemail.asp")[0].params.size(), 6u);
+    // A mail for a session that is not open is refused.
+    SendTellOthersMail({session_.userId, session_.sessionId + 1}, "demo@roomfinch.test", "Dana", "eve@z.test", "Hi");
+    EXPECT_EQ(service_.Mails().size(), 2u);
 }
 
 TEST_F(AccountTest, SendNeedsASenderAMessageANameAndARecipient) {
@@ -269,9 +272,9 @@ TEST_F(AccountTest, SendNeedsASenderAMessageANameAndARecipient) {
         const char* to;
         bool send;
     } cases[] = {
-        {"a@b.test", "Ann", "Hi", "c@d.test", true},  {"", "Ann", "Hi", "c@d.test", false},
-        {"ab.test", "Ann", "Hi", "c@d.test", false},  {"a@b.test", "", "Hi", "c@d.test", false},
-        {"a@b.test", "Ann", "", "c@d.test", false},   {"a@b.test", "Ann", "Hi", "cd.test", false},
+        {"a@b.test", "Ann", "Hi", "c@d.test", true}, {"", "Ann", "Hi", "c@d.test", false},
+        {"ab.test", "Ann", "Hi", "c@d.test", false}, {"a@b.test", "", "Hi", "c@d.test", false},
+        {"a@b.test", "Ann", "", "c@d.test", false},  {"a@b.test", "Ann", "Hi", "cd.test", false},
     };
     for (const Case& c : cases) {
         TellOthersModel m;

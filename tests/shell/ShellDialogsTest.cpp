@@ -94,9 +94,9 @@ TEST_F(ShellDialogs, NetworkConnectionsMapsTheCountToItsChoice) {
         int chosenIndex;  // -1: Cancel
         int after;
     } cases[] = {
-        {2, 0, 3, 8}, {4, 1, 0, 2}, {6, 2, 2, 6}, {8, 3, 1, 4},
-        {5, 1, -1, 5},  // a stored 5 shows "4 - fast modems" and Cancel keeps it
-        {5, 1, 7, 4},   // an index the combo cannot give stores 4
+        {2, 0, 3, 8}, {4, 1, 0, 2},  {6, 2, 2, 6},
+        {8, 3, 1, 4}, {5, 1, -1, 5},  // a stored 5 shows "4 - fast modems" and Cancel keeps it
+        {5, 1, 7, 4},                 // an index the combo cannot give stores 4
     };
     for (const Case& c : cases) {
         ScopedRunner<NetworkConnectionsModel> r([&](NetworkConnectionsModel& m) {

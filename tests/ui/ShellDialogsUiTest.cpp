@@ -55,8 +55,10 @@ private:
 };
 
 void SetEdit(wxWindow& dlg, int id, const wxString& text) {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(id))) edit->SetValue(text);
-    else if (auto* combo = dynamic_cast<wxComboBox*>(dlg.FindWindow(id))) combo->SetValue(text);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(id)))
+        edit->SetValue(text);
+    else if (auto* combo = dynamic_cast<wxComboBox*>(dlg.FindWindow(id)))
+        combo->SetValue(text);
 }
 
 // Every caption of the dialog fits its control, and its edits and buttons do not overlap.
@@ -72,7 +74,8 @@ void ExpectFits(wxWindow& dlg, const std::string& name) {
     }
     const std::string shot = ::testing::TempDir() + "roomfinch-" + name + ".png";
     EXPECT_TRUE(rf::SaveScreenshot(shot, &dlg));
-    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS")) rf::SaveScreenshot(std::string(keep) + "/" + name + ".png", &dlg);
+    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
+        rf::SaveScreenshot(std::string(keep) + "/" + name + ".png", &dlg);
 }
 
 class ShellDialogsUi : public StandInUiTest {
@@ -97,7 +100,8 @@ protected:
     // end of the start-up are closed unless the test looks at them itself.
     void Start(const std::string& email = "", const std::string& password = "", bool closeTips = true) {
         std::unique_ptr<DialogActor<CTipsDlg>> tips;
-        if (closeTips) tips = std::make_unique<DialogActor<CTipsDlg>>([](CTipsDlg& d) { LoginPresser::Click(d.FindWindow(1)); });
+        if (closeTips)
+            tips = std::make_unique<DialogActor<CTipsDlg>>([](CTipsDlg& d) { LoginPresser::Click(d.FindWindow(1)); });
         presser.Start([email, password](CLoginDlg& d) {
             d.EmailEdit()->SetValue(email);
             d.PasswordEdit()->SetValue(password);
@@ -204,8 +208,7 @@ TEST_F(ShellDialogsUi, SmallDialogsOpenFromTheirCommands) {
         EXPECT_EQ(d.FindWindow(M::IDC_NEXT_TIP)->GetPosition().x, x + 96);
         EXPECT_EQ(d.FindWindow(1)->GetPosition().x, x + 192);
         LoginPresser::Click(d.FindWindow(M::IDC_PREVIOUS_TIP));
-        EXPECT_EQ(static_cast<wxTextCtrl*>(d.FindWindow(M::IDC_TIP))->GetValue(),
-                  wxString::FromUTF8(M::Tips()[28]));
+        EXPECT_EQ(static_cast<wxTextCtrl*>(d.FindWindow(M::IDC_TIP))->GetValue(), wxString::FromUTF8(M::Tips()[28]));
         auto* box = static_cast<wxCheckBox*>(d.FindWindow(M::IDC_SHOW_TIPS));
         box->SetValue(false);
         wxCommandEvent changed(wxEVT_CHECKBOX, box->GetId());
@@ -270,7 +273,8 @@ TEST_F(ShellDialogsUi, AStartWithAnAutoLoginFileShowsTheUpdatingWindow) {
         shownDuringLogin = updating && updating->IsShown();
         if (updating) {
             EXPECT_EQ(updating->GetTitle(), "Updating Roomfinch");
-            EXPECT_NE(updating->FindWindow(1000)->GetLabel().Find("Please wait while Roomfinch restarts..."), wxNOT_FOUND);
+            EXPECT_NE(updating->FindWindow(1000)->GetLabel().Find("Please wait while Roomfinch restarts..."),
+                      wxNOT_FOUND);
             ExpectFits(*updating, "updating");
         }
         EXPECT_TRUE(session.automatic);
