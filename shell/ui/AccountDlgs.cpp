@@ -33,12 +33,7 @@ CChangeUserInfoDlg::CChangeUserInfoDlg(wxWindow* parent, rf::ChangeUserInfoModel
         SetText(id, *text);
     }
     if (auto* box = Control<wxCheckBox>(M::IDC_SEND_EMAIL)) box->SetValue(m_model.m_Details.SendEmail != 0);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(0); }, kCancel);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { OnOK(); });
 }
 
 void CChangeUserInfoDlg::OnOK() {
@@ -56,12 +51,7 @@ CChangePasswordDlg::CChangePasswordDlg(wxWindow* parent, rf::ChangePasswordModel
     if (!LoadTemplate(parent, "IDD_CHANGE_PASSWORD")) return;
     ApplyFaces({{kOk, "Ok"}, {kCancel, "Cancel"}});
     ApplyToolTips(rf::ChangePasswordModel::ToolTips());
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(0); }, kCancel);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { OnOK(); });
 }
 
 void CChangePasswordDlg::OnOK() {
@@ -85,12 +75,7 @@ CTellOthersDlg::CTellOthersDlg(wxWindow* parent, rf::TellOthersModel& model) : m
     SetText(M::IDC_MESSAGE, m_model.m_strMessage);
     for (int k = 0; k < M::kRecipients; ++k) SetText(M::IDC_FIRST_RECIPIENT + k, m_model.m_strRecipients[k]);
     Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFieldChange(); });
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(0); }, kCancel);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { OnOK(); });
 }
 
 bool CTellOthersDlg::TakeValues(bool quiet) {
@@ -115,8 +100,8 @@ void CTellOthersDlg::OnOK() {
     m_model.OnOK();
 }
 
-void CTellOthersDlg::BeginWaitCursor() { wxBeginBusyCursor(); }
-void CTellOthersDlg::EndWaitCursor() { wxEndBusyCursor(); }
+void CAccountDialog::BeginWaitCursor() { wxBeginBusyCursor(); }
+void CAccountDialog::EndWaitCursor() { wxEndBusyCursor(); }
 
 void CTellOthersDlg::EnableSend(bool enable) {
     if (auto* send = Control<wxButton>(kOk)) send->Enable(enable);

@@ -6,37 +6,37 @@
 #include "shell/account/AccountDialogs.h"
 #include "shell/ui/ModelDialog.h"
 
-class CChangeUserInfoDlg : public CModelDialog, private rf::AccountDialogView {
+// What the account models ask of their window, for the three dialogs.
+class CAccountDialog : public CModelDialog, protected rf::AccountDialogView {
+protected:
+    void ShowMessage(const std::string& text, const std::string& caption, rf::MessageIcon icon) override {
+        ShowMessageBox(text, caption, icon);
+    }
+    void FocusControl(int id, bool selectAll) override { FocusControlById(id, selectAll); }
+    void EndDialog(int result) override { EndWith(result); }
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+};
+
+class CChangeUserInfoDlg : public CAccountDialog {
 public:
     CChangeUserInfoDlg(wxWindow* parent, rf::ChangeUserInfoModel& model);
     void OnOK();
 
 private:
-    void ShowMessage(const std::string& text, const std::string& caption, rf::MessageIcon icon) override {
-        ShowMessageBox(text, caption, icon);
-    }
-    void FocusControl(int id, bool selectAll) override { FocusControlById(id, selectAll); }
-    void EndDialog(int result) override { EndWith(result); }
-
     rf::ChangeUserInfoModel& m_model;
 };
 
-class CChangePasswordDlg : public CModelDialog, private rf::AccountDialogView {
+class CChangePasswordDlg : public CAccountDialog {
 public:
     CChangePasswordDlg(wxWindow* parent, rf::ChangePasswordModel& model);
     void OnOK();
 
 private:
-    void ShowMessage(const std::string& text, const std::string& caption, rf::MessageIcon icon) override {
-        ShowMessageBox(text, caption, icon);
-    }
-    void FocusControl(int id, bool selectAll) override { FocusControlById(id, selectAll); }
-    void EndDialog(int result) override { EndWith(result); }
-
     rf::ChangePasswordModel& m_model;
 };
 
-class CTellOthersDlg : public CModelDialog, private rf::AccountDialogView {
+class CTellOthersDlg : public CAccountDialog {
 public:
     CTellOthersDlg(wxWindow* parent, rf::TellOthersModel& model);
     void OnOK();
@@ -45,13 +45,6 @@ public:
 private:
     // The edits' texts into the model; false when one holds a character that cannot be sent.
     bool TakeValues(bool quiet);
-    void ShowMessage(const std::string& text, const std::string& caption, rf::MessageIcon icon) override {
-        ShowMessageBox(text, caption, icon);
-    }
-    void FocusControl(int id, bool selectAll) override { FocusControlById(id, selectAll); }
-    void EndDialog(int result) override { EndWith(result); }
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void EnableSend(bool enable) override;
 
     rf::TellOthersModel& m_model;

@@ -113,3 +113,13 @@ void CModelDialog::EndWith(int result) {
     else
         Hide();
 }
+
+void CModelDialog::FinishSetUp(std::function<void()> onOk) {
+    Bind(
+        wxEVT_BUTTON, [onOk](wxCommandEvent&) { onOk(); }, 1);
+    if (FindWindow(2))
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(0); }, 2);
+    Fit();
+    CentreOnParent();
+}

@@ -43,6 +43,9 @@ protected:
     void FocusControlById(int id, bool selectAll);
     // Ends the modal loop with the result (shown dialogs only).
     void EndWith(int result);
+    // Ok (control 1) runs onOk; Cancel (control 2, where there is one) ends the dialog with 0. Then
+    // the dialog takes the size of its contents and stands centred on its owner.
+    void FinishSetUp(std::function<void()> onOk);
 
 public:
     // Shows the dialog modally: its result, or -1 when its template could not be loaded.

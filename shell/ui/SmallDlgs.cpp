@@ -27,12 +27,7 @@ CNetworkConnectionsDlg::CNetworkConnectionsDlg(wxWindow* parent, rf::NetworkConn
         choice->SetSelection(m_model.m_nIndex);
     }
     ApplyFaces({{kOk, "Ok"}, {kCancel, "Cancel"}});
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(0); }, kCancel);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { OnOK(); });
 }
 
 void CNetworkConnectionsDlg::OnOK() {
@@ -57,10 +52,7 @@ CTipsDlg::CTipsDlg(wxWindow* parent, rf::TipsModel& model) : m_model(model) {
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnNextTip(); }, M::IDC_NEXT_TIP);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreviousTip(); }, M::IDC_PREVIOUS_TIP);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(1); }, kOk);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { EndWith(1); });
 }
 
 void CTipsDlg::ShowTip() { SetText(rf::TipsModel::IDC_TIP, m_model.CurrentTip()); }
@@ -86,10 +78,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, rf::AboutModel& model) {
     if (auto* icon = Control<wxStaticBitmap>(1031)) icon->SetBitmap(rf::ProgramIconBitmap(32));
     ApplyFaces({{kOk, "OK"}});
     ApplyToolTips({{kOk, rf::AboutModel::kOkTip}});
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(1); }, kOk);
-    Fit();
-    CentreOnParent();
+    FinishSetUp([this] { EndWith(1); });
 }
 
 // ---- the updating window ----

@@ -17,6 +17,7 @@
 
 #include "platform/wx/UiTestSupport.h"
 #include "results/ui/HotelRatesTab.h"
+#include "shell/DialogRunner.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/AccountDlgs.h"
 #include "shell/ui/MainFrame.h"
@@ -93,6 +94,13 @@ protected:
         }
         CModelDialog::SetMessageHook({});
         CMainFrame::SetLoginRunner({});
+        // Other tests' windows open no dialog of these (the tips at their start-up).
+        rf::SetDialogRunner<rf::ChangeUserInfoModel>({});
+        rf::SetDialogRunner<rf::ChangePasswordModel>({});
+        rf::SetDialogRunner<rf::TellOthersModel>({});
+        rf::SetDialogRunner<rf::NetworkConnectionsModel>({});
+        rf::SetDialogRunner<rf::TipsModel>({});
+        rf::SetDialogRunner<rf::AboutModel>({});
         StopStandIn();
     }
 
