@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/HttpClient.h"
-#include "search/engines/Engines.h"
+#include "search/engines/Expedia.h"
 #include "foundation/Globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

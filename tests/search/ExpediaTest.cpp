@@ -7,7 +7,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/HttpClient.h"
-#include "search/engines/Engines.h"
+#include "search/engines/Expedia.h"
 #include "search/engines/ExpediaParts.h"
 #include "foundation/Globals.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/Threads.h"
 #include "search/SiteSearchThread.h"
-#include "search/engines/Engines.h"
+#include "search/engines/Expedia.h"
 #include "foundation/Globals.h"
 
 namespace {

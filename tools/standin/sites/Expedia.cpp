@@ -333,4 +333,8 @@ void AddExpediaSite(StandIn& standIn, const DemoData& data) {
                    });
 }
 
+namespace {
+const RegisterStandInSite kRegistered({.site = "Expedia", .add = AddExpediaSite, .siteMap = {{"178276"}}});
+}  // namespace
+
 }  // namespace rf::standin
