@@ -117,6 +117,8 @@ bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error) 
             perSite.push_back("spellings/" + entry.path().filename().string());
     std::sort(perSite.begin(), perSite.end());
     spellingFiles.insert(spellingFiles.end(), perSite.begin(), perSite.end());
+    if (std::filesystem::exists(dir + "prices.txt") && !ReadDataTable(dir + "prices.txt", out.prices, error))
+        return false;
     std::vector<DataTable> spellingTables(spellingFiles.size());
     for (std::size_t i = 0; i < spellingFiles.size(); ++i)
         if (!ReadDataTable(dir + spellingFiles[i], spellingTables[i], error)) return false;
