@@ -678,12 +678,12 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
     return amount * ctx.dCurrencyExchangeRate;
 }
 
-bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc) {
+bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc, bool corpRate) {
     auto has = [&](std::string_view word) { return lower.find(word) != std::string_view::npos; };
     if ((has("senior") || has("aarp")) && !ctx.bSeniorRate) return true;
     if ((has("aaa") || (americanAutoAssoc && has("american auto assoc"))) && !ctx.bAAARate) return true;
     if (has("amex") && !ctx.bAmexRate) return true;
-    if ((has("corporate") || has("business")) && !ctx.bCorporateRate) return true;
+    if ((has("corporate") || has("business") || (corpRate && has("corp rate"))) && !ctx.bCorporateRate) return true;
     return false;
 }
 
@@ -998,13 +998,15 @@ void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const
 
 void EngineDebugLog::Append(std::string_view text) const {
     if (!enabled_ || path_.empty()) return;
-    if (secrets_.empty()) {
-        AppendToFile(path_, text);
-        return;
+    std::string masked;
+    if (!secrets_.empty()) {
+        masked.assign(text);
+        for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
+        text = masked;
     }
-    std::string masked(text);
-    for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
-    AppendToFile(path_, masked);
+    std::unique_lock<std::mutex> lock;
+    if (lock_) lock = std::unique_lock<std::mutex>(*lock_);
+    AppendToFile(path_, text);
 }
 
 }  // namespace rf

@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -306,8 +307,9 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
 // The discount-rate filters of the sites that list member and corporate rates beside the public
 // ones: a room whose lower-cased text names a discount the search did not ask for ("senior" or
 // "aarp", "aaa" or, with americanAutoAssoc, "american auto assoc", "amex", "corporate" or
-// "business") is refused.
-bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc);
+// "business" or, with corpRate, "corp rate") is refused.
+bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc,
+                         bool corpRate = false);
 
 enum class FirstRateSignal {
     kAfterFirstPost,   // WM_SITE_FIRST_RATE right after the first WM_HOTEL_RATE (the rule)
@@ -467,8 +469,12 @@ public:
     static std::string Separator(std::string_view word, std::string_view detail = {});
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
+    // Every write then holds `lock` too: for a log that shares its file with WriteTraceLog, whose
+    // lock is g_hGalileoMutex2, so that entries and trace lines of several threads never mix.
+    void SerializeWith(std::mutex& lock) { lock_ = &lock; }
 
 private:
+    std::mutex* lock_ = nullptr;
     bool enabled_ = false;
     std::string word_;
     std::string path_;

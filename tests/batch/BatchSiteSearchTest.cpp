@@ -152,6 +152,7 @@ TEST(BatchSiteSearchThread, CancelledMidRunPostsNoDoneButTheOffersCome) {
 TEST(BatchSiteSearchThread, BuiltSetHoldsTheBatchEngines) {
     const BatchEngines& built = BatchEngines::Built();
     EXPECT_TRUE(built.engines[BatchEngines::Find("Expedia")]);
+    EXPECT_TRUE(built.engines[BatchEngines::Find("Orbitz")]);
     EXPECT_EQ(BatchEngines::Find("orbitz"), 2);
     EXPECT_EQ(BatchEngines::Find("Galileo"), -1);
 }

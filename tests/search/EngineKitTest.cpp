@@ -245,8 +245,10 @@ TEST(EngineKit, DiscountFilters) {
     EXPECT_TRUE(RefusedDiscountRoom("amex", ctx, true));
     EXPECT_TRUE(RefusedDiscountRoom("business king", ctx, true));
     EXPECT_FALSE(RefusedDiscountRoom("standard king", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("corp rate, 1 king", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("corp rate, 1 king", ctx, false, true));
     ctx.bSeniorRate = ctx.bAAARate = ctx.bAmexRate = ctx.bCorporateRate = 1;
-    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate corp rate", ctx, true, true));
 }
 
 TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
