@@ -12,6 +12,7 @@ const std::vector<SiteHostEntry>& SiteHostTable() {
     static const std::vector<SiteHostEntry> table = {
         {"Orbitz", "SearchHost", "www.orbitz.test"},  // also the main dialog's Orbitz host option
         {"Expedia", "SearchHost", "www.expedia.test"},
+        {"YahooMap", "SearchHost", "maps.yahoo.test"},  // the Yahoo map site of hotel maintenance
     };
     return table;
 }
