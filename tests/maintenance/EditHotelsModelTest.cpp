@@ -2,46 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "foundation/Globals.h"
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
-#include "platform/ManualScheduler.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace {
 
 using namespace rf::edithotels;
-
-// The dialog's window as a test plays it: the model's members are what the controls hold.
-class FakeEditHotelsView final : public EditHotelsView {
-public:
-    bool ReadValues() override {
-        ++reads;
-        return readOk;
-    }
-    void ShowValues() override { ++shows; }
-    void Tell(const std::string& text, const std::string& caption) override { told.push_back(caption + "|" + text); }
-    bool Ask(const std::string& text, const std::string&) override {
-        asked.push_back(text);
-        if (answers.empty()) return true;
-        bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void EndDialog(int result) override { ended.push_back(result); }
-    rf::MessageTarget Target() const override { return target.Target(); }
-    rf::Scheduler& Timers() override { return scheduler; }
-
-    bool readOk = true;
-    int reads = 0, shows = 0;
-    std::vector<std::string> told, asked;
-    std::deque<bool> answers;
-    std::vector<int> ended;
-    rf::RecordingTarget target;
-    rf::ManualScheduler scheduler;
-};
+using rf::test::FakeEditHotelsView;
 
 class EditHotels : public rf::test::MaintenanceTest {
 protected:

@@ -1,10 +1,11 @@
-// The maintenance tests' world: the admin host and the map sites answered from memory through the
+// The maintenance tests' world: a window of the Edit Hotels dialog played by the test, the admin host and the map sites answered from memory through the
 // HTTP client's transport seam (every request recorded), admin credentials in the settings, and a
 // small location list and hotel map.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,8 +16,41 @@
 #include "foundation/HttpClient.h"
 #include "foundation/NameValue.h"
 #include "foundation/ServiceReply.h"
+#include "maintenance/EditHotelsModel.h"
+#include "platform/ManualScheduler.h"
+#include "platform/Messages.h"
 
 namespace rf::test {
+
+// The dialog's window as a test plays it: the model's members are what the controls hold.
+class FakeEditHotelsView final : public EditHotelsView {
+public:
+    bool ReadValues() override {
+        ++reads;
+        return readOk;
+    }
+    void ShowValues() override { ++shows; }
+    void Tell(const std::string& text, const std::string& caption) override { told.push_back(caption + "|" + text); }
+    bool Ask(const std::string& text, const std::string&) override {
+        asked.push_back(text);
+        if (answers.empty()) return true;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void EndDialog(int result) override { ended.push_back(result); }
+    rf::MessageTarget Target() const override { return target.Target(); }
+    rf::Scheduler& Timers() override { return scheduler; }
+
+    bool readOk = true;
+    int reads = 0, shows = 0;
+    std::vector<std::string> told, asked;
+    std::deque<bool> answers;
+    std::vector<int> ended;
+    rf::RecordingTarget target;
+    rf::ManualScheduler scheduler;
+};
+
 
 class MaintenanceTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@ namespace rf::standin {
 // --- the parts of the stand-in (one declaration each) ---
 void AddRoomfinchService(StandIn& standIn, const DemoData& data);  // tools/standin/service/
 void AddExpediaSite(StandIn& standIn, const DemoData& data);        // tools/standin/sites/Expedia.cpp
+void AddMapSites(StandIn& standIn, const DemoData& data);           // tools/standin/sites/MapSites.cpp
 
 // Registers every part above. Call before StandIn::Start, so the certificate names their hosts.
 void AddAllSites(StandIn& standIn, const DemoData& data);
