@@ -133,6 +133,7 @@ void EditHotelsModel::FillHotelList() {
         }
     }
     SortList();
+    m_List.SetSelectedRow(-1);  // a refilled list has no selection
     ClearDetails();
     m_nDetailsLocationIndex = LocationIndexOf(m_nLocationID);
     m_bTestWebsiteEnabled = false;
@@ -367,6 +368,7 @@ void EditHotelsModel::OnDeleteHotel() {
             m_RemovedHotels.push_back(std::move(kept));
     }
     m_List.DeleteRow(row);
+    m_List.SetSelectedRow(-1);
     m_Changes.Touch(locationId);
     OnHotelSelChanged();
 }

@@ -13,6 +13,7 @@
 #include "platform/Threads.h"
 #include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
+#include "maintenance/ui/EditHotelsDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/LoginDlg.h"
@@ -50,6 +51,7 @@ bool CRoomfinchApp::OnInit() {
     CHotelRatesTab::Register();
     m_pMainFrame = new CMainFrame;
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
+    CEditHotelsDlg::Register(*m_pMainFrame);
     m_strTempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = m_strTempFolder;
     TraceMainWindowStart();
