@@ -3,7 +3,9 @@
 // over TLS and closes by itself.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
 #include "shell/ui/MainFrame.h"
+#include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
 
@@ -105,6 +108,50 @@ TEST_F(EditHotelsUi, AnAutomatedRunGeocodesEachHotelAndCloses) {
         EXPECT_NEAR(dlg.HotelMap.FindByInt("HotelID", h.hotel.hotelId)->GetDouble("Latitude"), demo->latitude, 1e-6);
     }
     EXPECT_EQ(service.Database().Version(), "1.010000");
+}
+
+TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) {
+    LoginPresser presser;
+    presser.Start([](CLoginDlg& login) -> wxButton* {
+        login.EmailEdit()->SetValue("admin@roomfinch.test");
+        login.PasswordEdit()->SetValue(rf::standin::kDemoPassword);
+        return login.LogInButton();
+    });
+    auto* frame = new CMainFrame;
+    CEditHotelsDlg::Register(*frame);
+    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
+    presser.Stop();
+    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 5s));
+    EXPECT_EQ(g_strMapSource, "Yahoo");
+    EXPECT_TRUE(frame->IsCommandEnabled(rf::ID_EDIT_HOTELS));
+
+    // The user's steps inside the modal dialog, from a timer.
+    int rows = -1;
+    std::string distance, location;
+    wxTimer steps;
+    steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<CEditHotelsDlg*>(w);
+            if (!d || !d->IsShown()) continue;
+            steps.Stop();
+            location = d->LocationChoice()->GetStringSelection().ToStdString();
+            LoginPresser::Click(d->Button(rf::edithotels::kReloadLocation));
+            rows = d->List()->GetNumberRows();
+            LoginPresser::Click(d->Button(rf::edithotels::kGetDistances));
+            distance = d->Model().m_List.CellText(0, rf::edithotels::kColDistance);
+            d->Close();
+        }
+    });
+    steps.Start(200);
+    wxCommandEvent menu(wxEVT_MENU, CMainFrame::ToWxId(rf::ID_EDIT_HOTELS));
+    frame->GetEventHandler()->ProcessEvent(menu);  // modal until the steps close it
+
+    EXPECT_EQ(location, "Las Vegas, NV");
+    EXPECT_EQ(static_cast<std::size_t>(rows), service.Database().HotelsOf(1).size());
+    EXPECT_NE(distance, "n/a");
+    EXPECT_NE(distance, "");
+    frame->Close(true);
+    rf::PumpUntil([&] { return wxTopLevelWindows.empty(); }, 5s);
 }
 
 }  // namespace
