@@ -52,11 +52,13 @@ bool ReadAdminEndpoint(AdminEndpoint& out, bool withCredentials, std::string* er
     out.user = s.Get(kAdminUser);
     out.password = s.Get(kAdminPassword);
     if (out.user.empty() || out.password.empty())
-        return fail("The settings AdminUser and AdminPassword in roomfinch.conf are needed to change the hotel "
-                    "database.");
+        return fail(
+            "The settings AdminUser and AdminPassword in roomfinch.conf are needed to change the hotel "
+            "database.");
     if (!out.secure && !IsLoopbackHost(out.host))
-        return fail("The setting AdminScheme in roomfinch.conf is \"http\": the admin credentials are sent over "
-                    "plain http only to a loopback AdminHost.");
+        return fail(
+            "The setting AdminScheme in roomfinch.conf is \"http\": the admin credentials are sent over "
+            "plain http only to a loopback AdminHost.");
     return true;
 }
 
@@ -64,10 +66,8 @@ bool ReadAdminEndpoint(AdminEndpoint& out, bool withCredentials, std::string* er
 
 const AdminScriptInfo& AdminScriptOf(AdminScript script) {
     static const AdminScriptInfo kScripts[] = {
-        {"Hotel_CreateResult.asp", true, 1, true},
-        {"Hotel_ModifyResult.asp", false, 2, false},
-        {"Hotel_DeleteResult.asp", true, 1, true},
-        {"HotelAlias_ModifyThisResult.asp", true, 1, true},
+        {"Hotel_CreateResult.asp", true, 1, true},     {"Hotel_ModifyResult.asp", false, 2, false},
+        {"Hotel_DeleteResult.asp", true, 1, true},     {"HotelAlias_ModifyThisResult.asp", true, 1, true},
         {"Location_UpdateVersion.asp", true, 1, true},
     };
     return kScripts[static_cast<int>(script)];

@@ -18,10 +18,8 @@ constexpr int kEndCancel = 2;
 
 int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
-// The record fields an update stores, so a failed post can put them back.
-constexpr const char* kUpdatedFields[] = {"Name", "Address",  "City",  "State",    "Zip",       "Country",
-                                          "LocalPhone", "TollFreePhone", "Fax", "URL", "Class", "Latitude",
-                                          "Longitude",  "Enabled",       "LocationID"};
+// The record fields an update stores besides the detail texts, so a failed post can put them back.
+constexpr const char* kUpdatedNumbers[] = {"Class", "Latitude", "Longitude", "Enabled", "LocationID"};
 
 }  // namespace
 
@@ -43,8 +41,10 @@ int CompareHotelRecords(const HotelRecord* a, const HotelRecord* b, const ListMo
             result = Sign(a->GetDouble("Longitude") - b->GetDouble("Longitude"));
         } else {
             const double x = a->GetDouble("Distance"), y = b->GetDouble("Distance");
-            if ((x < 0) != (y < 0)) result = x < 0 ? 1 : -1;  // an unknown distance after a known one
-            else if (x >= 0) result = Sign(x - y);
+            if ((x < 0) != (y < 0))
+                result = x < 0 ? 1 : -1;  // an unknown distance after a known one
+            else if (x >= 0)
+                result = Sign(x - y);
         }
         if (result == 0) result = Sign(rf::CompareNoCase(a->Get("Name"), b->Get("Name")));
     }
@@ -61,10 +61,25 @@ std::string LocationComboText(const CNameValue& location) {
     return name + ", " + country;
 }
 
+const EditHotelsModel::DetailText EditHotelsModel::kDetailTexts[kDetailTextCount] = {
+    {"Name", &EditHotelsModel::m_strName},
+    {"Address", &EditHotelsModel::m_strAddress},
+    {"City", &EditHotelsModel::m_strCity},
+    {"State", &EditHotelsModel::m_strState},
+    {"Zip", &EditHotelsModel::m_strZip},
+    {"Country", &EditHotelsModel::m_strCountry},
+    {"LocalPhone", &EditHotelsModel::m_strLocalPhone},
+    {"TollFreePhone", &EditHotelsModel::m_strTollFreePhone},
+    {"Fax", &EditHotelsModel::m_strFax},
+    {"URL", &EditHotelsModel::m_strWebsite},
+};
+
 EditHotelsModel::EditHotelsModel(EditHotelsContext context) : ctx_(std::move(context)) {
     m_nLocationID = ctx_.LocationID;
     m_bAutomatic = ctx_.automatic;
-    m_fnOpenWebsite = [](const std::string& url) { return OpenInDefaultBrowser(url.c_str(), SW_SHOWNORMAL, ".htm") != 0; };
+    m_fnOpenWebsite = [](const std::string& url) {
+        return OpenInDefaultBrowser(url.c_str(), SW_SHOWNORMAL, ".htm") != 0;
+    };
 }
 
 EditHotelsModel::~EditHotelsModel() = default;
@@ -90,8 +105,8 @@ void EditHotelsModel::OnInitDialog() {
     FillLocationCombos();
     m_nPrevLocationID = m_nLocationID;
     m_nRating = 0;
-    static const std::pair<const char*, int> kColumns[] = {{"Name", 150},    {"Address", 100}, {"City", 50},
-                                                           {"State", 40},    {"Zip", 40},      {"HotelID", 40},
+    static const std::pair<const char*, int> kColumns[] = {{"Name", 150},    {"Address", 100},  {"City", 50},
+                                                           {"State", 40},    {"Zip", 40},       {"HotelID", 40},
                                                            {"Latitude", 70}, {"Longitude", 70}, {"Distance", 30}};
     while (m_List.ColumnCount() > 0) m_List.DeleteColumn(0);
     for (const auto& [caption, width] : kColumns) m_List.InsertColumn(m_List.ColumnCount(), caption, 0, width);
@@ -145,13 +160,12 @@ void EditHotelsModel::SortList() {
     std::unordered_map<std::int64_t, const HotelRecord*> records;
     records.reserve(static_cast<std::size_t>(m_List.RowCount()));
     for (int row = 0; row < m_List.RowCount(); ++row) records[m_List.ItemData(row)] = RowRecord(row);
-    m_List.SortByItemData([&](std::int64_t a, std::int64_t b) { return CompareHotelRecords(records[a], records[b], &m_List); });
+    m_List.SortByItemData(
+        [&](std::int64_t a, std::int64_t b) { return CompareHotelRecords(records[a], records[b], &m_List); });
 }
 
 void EditHotelsModel::ClearDetails() {
-    for (std::string* text : {&m_strName, &m_strAddress, &m_strCity, &m_strState, &m_strZip, &m_strCountry,
-                              &m_strLocalPhone, &m_strTollFreePhone, &m_strFax, &m_strWebsite})
-        text->clear();
+    for (const DetailText& t : kDetailTexts) (this->*t.member).clear();
     m_nRating = 0;
     m_dLatitude = m_dLongitude = 0.0;
 }
@@ -169,16 +183,7 @@ void EditHotelsModel::OnColumnClick(int column) {
 void EditHotelsModel::OnHotelSelChanged() {
     const int row = m_List.SelectedRow();
     if (const HotelRecord* hotel = RowRecord(row)) {
-        m_strName = hotel->Get("Name");
-        m_strAddress = hotel->Get("Address");
-        m_strCity = hotel->Get("City");
-        m_strState = hotel->Get("State");
-        m_strZip = hotel->Get("Zip");
-        m_strCountry = hotel->Get("Country");
-        m_strLocalPhone = hotel->Get("LocalPhone");
-        m_strTollFreePhone = hotel->Get("TollFreePhone");
-        m_strFax = hotel->Get("Fax");
-        m_strWebsite = hotel->Get("URL");
+        for (const DetailText& t : kDetailTexts) this->*t.member = hotel->Get(t.key);
         m_nRating = hotel->GetInt("Class");
         m_dLatitude = hotel->GetDouble("Latitude");
         m_dLongitude = hotel->GetDouble("Longitude");
@@ -230,28 +235,36 @@ void EditHotelsModel::OnTestWebsite() {
 
 // ---- changes through the admin scripts ----
 
-void EditHotelsModel::OnCreateHotel() {
-    if (!Read()) return;
+int EditHotelsModel::DetailsLocationID(int fallback) const {
+    if (m_nDetailsLocationIndex < 0 || m_nDetailsLocationIndex >= static_cast<int>(m_Locations.size())) return fallback;
+    return m_Locations[static_cast<std::size_t>(m_nDetailsLocationIndex)].LocationID;
+}
+
+AdminHotelFields EditHotelsModel::TypedFields() const {
     AdminHotelFields f;
     f.name = m_strName;
     f.address = m_strAddress;
     f.city = m_strCity;
-    TitleCase(f.name);
-    TitleCase(f.address);
-    TitleCase(f.city);
     f.state = m_strState;
     f.zip = m_strZip;
     f.country = m_strCountry;
-    TitleCase(f.country);
     f.localPhone = m_strLocalPhone;
     f.tollFreePhone = m_strTollFreePhone;
     f.fax = m_strFax;
     f.url = m_strWebsite;
     f.hotelClass = m_nRating;
     f.UserID = ctx_.UserInfo ? ctx_.UserInfo->GetInt("UserID") : 0;
-    f.LocationID = m_nDetailsLocationIndex >= 0 && m_nDetailsLocationIndex < static_cast<int>(m_Locations.size())
-                       ? m_Locations[static_cast<std::size_t>(m_nDetailsLocationIndex)].LocationID
-                       : m_nLocationID;
+    return f;
+}
+
+void EditHotelsModel::OnCreateHotel() {
+    if (!Read()) return;
+    AdminHotelFields f = TypedFields();
+    TitleCase(f.name);
+    TitleCase(f.address);
+    TitleCase(f.city);
+    TitleCase(f.country);
+    f.LocationID = DetailsLocationID(m_nLocationID);
     static const CNameValueList kNoSites;
     const AdminResult result =
         PostAdminScript(AdminScript::CreateHotel, HotelCreateBody(f, ctx_.TravelSites ? *ctx_.TravelSites : kNoSites));
@@ -268,42 +281,21 @@ bool EditHotelsModel::PostUpdate(HotelRecord& hotel, std::string* error) {
         std::string value;
     };
     std::vector<Saved> saved;
-    AdminHotelFields f;
     const int oldLocation = hotel.GetInt("LocationID");
     {
         std::unique_lock<std::recursive_mutex> lock = LockHotels();
-        for (const char* key : kUpdatedFields) saved.push_back({hotel.Exists(key), hotel.Get(key)});
-        hotel.Set("Name", m_strName);
-        hotel.Set("Address", m_strAddress);
-        hotel.Set("City", m_strCity);
-        hotel.Set("State", m_strState);
-        hotel.Set("Zip", m_strZip);
-        hotel.Set("Country", m_strCountry);
-        hotel.Set("LocalPhone", m_strLocalPhone);
-        hotel.Set("TollFreePhone", m_strTollFreePhone);
-        hotel.Set("Fax", m_strFax);
-        hotel.Set("URL", m_strWebsite);
+        for (const DetailText& t : kDetailTexts) saved.push_back({hotel.Exists(t.key), hotel.Get(t.key)});
+        for (const char* key : kUpdatedNumbers) saved.push_back({hotel.Exists(key), hotel.Get(key)});
+        for (const DetailText& t : kDetailTexts) hotel.Set(t.key, this->*t.member);
         hotel.SetInt("Class", m_nRating);
         hotel.SetDouble("Latitude", m_dLatitude);
         hotel.SetDouble("Longitude", m_dLongitude);
         hotel.SetInt("Enabled", m_bEnabled ? 1 : 0);
-        if (m_nDetailsLocationIndex >= 0 && m_nDetailsLocationIndex < static_cast<int>(m_Locations.size()))
-            hotel.SetInt("LocationID", m_Locations[static_cast<std::size_t>(m_nDetailsLocationIndex)].LocationID);
+        hotel.SetInt("LocationID", DetailsLocationID(oldLocation));
     }
+    AdminHotelFields f = TypedFields();
     f.LocationID = hotel.GetInt("LocationID");
-    f.name = m_strName;
-    f.address = m_strAddress;
-    f.city = m_strCity;
-    f.state = m_strState;
-    f.zip = m_strZip;
-    f.country = m_strCountry;
-    f.localPhone = m_strLocalPhone;
-    f.tollFreePhone = m_strTollFreePhone;
-    f.fax = m_strFax;
-    f.url = m_strWebsite;
-    f.hotelClass = m_nRating;
     f.HotelID = hotel.GetInt("HotelID");
-    f.UserID = ctx_.UserInfo ? ctx_.UserInfo->GetInt("UserID") : 0;
     f.latitude = hotel.GetDouble("Latitude");
     f.longitude = hotel.GetDouble("Longitude");
     f.enabled = hotel.GetInt("Enabled");
@@ -312,10 +304,11 @@ bool EditHotelsModel::PostUpdate(HotelRecord& hotel, std::string* error) {
     std::unique_lock<std::recursive_mutex> lock = LockHotels();
     if (!result.succeeded) {
         for (std::size_t i = 0; i < saved.size(); ++i) {
+            const char* key = i < kDetailTextCount ? kDetailTexts[i].key : kUpdatedNumbers[i - kDetailTextCount];
             if (saved[i].had)
-                hotel.Set(kUpdatedFields[i], saved[i].value);
+                hotel.Set(key, saved[i].value);
             else
-                hotel.RemoveKey(kUpdatedFields[i]);
+                hotel.RemoveKey(key);
         }
         if (error) *error = result.error;
         return false;
@@ -352,9 +345,9 @@ void EditHotelsModel::OnDeleteHotel() {
     HotelRecord* hotel = RowRecord(row);
     if (!hotel) return;
     const std::string name = hotel->Get("Name");
-    const AdminResult result = PostAdminScript(
-        AdminScript::DeleteHotel,
-        HotelDeleteBody(hotel->GetInt("HotelID"), ctx_.UserInfo ? ctx_.UserInfo->GetInt("UserID") : 0));
+    const AdminResult result =
+        PostAdminScript(AdminScript::DeleteHotel,
+                        HotelDeleteBody(hotel->GetInt("HotelID"), ctx_.UserInfo ? ctx_.UserInfo->GetInt("UserID") : 0));
     if (!result.succeeded) {
         // The service's answer without "Deleted hotel" gets the plain message; other failures say why.
         Tell("Hotel " + name + " could not be deleted" + (result.answered ? std::string() : ": " + result.error),
@@ -383,8 +376,8 @@ void EditHotelsModel::ReloadLocation() {
     if (m_pView) m_pView->BeginWaitCursor();
     std::string reply;
     if (ctx_.fetchLocation(m_nLocationID, &reply) == 0) {
-        const CNameValue* location = ctx_.LocationList ? ctx_.LocationList->FindByInt("LocationID", m_nLocationID)
-                                                       : nullptr;
+        const CNameValue* location =
+            ctx_.LocationList ? ctx_.LocationList->FindByInt("LocationID", m_nLocationID) : nullptr;
         const double version = location ? location->GetDouble("Version") : 1.0;
         if (ctx_.applyLocationBody(m_nLocationID, version, reply)) FillHotelList();
     }
@@ -459,8 +452,8 @@ void EditHotelsModel::EndSweep() {
         return;
     }
     if (m_nSweepFailures > 0)
-        Tell(rf::FormatInt(m_nSweepFailures) + " of the hotels could not be updated with their coordinates: " +
-                 m_strSweepFailure,
+        Tell(rf::FormatInt(m_nSweepFailures) +
+                 " of the hotels could not be updated with their coordinates: " + m_strSweepFailure,
              "Could not update hotel");
 }
 

@@ -61,8 +61,18 @@ enum : int {
     kEnabled = 1222,
 };
 // The list's columns.
-enum Column : int { kColName, kColAddress, kColCity, kColState, kColZip, kColHotelID, kColLatitude, kColLongitude,
-                    kColDistance, kColumnCount };
+enum Column : int {
+    kColName,
+    kColAddress,
+    kColCity,
+    kColState,
+    kColZip,
+    kColHotelID,
+    kColLatitude,
+    kColLongitude,
+    kColDistance,
+    kColumnCount
+};
 // The automatic run's timer.
 inline constexpr int kGeocodeTimer = 1;
 inline constexpr int kGeocodeTimerPeriodMs = 3000;
@@ -159,7 +169,7 @@ public:
     bool OnMessage(rf::Message& msg);
 
     // ---- state the window draws ----
-    ListModel m_List;  // the hotel list (item data: HotelID)
+    ListModel m_List;                             // the hotel list (item data: HotelID)
     std::vector<EditHotelsLocation> m_Locations;  // the items of both location combos
     int m_nLocationIndex = -1;                    // top combo (1025)
     int m_nDetailsLocationIndex = -1;             // details combo (1102)
@@ -191,6 +201,15 @@ public:
     // Opens a web address in the desktop's browser; false when it could not.
     std::function<bool(const std::string& url)> m_fnOpenWebsite;
 
+    // The detail texts, each with the hotel record's key it shows, in the order of the dialog's
+    // edit boxes: name, address, city, state, zip, country, local phone, toll-free phone, fax, web site.
+    struct DetailText {
+        const char* key;
+        std::string EditHotelsModel::*member;
+    };
+    static constexpr int kDetailTextCount = 10;
+    static const DetailText kDetailTexts[kDetailTextCount];
+
     const EditHotelsContext& Context() const { return ctx_; }
     // The record of a row (null when its hotel is no longer in the hotel map).
     HotelRecord* RowRecord(int row) const;
@@ -215,15 +234,19 @@ private:
     // Goes on with the sweep: the next row whose lookup starts, or the end.
     void ContinueSweep();
     void EndSweep();
+    // The LocationID of the details combo's location; fallback when it has none.
+    int DetailsLocationID(int fallback) const;
+    // The details as typed, for the create and modify bodies.
+    AdminHotelFields TypedFields() const;
     // The post of the update; false when it failed (the record then has its old values back).
     bool PostUpdate(HotelRecord& hotel, std::string* error);
 
     EditHotelsContext ctx_;
     EditHotelsView* m_pView = nullptr;
     std::vector<int> m_SweepHotels;
-    int m_nPendingHotelID = 0;        // the hotel of the lookup in flight
-    int m_nSweepFailures = 0;         // updates of the sweep that failed
-    std::string m_strSweepFailure;    // the first one's reason
+    int m_nPendingHotelID = 0;      // the hotel of the lookup in flight
+    int m_nSweepFailures = 0;       // updates of the sweep that failed
+    std::string m_strSweepFailure;  // the first one's reason
     // Hotels deleted from the hotel map: kept alive until the dialog ends.
     std::vector<std::unique_ptr<HotelRecord>> m_RemovedHotels;
 };

@@ -45,8 +45,8 @@ struct YahooCountry {
     const char* code;
 };
 constexpr YahooCountry kYahooCountries[] = {
-    {"USA", "us"},    {"Canada", "ca"}, {"France", "fr"},         {"Germany", "de"},
-    {"Italy", "it"},  {"Spain", "es"},  {"United Kingdom", "uk"},
+    {"USA", "us"},   {"Canada", "ca"}, {"France", "fr"},         {"Germany", "de"},
+    {"Italy", "it"}, {"Spain", "es"},  {"United Kingdom", "uk"},
 };
 
 struct MsnCountry {
@@ -55,9 +55,9 @@ struct MsnCountry {
     bool stateSent;
 };
 constexpr MsnCountry kMsnCountries[] = {
-    {"United Kingdom", 11, false}, {"USA", 12, true},     {"Canada", 2, true},       {"France", 4, false},
-    {"Germany", 5, false},         {"Italy", 6, false},   {"Spain", 9, false},       {"Austria", 0, false},
-    {"Belgium", 1, false},         {"Denmark", 3, false}, {"Finland", 16, false},    {"Netherlands", 8, false},
+    {"United Kingdom", 11, false}, {"USA", 12, true},     {"Canada", 2, true},        {"France", 4, false},
+    {"Germany", 5, false},         {"Italy", 6, false},   {"Spain", 9, false},        {"Austria", 0, false},
+    {"Belgium", 1, false},         {"Denmark", 3, false}, {"Finland", 16, false},     {"Netherlands", 8, false},
     {"Norway", 17, false},         {"Sweden", 19, false}, {"Switzerland", 10, false},
 };
 
@@ -145,9 +145,9 @@ std::optional<std::string> YahooCentrePath(std::string name, std::string state, 
 }
 
 std::string MsnFormPath(std::string_view formAction, std::string_view server) {
-    const bool ours = !server.empty() && rf::StartsWithNoCase(formAction, server) &&
-                      (formAction.size() == server.size() || formAction[server.size()] == '/' ||
-                       formAction[server.size()] == '?');
+    const bool ours =
+        !server.empty() && rf::StartsWithNoCase(formAction, server) &&
+        (formAction.size() == server.size() || formAction[server.size()] == '/' || formAction[server.size()] == '?');
     if (!ours) return "/home.aspx";
     std::string path(formAction.substr(server.size()));
     if (path.empty() || path.front() != '/') path.insert(0, "/");
@@ -164,8 +164,8 @@ std::optional<std::string> MsnHotelBody(std::string_view viewState, std::string 
     const std::string r = rf::FormatInt(region);
     return "__VIEWSTATE=" + Encoded(std::string(viewState)) + "&FndControl:SearchType=Address" +
            "&FndControl:ARegionSelect=" + r + "&FndControl:PRegionSelect=13" +
-           "&FndControl:StreetText=" + Encoded(std::move(address)) + "&FndControl:CityText=" +
-           Encoded(std::move(city)) + "&FndControl:StateText=" + Encoded(std::move(state)) +
+           "&FndControl:StreetText=" + Encoded(std::move(address)) +
+           "&FndControl:CityText=" + Encoded(std::move(city)) + "&FndControl:StateText=" + Encoded(std::move(state)) +
            "&FndControl:ZipText=" + Encoded(std::move(zip)) + "&FndControl:isRegionChange=0" +
            "&FndControl:resultOffSet=0" + "&FndControl:BkARegion=" + r + "&FndControl:BkPRegion=13" +
            "&FndControl:hiddenSearchType=";
@@ -197,8 +197,7 @@ std::optional<GeocodeResult> ReadYahooReply(std::string_view reply, std::string_
 }
 
 std::optional<GeocodeResult> ReadMsnReply(std::string_view reply, std::string_view zip) {
-    std::optional<std::string> latitude =
-        HiddenValue(reply, "id=\"MapForm_TextLatitude\" type=\"hidden\" value=");
+    std::optional<std::string> latitude = HiddenValue(reply, "id=\"MapForm_TextLatitude\" type=\"hidden\" value=");
     if (!latitude) return std::nullopt;
     GeocodeResult r;
     r.latitude = rf::LeadingDouble(*latitude);

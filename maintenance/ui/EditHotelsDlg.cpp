@@ -2,8 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -23,9 +23,11 @@ using namespace rf::edithotels;
 
 namespace {
 
+// The detail texts' boxes first, in the model's order (EditHotelsModel::kDetailTexts), then the
+// coordinates.
 constexpr int kEditIds[12] = {kName,       kAddress,       kCity, kState,   kZip,      kCountry,
                               kLocalPhone, kTollFreePhone, kFax,  kWebsite, kLatitude, kLongitude};
-constexpr const char* kEditLabels[12] = {"Name:",  "Address:",   "City:", "State:",    "Zip:",      "Country:",
+constexpr const char* kEditLabels[12] = {"Name:",  "Address:",   "City:", "State:",   "Zip:",      "Country:",
                                          "Local:", "Toll-free:", "Fax:",  "Website:", "Latitude:", "Longitude:"};
 constexpr int kButtonIds[8] = {kReloadLocation, kGetAllLongLat, kGetLongLat,  kGetDistances,
                                kDeleteHotel,    kUpdateHotel,   kCreateHotel, kTestWebsite};
@@ -180,15 +182,13 @@ void CEditHotelsDlg::SizeColumns() {
 // ---- the exchange of values ----
 
 bool CEditHotelsDlg::ReadValues() {
-    std::string* texts[10] = {&m_model.m_strName,       &m_model.m_strAddress,       &m_model.m_strCity,
-                              &m_model.m_strState,      &m_model.m_strZip,           &m_model.m_strCountry,
-                              &m_model.m_strLocalPhone, &m_model.m_strTollFreePhone, &m_model.m_strFax,
-                              &m_model.m_strWebsite};
     std::string values[12];
     for (int i = 0; i < 12; ++i) {
         if (!rf::TryToBytes(m_pEdits[i]->GetValue(), values[i])) {
-            Tell(std::string("The field \"") + kEditLabels[i] + "\" holds a character that cannot be sent to the "
-                 "service. Please replace it.", "Edit Hotels");
+            Tell(std::string("The field \"") + kEditLabels[i] +
+                     "\" holds a character that cannot be sent to the "
+                     "service. Please replace it.",
+                 "Edit Hotels");
             m_pEdits[i]->SetFocus();
             return false;
         }
@@ -201,7 +201,8 @@ bool CEditHotelsDlg::ReadValues() {
             return false;
         }
     }
-    for (int i = 0; i < 10; ++i) *texts[i] = values[i];
+    for (int i = 0; i < EditHotelsModel::kDetailTextCount; ++i)
+        m_model.*EditHotelsModel::kDetailTexts[i].member = values[i];
     m_model.m_dLatitude = latitude;
     m_model.m_dLongitude = longitude;
     m_model.m_nLocationIndex = m_pLocation->GetSelection();
@@ -214,11 +215,8 @@ bool CEditHotelsDlg::ReadValues() {
 
 void CEditHotelsDlg::ShowValues() {
     m_bShowing = true;
-    const std::string texts[10] = {m_model.m_strName,       m_model.m_strAddress,       m_model.m_strCity,
-                                   m_model.m_strState,      m_model.m_strZip,           m_model.m_strCountry,
-                                   m_model.m_strLocalPhone, m_model.m_strTollFreePhone, m_model.m_strFax,
-                                   m_model.m_strWebsite};
-    for (int i = 0; i < 10; ++i) m_pEdits[i]->ChangeValue(rf::FromBytes(texts[i]));
+    for (int i = 0; i < EditHotelsModel::kDetailTextCount; ++i)
+        m_pEdits[i]->ChangeValue(rf::FromBytes(m_model.*EditHotelsModel::kDetailTexts[i].member));
     m_pEdits[10]->ChangeValue(CoordinateText(m_model.m_dLatitude));
     m_pEdits[11]->ChangeValue(CoordinateText(m_model.m_dLongitude));
     for (wxChoice* combo : {m_pLocation, m_pDetailsLocation}) {
@@ -283,15 +281,33 @@ void CEditHotelsDlg::EndDialog(int result) {
 
 void CEditHotelsDlg::OnButton(wxCommandEvent& e) {
     switch (e.GetId()) {
-        case kCreateHotel: m_model.OnCreateHotel(); break;
-        case kDeleteHotel: m_model.OnDeleteHotel(); break;
-        case kReloadLocation: m_model.ReloadLocation(); break;
-        case kGetLongLat: m_model.OnGetLongLat(); break;
-        case kGetAllLongLat: m_model.OnGetAllLongLat(); break;
-        case kGetDistances: m_model.GetDistances(); break;
-        case kUpdateHotel: m_model.UpdateSelectedHotel(); break;
-        case kTestWebsite: m_model.OnTestWebsite(); break;
-        default: e.Skip(); break;
+        case kCreateHotel:
+            m_model.OnCreateHotel();
+            break;
+        case kDeleteHotel:
+            m_model.OnDeleteHotel();
+            break;
+        case kReloadLocation:
+            m_model.ReloadLocation();
+            break;
+        case kGetLongLat:
+            m_model.OnGetLongLat();
+            break;
+        case kGetAllLongLat:
+            m_model.OnGetAllLongLat();
+            break;
+        case kGetDistances:
+            m_model.GetDistances();
+            break;
+        case kUpdateHotel:
+            m_model.UpdateSelectedHotel();
+            break;
+        case kTestWebsite:
+            m_model.OnTestWebsite();
+            break;
+        default:
+            e.Skip();
+            break;
     }
 }
 

@@ -1,11 +1,10 @@
-#include "maintenance/AdminScripts.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "foundation/ConfFile.h"
 #include "foundation/NameValue.h"
+#include "maintenance/AdminScripts.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace {
@@ -17,10 +16,10 @@ TEST(FormEncode, EncodesEveryByteButTheUnreservedOnes) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"A & B", "A+%26+B"},          // a name with an ampersand
-        {"X+Y Inn", "X%2BY+Inn"},      // an alias with a plus
+        {"A & B", "A+%26+B"},                    // a name with an ampersand
+        {"X+Y Inn", "X%2BY+Inn"},                // an alias with a plus
         {"702&HotelID=9", "702%26HotelID%3D9"},  // a phone cannot add a field
-        {"Caf\xe9 50%", "Caf%E9+50%25"},        // a byte above 0x7F as itself, not UTF-8
+        {"Caf\xe9 50%", "Caf%E9+50%25"},         // a byte above 0x7F as itself, not UTF-8
         {"a-b_c.d*e~", "a-b_c.d*e%7E"},
         {"", ""},
     };

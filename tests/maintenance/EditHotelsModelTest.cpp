@@ -1,10 +1,9 @@
-#include "maintenance/EditHotelsModel.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/Globals.h"
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
+#include "maintenance/EditHotelsModel.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace {
@@ -214,7 +213,8 @@ TEST_F(EditHotels, AFailedUpdateIsToldAndTheRecordGetsItsOldValuesBack) {
     EXPECT_EQ(m.m_List.CellText(m.m_List.FindRowByItemData(1001), kColName), "Silver Mesa");
     EXPECT_EQ(m.m_strName, "Renamed");  // what was typed stays for another try
     ASSERT_EQ(view.told.size(), 1u);
-    EXPECT_EQ(view.told[0].substr(0, view.told[0].find(':')), "Could not update hotel|Hotel Renamed could not be updated");
+    EXPECT_EQ(view.told[0].substr(0, view.told[0].find(':')),
+              "Could not update hotel|Hotel Renamed could not be updated");
     EXPECT_EQ(m.m_Changes.changed, 0);
     m.OnCancel();
     EXPECT_TRUE(Sent("Location_UpdateVersion.asp").empty());
@@ -290,7 +290,7 @@ TEST_F(EditHotels, ReloadAppliesTheLocationUnlessSitesSearch) {
 
     sitesRunning = false;
     hotels.FindByInt("HotelID", 1002)->SetInt("LocationID", 2);  // as if the reply had moved it
-    applyOk = false;  // an unusable reply leaves the list as it was
+    applyOk = false;                                             // an unusable reply leaves the list as it was
     m.ReloadLocation();
     EXPECT_EQ(Names().size(), 3u);
     applyOk = true;

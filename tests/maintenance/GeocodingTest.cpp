@@ -1,8 +1,7 @@
-#include "maintenance/Geocoding.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/ConfFile.h"
+#include "maintenance/Geocoding.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace {
@@ -46,8 +45,8 @@ TEST(Geocoding, MsnFormOfAHotel) {
     EXPECT_EQ(MsnHotelBody("dDw+&=", "3475 Las Vegas Blvd S", "Las Vegas", "NV", "n/a", "USA").value_or(""),
               "__VIEWSTATE=dDw%2B%26%3D&FndControl:SearchType=Address&FndControl:ARegionSelect=12"
               "&FndControl:PRegionSelect=13&FndControl:StreetText=3475+Las+Vegas+Blvd+S&FndControl:CityText=Las+Vegas"
-              "&FndControl:StateText=NV&FndControl:ZipText=n%2Fa" + tail +
-                  "&FndControl:BkARegion=12&FndControl:BkPRegion=13&FndControl:hiddenSearchType=");
+              "&FndControl:StateText=NV&FndControl:ZipText=n%2Fa" +
+                  tail + "&FndControl:BkARegion=12&FndControl:BkPRegion=13&FndControl:hiddenSearchType=");
     const struct {
         const char* country;
         const char* region;

@@ -1,6 +1,6 @@
-// The maintenance tests' world: a window of the Edit Hotels dialog played by the test, the admin host and the map sites answered from memory through the
-// HTTP client's transport seam (every request recorded), admin credentials in the settings, and a
-// small location list and hotel map.
+// The maintenance tests' world: a window of the Edit Hotels dialog played by the test, the admin host and the map sites
+// answered from memory through the HTTP client's transport seam (every request recorded), admin credentials in the
+// settings, and a small location list and hotel map.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,7 +50,6 @@ public:
     rf::RecordingTarget target;
     rf::ManualScheduler scheduler;
 };
-
 
 class MaintenanceTest : public ::testing::Test {
 protected:
@@ -125,14 +124,18 @@ protected:
     // Three hotels of Las Vegas (one without an address) and one of Paris.
     void FillHotels(CNameValueMap& hotels) {
         hotels.SetKeyField("HotelID");
-        hotels.Add(Record("HotelID=1001|LocationID=1|Name=Silver Mesa|Address=3799 Las Vegas Blvd S|City=Las Vegas|"
-                          "State=NV|Zip=89109|Country=USA|Class=4|Latitude=36.1|Longitude=-115.17|Enabled=1|URL=w.test"));
-        hotels.Add(Record("HotelID=1002|LocationID=1|Name=Golden Palm|Address=3475 Las Vegas Blvd S|City=Las Vegas|"
-                          "State=NV|Zip=n/a|Country=USA|Class=3|Latitude=0|Longitude=0|Enabled=1"));
-        hotels.Add(Record("HotelID=1003|LocationID=1|Name=Aria Lane|Address=|City=Las Vegas|State=NV|Zip=89109|"
-                          "Country=USA|Class=5|Latitude=36.2|Longitude=-115.2|Enabled=0"));
-        hotels.Add(Record("HotelID=2001|LocationID=2|Name=Hotel du Nord|Address=1 Rue A|City=Paris|State=n/a|"
-                          "Zip=75001|Country=France|Class=3|Latitude=48.8|Longitude=2.35|Enabled=1"));
+        hotels.Add(
+            Record("HotelID=1001|LocationID=1|Name=Silver Mesa|Address=3799 Las Vegas Blvd S|City=Las Vegas|"
+                   "State=NV|Zip=89109|Country=USA|Class=4|Latitude=36.1|Longitude=-115.17|Enabled=1|URL=w.test"));
+        hotels.Add(
+            Record("HotelID=1002|LocationID=1|Name=Golden Palm|Address=3475 Las Vegas Blvd S|City=Las Vegas|"
+                   "State=NV|Zip=n/a|Country=USA|Class=3|Latitude=0|Longitude=0|Enabled=1"));
+        hotels.Add(
+            Record("HotelID=1003|LocationID=1|Name=Aria Lane|Address=|City=Las Vegas|State=NV|Zip=89109|"
+                   "Country=USA|Class=5|Latitude=36.2|Longitude=-115.2|Enabled=0"));
+        hotels.Add(
+            Record("HotelID=2001|LocationID=2|Name=Hotel du Nord|Address=1 Rue A|City=Paris|State=n/a|"
+                   "Zip=75001|Country=France|Class=3|Latitude=48.8|Longitude=2.35|Enabled=1"));
     }
 
     std::vector<HttpTransportRequest> requests;
@@ -142,9 +145,12 @@ private:
         for (const auto& [part, answer] : answers_)
             if (q.target.find(part) != std::string::npos) return answer;
         Answer a;
-        if (q.target.find("Hotel_DeleteResult.asp") != std::string::npos) a.body = "Deleted hotel\r\n";
-        else if (q.target.find("Hotel_CreateResult.asp") != std::string::npos) a.body = "HotelID=5001.\r\n";
-        else a.body = "Success=1\r\n";
+        if (q.target.find("Hotel_DeleteResult.asp") != std::string::npos)
+            a.body = "Deleted hotel\r\n";
+        else if (q.target.find("Hotel_CreateResult.asp") != std::string::npos)
+            a.body = "HotelID=5001.\r\n";
+        else
+            a.body = "Success=1\r\n";
         return a;
     }
 

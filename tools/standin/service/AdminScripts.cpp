@@ -1,12 +1,13 @@
 // The stand-in service's admin scripts: the form posts of the maintenance dialogs, checked against
 // the stand-in's admin credential, changing the hotel database under its lock.
+#include "maintenance/AdminScripts.h"
+
 #include <functional>
 #include <string>
 
 #include "foundation/ConfFile.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
-#include "maintenance/AdminScripts.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -61,8 +62,7 @@ void TakeAliases(const httplib::Request& req, StoredHotel& h) {
 
 void ServiceStandIn::RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive) {
     const std::vector<std::string> hosts = {
-        rf::ToLower(rf::Settings().Get(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost)), "127.0.0.1",
-        "localhost"};
+        rf::ToLower(rf::Settings().Get(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost)), "127.0.0.1", "localhost"};
     using Answerer = std::function<void(const httplib::Request&, httplib::Response&)>;
     auto script = [&](const char* name, Answerer answer) {
         const std::string lower = rf::ToLower(name);

@@ -67,28 +67,28 @@ void SendHtml(httplib::Response& res, const std::string& html) {
 }  // namespace
 
 void AddMapSites(StandIn& standIn, const DemoData& data) {
-    standIn.Handle(rf::SiteHost("YahooMap", "SearchHost"), "/py/maps.py",
-                   [&data](const httplib::Request& req, httplib::Response& res) {
-                       const std::string address = Param(req, "addr");
-                       const std::string csz = Param(req, "csz");
-                       if (address.empty() && rf::StartsWithNoCase(csz, data.location.name)) {
-                           const std::string centre = "mlt=" + rf::FormatDouble(data.location.latitude, 6) +
-                                                      "&mln=" + rf::FormatDouble(data.location.longitude, 6);
-                           SendHtml(res, Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + centre + "\">" +
-                                                                 data.location.name + "</a>"));
-                           return;
-                       }
-                       const Place p = Locate(data, address, csz);
-                       if (!p.found) {
-                           SendHtml(res, Page("Yahoo! Maps", "<p>We could not find that address.</p>"));
-                           return;
-                       }
-                       const std::string link = "slt=" + rf::FormatDouble(p.latitude, 6) +
-                                                "&sln=" + rf::FormatDouble(p.longitude, 6) + "&zip=" + p.zip +
-                                                "&country=" + CountryCode(p.country);
-                       SendHtml(res, Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + link + "\">Map of " + address +
-                                                             "</a>"));
-                   });
+    standIn.Handle(
+        rf::SiteHost("YahooMap", "SearchHost"), "/py/maps.py",
+        [&data](const httplib::Request& req, httplib::Response& res) {
+            const std::string address = Param(req, "addr");
+            const std::string csz = Param(req, "csz");
+            if (address.empty() && rf::StartsWithNoCase(csz, data.location.name)) {
+                const std::string centre = "mlt=" + rf::FormatDouble(data.location.latitude, 6) +
+                                           "&mln=" + rf::FormatDouble(data.location.longitude, 6);
+                SendHtml(res,
+                         Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + centre + "\">" + data.location.name + "</a>"));
+                return;
+            }
+            const Place p = Locate(data, address, csz);
+            if (!p.found) {
+                SendHtml(res, Page("Yahoo! Maps", "<p>We could not find that address.</p>"));
+                return;
+            }
+            const std::string link = "slt=" + rf::FormatDouble(p.latitude, 6) +
+                                     "&sln=" + rf::FormatDouble(p.longitude, 6) + "&zip=" + p.zip +
+                                     "&country=" + CountryCode(p.country);
+            SendHtml(res, Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + link + "\">Map of " + address + "</a>"));
+        });
 
     std::string server = rf::ShellSetting(rf::setting::kMapSite);
     const std::size_t scheme = server.find("://");
@@ -108,12 +108,13 @@ void AddMapSites(StandIn& standIn, const DemoData& data) {
             SendHtml(res, Page("MSN Maps", "<p>No results were found.</p>"));
             return;
         }
-        SendHtml(res, Page("MSN Maps", "<form name=\"MapForm\"><input name=\"MapForm:TextLatitude\" "
-                                       "id=\"MapForm_TextLatitude\" type=\"hidden\" value=\"" +
-                                           rf::FormatDouble(p.latitude, 6) +
-                                           "\" /><input name=\"MapForm:TextLongitude\" "
-                                           "id=\"MapForm_TextLongitude\" type=\"hidden\" value=\"" +
-                                           rf::FormatDouble(p.longitude, 6) + "\" /></form>"));
+        SendHtml(res, Page("MSN Maps",
+                           "<form name=\"MapForm\"><input name=\"MapForm:TextLatitude\" "
+                           "id=\"MapForm_TextLatitude\" type=\"hidden\" value=\"" +
+                               rf::FormatDouble(p.latitude, 6) +
+                               "\" /><input name=\"MapForm:TextLongitude\" "
+                               "id=\"MapForm_TextLongitude\" type=\"hidden\" value=\"" +
+                               rf::FormatDouble(p.longitude, 6) + "\" /></form>"));
     });
 }
 
