@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 
@@ -127,6 +128,7 @@ TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) 
 
     // The user's steps inside the modal dialog, from a timer.
     int rows = -1;
+    bool shownAfterEnter = false;
     std::string distance, location;
     wxTimer steps;
     steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -139,6 +141,12 @@ TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) 
             rows = d->List()->GetNumberRows();
             LoginPresser::Click(d->Button(rf::edithotels::kGetDistances));
             distance = d->Model().m_List.CellText(0, rf::edithotels::kColDistance);
+            // Enter in an edit box does not close the dialog.
+            d->Edit(rf::edithotels::kName)->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            rf::PumpFor(300ms);
+            shownAfterEnter = d->IsShown();
             d->Close();
         }
     });
@@ -150,6 +158,7 @@ TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) 
     EXPECT_EQ(static_cast<std::size_t>(rows), service.Database().HotelsOf(1).size());
     EXPECT_NE(distance, "n/a");
     EXPECT_NE(distance, "");
+    EXPECT_TRUE(shownAfterEnter);
     frame->Close(true);
     rf::PumpUntil([&] { return wxTopLevelWindows.empty(); }, 5s);
 }
