@@ -8,6 +8,7 @@
 #include "foundation/NameValue.h"
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
 
 namespace rf::admin {
 
@@ -98,25 +99,6 @@ AdminResult PostAdminScript(AdminScript script, const std::string& body) {
     else
         result.succeeded = true;
     return result;
-}
-
-std::string FormEncode(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size() + value.size() / 2);
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '*') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 namespace {

@@ -12,8 +12,9 @@
 // The credentials go over plain http only to a loopback host; without a user and a password
 // nothing is posted. The password is never logged, shown or put on a command line.
 //
-// Bodies: every value goes through FormEncode (each byte but A-Z a-z 0-9 - _ . * as %XX, a blank
-// as '+'), so a '&', '+' or '%' in a name, an address, a phone or an alias arrives as typed.
+// Bodies: every value goes through FormEncode (foundation/Utilities.h: each byte but letters, digits
+// and - . _ ~ as %XX of the byte as it is held, a blank as '+'), so a '&', '+' or '%' in a name, an
+// address, a phone or an alias arrives as typed.
 //
 // Main thread only; the posts are synchronous.
 #pragma once
@@ -80,10 +81,6 @@ struct AdminResult {
 // Posts the body to the script. Success needs status 200 (a 500 page is a failure), and for the
 // delete the text "Deleted hotel" in the reply.
 AdminResult PostAdminScript(AdminScript script, const std::string& body);
-
-// The form encoding of one value: A-Z a-z 0-9 '-' '_' '.' '*' as they are, a blank as '+', every
-// other byte as %XX of the byte (upper-case hexadecimal; bytes are sent as they are held, no UTF-8).
-std::string FormEncode(std::string_view value);
 
 // The fields of a hotel as the create and modify bodies send them (texts as typed; the builders
 // encode them).

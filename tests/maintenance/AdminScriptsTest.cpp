@@ -4,6 +4,7 @@
 
 #include "foundation/ConfFile.h"
 #include "foundation/NameValue.h"
+#include "foundation/Utilities.h"
 #include "maintenance/AdminScripts.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -20,7 +21,7 @@ TEST(FormEncode, EncodesEveryByteButTheUnreservedOnes) {
         {"X+Y Inn", "X%2BY+Inn"},                // an alias with a plus
         {"702&HotelID=9", "702%26HotelID%3D9"},  // a phone cannot add a field
         {"Caf\xe9 50%", "Caf%E9+50%25"},         // a byte above 0x7F as itself, not UTF-8
-        {"a-b_c.d*e~", "a-b_c.d*e%7E"},
+        {"a-b_c.d~e*", "a-b_c.d~e%2A"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormEncode(c.in), c.out) << c.in;
