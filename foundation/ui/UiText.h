@@ -16,19 +16,6 @@ inline std::string ToBytes(const wxString& text) {
     return b.data() ? std::string(b.data()) : std::string();
 }
 
-// The text as Windows-1252 bytes; false (out untouched) when it holds a character that code page
-// does not have, which the caller refuses at its field.
-inline bool TryToBytes(const wxString& text, std::string& out) {
-    if (text.empty()) {
-        out.clear();
-        return true;
-    }
-    const wxCharBuffer b = text.mb_str(wxCSConv("windows-1252"));
-    if (!b.data() || b.length() == 0) return false;
-    out.assign(b.data(), b.length());
-    return true;
-}
-
 }  // namespace rf
 
 namespace rf {

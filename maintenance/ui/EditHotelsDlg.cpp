@@ -184,7 +184,7 @@ void CEditHotelsDlg::SizeColumns() {
 bool CEditHotelsDlg::ReadValues() {
     std::string values[12];
     for (int i = 0; i < 12; ++i) {
-        if (!rf::TryToBytes(m_pEdits[i]->GetValue(), values[i])) {
+        if (!rf::ToBytesExact(m_pEdits[i]->GetValue(), values[i])) {
             Tell(std::string("The field \"") + kEditLabels[i] +
                      "\" holds a character that cannot be sent to the "
                      "service. Please replace it.",

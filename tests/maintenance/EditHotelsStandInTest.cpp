@@ -10,6 +10,7 @@
 #include "platform/Threads.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
+#include "tests/maintenance/DemoAdministrator.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
@@ -35,12 +36,7 @@ protected:
         g_bServiceSsl = 1;
         g_bEditHotels = 1;
         g_strMapSource = "Yahoo";
-        dlg.UserInfo.SetInt("Admin", 1);
-        dlg.UserInfo.SetInt("UserID", 2004);
-        auto location = std::make_unique<CNameValue>();
-        location->ParseAssignments("LocationID=1|Name=Las Vegas|State=NV|Country=USA|Version=1.000000", '|');
-        dlg.LocationList.Add(std::move(location));
-        dlg.m_nLocationID = 1;
+        rf::test::SetUpDemoAdministrator(dlg);
     }
     void TearDown() override {
         rf::WorkerThreads::Instance().CancelAndJoinAll(5s);
@@ -154,11 +150,7 @@ TEST_F(EditHotelsStandIn, AWrongCredentialOrAServerErrorChangesNothing) {
 
 TEST_F(EditHotelsStandIn, AnAutomaticRunGeocodesEveryHotelAndCloses) {
     // Three demo hotels without their coordinates: the sweep brings them back from the map site.
-    int kept = 0;
-    for (const auto& h : service.Database().HotelsOf(1)) {
-        if (++kept > 3) service.Database().Delete(h.hotel.hotelId);
-        service.Database().Modify(h.hotel.hotelId, [](rf::standin::StoredHotel& s) { s.hotel.latitude = 0; });
-    }
+    rf::test::KeepDemoHotelsWithoutLatitude(service.Database(), 3);
     dlg.m_bAutomationRun = 1;
     dlg.m_fnRunEditHotels = [&](EditHotelsModel& m) {
         m.SetView(&view);

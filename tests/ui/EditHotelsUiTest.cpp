@@ -19,6 +19,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
 #include "shell/ui/MainFrame.h"
+#include "tests/maintenance/DemoAdministrator.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
@@ -50,19 +51,10 @@ TEST_F(EditHotelsUi, TheMenuCommandRunsOnlyOnceRegistered) {
 
 TEST_F(EditHotelsUi, AnAutomatedRunGeocodesEachHotelAndCloses) {
     // Six demo hotels without their latitude: the run brings it back from the map site.
-    int kept = 0;
-    for (const auto& h : service.Database().HotelsOf(1)) {
-        if (++kept > 6) service.Database().Delete(h.hotel.hotelId);
-        service.Database().Modify(h.hotel.hotelId, [](rf::standin::StoredHotel& s) { s.hotel.latitude = 0; });
-    }
+    rf::test::KeepDemoHotelsWithoutLatitude(service.Database(), 6);
     rf::RecordingView view;
     CRoomfinchDlg dlg(&view);
-    dlg.UserInfo.SetInt("Admin", 1);
-    dlg.UserInfo.SetInt("UserID", 2004);
-    auto location = std::make_unique<CNameValue>();
-    location->ParseAssignments("LocationID=1|Name=Las Vegas|State=NV|Country=USA|Version=1.000000", '|');
-    dlg.LocationList.Add(std::move(location));
-    dlg.m_nLocationID = 1;
+    rf::test::SetUpDemoAdministrator(dlg);
     dlg.m_bAutomationRun = 1;
     ASSERT_TRUE(dlg.ApplyLocationBody(1, 1.0, service.LocationReply(1)));
     ASSERT_EQ(dlg.HotelMap.GetCount(), 6u);
