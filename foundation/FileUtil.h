@@ -44,3 +44,7 @@ bool FileExists(const std::string& path);
 std::string ReadFileText(const std::string& path);
 // Writes the text's bytes at the file's position, then empties the text.
 void WriteAndEmpty(CFile* file, std::string& text);
+
+// Writes bytes to a private temporary file beside path (a new name, mode 0600, never following a
+// link), then renames it over path. False, with nothing changed, when any step fails.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);

@@ -106,15 +106,7 @@ std::vector<Entry> Load(const std::string& path) { return Parse(ReadFileText(pat
 bool Store(const std::string& path, const std::vector<Entry>& entries) {
     std::string text;
     for (const auto& e : entries) text += Escape(e.key) + "\t" + Escape(e.name) + "\t" + Escape(e.value) + "\n";
-    const std::string tmp = path + ".tmp";
-    CDiskFile file;
-    bool ok = file.Open(tmp, CDiskFile::modeWrite, 0600) && file.Write(text);
-    ok = file.Close() && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, text);
 }
 
 }  // namespace
