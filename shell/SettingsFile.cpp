@@ -450,6 +450,17 @@ void ReadBody(CRoomfinchDlg& d, Fields& in, double version, long long& passwordA
 
 }  // namespace
 
+bool CRoomfinchDlg::SaveSettingsOrTell(bool mayTell) {
+    if (SaveSettings()) return true;
+    if (!mayTell || m_bSettingsSaveFailureTold || !m_pView) return false;
+    m_bSettingsSaveFailureTold = 1;
+    m_pView->ShowMessage("Roomfinch could not save your settings to \"" + SettingsFilePath(FolderOf(*this)) +
+                             "\" (the disk may be full, or the folder may not be writable). Your changes since the "
+                             "last successful save will not be kept.",
+                         std::string(), rf::MessageButtons::Ok, rf::MessageIcon::Warning);
+    return false;
+}
+
 bool CRoomfinchDlg::LoadSettings() {
     Trace("Start");
     m_Placement.length = sizeof(rf::WindowPlacement);
