@@ -482,6 +482,54 @@ void HttpClearCookies() {
     curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
+void MaskCookieValues(std::string& text, std::string_view mask) {
+    if (FindNoCase(text, "cookie:") == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    bool changed = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        const bool set = StartsWithNoCase(line, "Set-Cookie:");
+        if (!set && !StartsWithNoCase(line, "Cookie:")) {
+            out.append(line);
+        } else {
+            // Every "name=value" item of a Cookie line; only the first item of a Set-Cookie line
+            // (the others are its attributes).
+            std::size_t at = line.find(':') + 1;
+            out.append(line.substr(0, at));
+            bool first = true;
+            while (at <= line.size()) {
+                std::size_t stop = line.find(';', at);
+                if (stop == std::string_view::npos) stop = line.size();
+                std::string_view item = line.substr(at, stop - at);
+                std::size_t cr = item.size();
+                while (cr > 0 && item[cr - 1] == '\r') --cr;
+                if (first || !set) {
+                    std::size_t eq = item.find('=');
+                    std::size_t keep = eq == std::string_view::npos ? item.find_first_not_of(' ') : eq + 1;
+                    if (keep == std::string_view::npos || keep > cr) keep = cr;
+                    out.append(item.substr(0, keep));
+                    if (keep < cr) out.append(mask);
+                    out.append(item.substr(cr));
+                } else {
+                    out.append(item);
+                }
+                first = false;
+                if (stop == line.size()) break;
+                out += ';';
+                at = stop + 1;
+            }
+            changed = true;
+        }
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    if (changed) text = std::move(out);
+}
+
 std::string EncodeRequestTarget(std::string_view path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;

@@ -64,6 +64,10 @@ TEST(LoginPath, EncodesTheCredentialsAndWritesBlanksAsPercent20) {
 TEST(LoginLog, MasksPasswordsAndSessionsOfTheReply) {
     EXPECT_EQ(MaskLoginSecrets("User=UserID=5|SessionID=77|Password=top secret|Email=a@b.c\r\nPASSWORD=x\r\n"),
               "User=UserID=5|SessionID=***|Password=***|Email=a@b.c\r\nPASSWORD=***\r\n");
+    // A failed login's log keeps the reply with its header block.
+    EXPECT_EQ(MaskLoginSecrets("HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDSQRTBDCA=GHFLMNOPQRSTUV; path=/\r\n\r\n"
+                               "LogonSuccess=0\r\n"),
+              "HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDSQRTBDCA=***; path=/\r\n\r\nLogonSuccess=0\r\n");
 }
 
 // ---- logins against the stand-in ----
