@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -57,20 +56,13 @@ struct Attempt {
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* a = static_cast<Attempt*>(user);
     std::string_view line(data, size * n);
-    if (line.substr(0, 5) == "HTTP/") {
+    if (rf::http_detail::ReadStatusLine(line, a->status)) {
         // "HTTP/1.1 200 OK": a new response starts (after a redirect or an interim answer).
-        a->status = 0;
         a->length = -1;
-        std::size_t sp = line.find(' ');
-        if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), a->status);
         return size * n;
     }
-    std::string lower = rf::ToLower(line);
-    const std::string_view key = "content-length: ";
-    if (lower.compare(0, key.size(), key) == 0) {
-        long long v = 0;
-        if (std::from_chars(lower.data() + key.size(), lower.data() + lower.size(), v).ec == std::errc()) a->length = v;
-    }
+    long long v = 0;
+    if (rf::http_detail::ReadContentLength(line, v)) a->length = v;
     if ((line == "\r\n" || line == "\n") && a->status >= 200 && a->status < 300 && a->length >= 0)
         a->job->contentLength = static_cast<std::int32_t>(std::min<long long>(a->length, INT32_MAX));
     return size * n;

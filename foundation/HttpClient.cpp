@@ -360,6 +360,45 @@ bool AddHeaderLine(std::string& block, std::string_view line) {
     return status;
 }
 
+bool ReadStatusLine(std::string_view line, long& status) {
+    if (line.substr(0, 5) != "HTTP/") return false;
+    status = 0;
+    std::size_t sp = line.find(' ');
+    if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), status);
+    return true;
+}
+
+bool ReadContentLength(std::string_view line, long long& length) {
+    constexpr std::string_view kKey = "content-length: ";
+    if (!StartsWithNoCase(line, kKey)) return false;
+    return std::from_chars(line.data() + kKey.size(), line.data() + line.size(), length).ec == std::errc();
+}
+
+bool ParseCookieLine(std::string_view line, HttpCookie& c) {
+    std::string_view f[6];
+    std::size_t start = 0;
+    for (std::string_view& field : f) {
+        std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) return false;
+        field = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    c = HttpCookie();
+    c.domain = std::string(f[0]);
+    constexpr std::string_view kHttpOnly = "#HttpOnly_";
+    if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
+        c.httpOnly = true;
+        c.domain.erase(0, kHttpOnly.size());
+    }
+    c.includeSubdomains = f[1] == "TRUE";
+    c.path = std::string(f[2]);
+    c.secure = f[3] == "TRUE";
+    std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
+    c.name = std::string(f[5]);
+    c.value = std::string(line.substr(start));
+    return true;
+}
+
 bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host, int& port) {
     port = defaultPort;
     std::size_t colon = hostPort.rfind(':');
@@ -444,31 +483,8 @@ std::vector<HttpCookie> HttpCookies() {
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     for (curl_slist* it = list; it; it = it->next) {
-        // Netscape form: domain, subdomains, path, secure, expires, name, value (tab-separated).
-        std::string_view line(it->data);
-        std::vector<std::string_view> f;
-        std::size_t start = 0;
-        while (f.size() < 6) {
-            std::size_t tab = line.find('\t', start);
-            if (tab == std::string_view::npos) break;
-            f.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        if (f.size() < 6) continue;
         HttpCookie c;
-        c.domain = std::string(f[0]);
-        const std::string_view kHttpOnly = "#HttpOnly_";
-        if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
-            c.httpOnly = true;
-            c.domain.erase(0, kHttpOnly.size());
-        }
-        c.includeSubdomains = f[1] == "TRUE";
-        c.path = std::string(f[2]);
-        c.secure = f[3] == "TRUE";
-        std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
-        c.name = std::string(f[5]);
-        c.value = std::string(line.substr(start));
-        out.push_back(std::move(c));
+        if (it->data && http_detail::ParseCookieLine(it->data, c)) out.push_back(std::move(c));
     }
     curl_slist_free_all(list);
     return out;
