@@ -91,6 +91,21 @@ std::string ReadFileText(const std::string& path) {
     return text;
 }
 
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit) {
+    CDiskFile file(path, CDiskFile::modeRead);
+    if (!file.IsOpen()) return false;
+    bytes.clear();
+    char chunk[65536];
+    for (std::size_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, n);
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteAndEmpty(CFile* file, std::string& text) {
     if (file) file->Write(text);
     text.clear();

@@ -42,6 +42,9 @@ std::string StartupDebugPath(int logId);
 bool FileExists(const std::string& path);
 // The whole file, up to its first NUL byte; "" when it cannot be opened.
 std::string ReadFileText(const std::string& path);
+// The whole file, every byte, at most `limit` of them; false (errno telling why, EFBIG when it is
+// longer) when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit);
 // Writes the text's bytes at the file's position, then empties the text.
 void WriteAndEmpty(CFile* file, std::string& text);
 

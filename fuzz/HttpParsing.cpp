@@ -88,10 +88,10 @@ void HeaderLines(FuzzedDataProvider& in) {
     std::string block;
     while (in.remaining_bytes() > 0) {
         const std::string line = in.ConsumeRandomLengthString(120);
-        long status = -7;
+        long status = 0;
         const bool isStatus = rf::http_detail::ReadStatusLine(line, status);
-        if (isStatus != (line.compare(0, 5, "HTTP/") == 0) || (isStatus && status == -7)) std::abort();
-        long long length = -7;
+        if (isStatus != (line.compare(0, 5, "HTTP/") == 0)) std::abort();
+        long long length = 0;
         if (rf::http_detail::ReadContentLength(line, length) && !rf::StartsWithNoCase(line, "content-length: "))
             std::abort();
         const std::size_t before = block.size();

@@ -84,7 +84,7 @@ void AutoLogin(FuzzedDataProvider& in) {
     dlg.m_strFolder = Folder();
     const bool whole = dlg.LoadAutoLogin();
     if (whole && bytes.size() < 321) std::abort();
-    if (rf::FileExists(path)) std::abort();  // read once
+    if (FileExists(path)) std::abort();  // read once
     if (!dlg.SaveAutoLogin()) std::abort();
     if (Read(path).size() != 321) std::abort();
     CRoomfinchDlg back;

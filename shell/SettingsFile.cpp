@@ -123,26 +123,11 @@ void Trace(const char* step) {
 
 std::string IdText(const CNameValue& rec, std::string_view key) { return rf::FormatInt(rec.GetInt(key)); }
 
-// The whole file, at most `limit` bytes; false when it cannot be read or is longer.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) {
-    CDiskFile file(path, CDiskFile::modeRead);
-    if (!file.IsOpen()) return false;
-    bytes.clear();
-    char chunk[65536];
-    for (;;) {
-        std::size_t n = file.Read(chunk, sizeof chunk);
-        if (n == 0) break;
-        bytes.append(chunk, n);
-        if (bytes.size() > limit) return false;
-    }
-    return true;
-}
-
 // Rewrites the file with the password field at `offset` turned to zero bytes (an older version
 // kept the password there in clear).
 void ErasePasswordField(const std::string& path, long long offset) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, 64u << 20)) return;
+    if (!ReadFileBytes(path, bytes, 64u << 20)) return;
     if (offset < 0 || static_cast<std::size_t>(offset) + kPasswordField > bytes.size()) return;
     std::memset(bytes.data() + offset, 0, kPasswordField);
     ReplaceFileContents(path, bytes);
