@@ -28,10 +28,17 @@
 
 namespace {
 
+// The run's private folder, in memory where the machine has a memory file system: every save
+// syncs its file, which on a disk costs more than the input it follows.
+std::string RunFolder() {
+    if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+    return rf::MakePrivateTempFolder();
+}
+
 const std::string& Folder() {
     // One private folder for the run, removed at exit; no keyring is ever asked.
     static const struct Run {
-        Run() : path(rf::MakePrivateTempFolder()) { rf::SetSecrets(std::make_unique<rf::MemorySecretStore>()); }
+        Run() : path(RunFolder()) { rf::SetSecrets(std::make_unique<rf::MemorySecretStore>()); }
         ~Run() { rf::RemoveTree(path); }
         std::string path;
     } run;

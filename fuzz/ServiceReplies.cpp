@@ -6,6 +6,8 @@
 //   2  a site-map reply for a search of location 7, then (after a 0x00 byte) the search log's
 //      answer with its location body
 //   3  a heartbeat reply with service messages and their escapes
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -45,9 +47,16 @@ public:
     rf::RecordingTarget target;
 };
 
+// The run's private folder, in memory where the machine has a memory file system: every save
+// syncs its file, which on a disk costs more than the input it follows.
+std::string RunFolder() {
+    if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+    return rf::MakePrivateTempFolder();
+}
+
 const std::string& Folder() {
     static const struct Run {
-        Run() : path(rf::MakePrivateTempFolder()) {
+        Run() : path(RunFolder()) {
             rf::SetSecrets(std::make_unique<rf::MemorySecretStore>());
             rf::SetHttpRetryPause([](std::chrono::milliseconds) {});
             // Every request of the dialog (templates, the search log) fails at once.
