@@ -18,6 +18,7 @@
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace rf {
 
@@ -48,7 +49,9 @@ bool CRoomfinchApp::OnInit() {
 
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
+    RegisterShellDialogs();
     m_pMainFrame = new CMainFrame;
+    RegisterShellDialogCommands(*m_pMainFrame);
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = m_strTempFolder;
