@@ -87,20 +87,11 @@ inline std::string ToBytes(const wxString& text) {
     return out;
 }
 
-}  // namespace rf
-
-namespace rf {
-
-// The text as Windows-1252 bytes; false (out untouched) when it holds a character that has no
-// Windows-1252 byte, so that a field can refuse it instead of sending something else.
+// The same for a field that refuses such text: false, with `out` untouched.
 inline bool ToBytesExact(const wxString& text, std::string& out) {
-    if (text.empty()) {
-        out.clear();
-        return true;
-    }
-    const wxCharBuffer b = text.mb_str(wxCSConv("windows-1252"));
-    if (!b.data() || b.length() == 0) return false;
-    out.assign(b.data(), b.length());
+    std::optional<std::string> bytes = ToBytesExact(text);
+    if (!bytes) return false;
+    out = std::move(*bytes);
     return true;
 }
 
