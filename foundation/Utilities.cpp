@@ -130,6 +130,8 @@ constexpr const char* kOrdinals[][2] = {
 
 }  // namespace
 
+const char* MonthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1].full : ""; }
+
 int MonthFromName(std::string_view name) {
     for (int i = 0; i < 12; ++i)
         if (rf::EqualsNoCase(name, kMonths[i].full) || rf::EqualsNoCase(name, kMonths[i].abbreviation)) return i + 1;

@@ -14,6 +14,8 @@
 // 1..12 for an English month name or its three-letter abbreviation, the whole text compared
 // ignoring case; 0 otherwise.
 int MonthFromName(std::string_view name);
+// The full English month name of 1..12 ("January"); "" otherwise.
+const char* MonthName(int month);
 
 // A date as year-month-day (when the fifth character is "-") or month/day/year, the year ending at
 // the next blank or the end. A year below 90 gets 2000 added, another below 1900 gets 1900 added.

@@ -188,6 +188,30 @@ ServiceStandIn::~ServiceStandIn() = default;
 
 bool ServiceStandIn::Load(const std::string& dataFolder) {
     if (!data_.Load(dataFolder, &error_)) return false;
+    // The demo city's site map: the rows of every stand-in site (tools/standin/Sites.h).
+    const int locationColumn = data_.siteMap.Column("LocationID-TravelSiteID");
+    const int keyColumn = data_.siteMap.Column("SearchKey");
+    const int separatorColumn = data_.siteMap.Column("SearchSeparator");
+    if (locationColumn < 0 || keyColumn < 0 || separatorColumn < 0) {
+        error_ = "sitemap.txt: its columns are LocationID-TravelSiteID, SearchKey and SearchSeparator";
+        return false;
+    }
+    for (const StandInSite& site : StandInSites()) {
+        std::vector<std::size_t> rows = RowsWhere(data_.sites, "Name", site.site);
+        if (rows.empty()) {
+            error_ = "sites.txt: no site named \"" + std::string(site.site) + "\", which has a stand-in";
+            return false;
+        }
+        const std::string entry = rf::FormatInt(demo_.location.locationId) + "-" +
+                                  data_.sites.Get(rows.front(), "TravelSiteID");
+        for (const StandInSiteMapRow& row : site.siteMap) {
+            std::vector<std::string> fields(data_.siteMap.columns.size());
+            fields[static_cast<std::size_t>(locationColumn)] = entry;
+            fields[static_cast<std::size_t>(keyColumn)] = std::string(row.searchKey);
+            fields[static_cast<std::size_t>(separatorColumn)] = std::string(row.separator);
+            data_.siteMap.rows.push_back(std::move(fields));
+        }
+    }
     std::lock_guard<std::mutex> lock(mu_);
     users_ = data_.users;
     passwords_.clear();
