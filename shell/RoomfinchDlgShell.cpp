@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "foundation/SecretStore.h"
 #include "platform/Threads.h"
+#include "search/SearchRun.h"
 #include "search/SiteSearch.h"
 #include "shell/CommandLine.h"
 #include "foundation/Globals.h"
@@ -120,7 +121,7 @@ void CRoomfinchDlg::ApplySiteColumnSettings() {
         const std::string key = rf::FormatInt(site->GetInt("TravelSiteID"));
         site->SetInt("ColumnWidth", SavedColumnWidths.Exists(key) ? SavedColumnWidths.GetInt(key) : 50);
         site->SetInt("UseWebsite", SavedUseWebsite.Exists(key) ? SavedUseWebsite.GetInt(key) : 1);
-        if (site->GetInt("UseWebsite")) anyEnabled = true;
+        if (rf::UsesWebsite(*site)) anyEnabled = true;
     }
     if (!anyEnabled) {
         Trace("No Websites are enabled.  Enabling them all.");
