@@ -2,7 +2,11 @@
 // the test plays the service and the site threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "search/SearchRun.h"
 #include "tests/search/SearchWorld.h"
@@ -10,6 +14,22 @@
 namespace {
 
 using World = SearchWorld;
+
+TEST(SearchStart, TheNewHotelsLogIsCreatedForTheUserAlone) {
+    World w;
+    g_bLogHotels = 1;
+    const mode_t savedMask = ::umask(022);
+    w.page.OnSearch();
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    ::umask(savedMask);
+    struct stat st{};
+    ASSERT_EQ(::stat((w.folder.Path() + "NewHotels.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(w.folder.Path() + "NewHotels.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("\r\nSearch Location 7: 03/25/2024, 1 nights\r\n", 0), 0u) << text;
+    g_bLogHotels = 0;
+}
 
 TEST(SearchStart, SiteMapBuildsColumnsContextsProgressAndTheSearchLog) {
     World w;
