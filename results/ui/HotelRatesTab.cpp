@@ -132,7 +132,6 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pCheckOut->Bind(wxEVT_SET_FOCUS, &CHotelRatesTab::OnDateFocus, this);
     Bind(wxEVT_GRID_SELECT_CELL, &CHotelRatesTab::OnGridSelect, this, kGrid);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CHotelRatesTab::OnGridLabelClick, this, kGrid);
-    Bind(wxEVT_GRID_COL_SIZE, &CHotelRatesTab::OnGridColumnSize, this);
 
     m_Model.m_fnRunSelectDates = [this](SelectDatesModel& dates) {
         CSelectDatesDlg dialog(this, dates);
@@ -145,9 +144,6 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pFilters[kAmenityFilter]->Show(g_bShowAmenitiesFilter != 0);
     m_pGrid->SyncWithModel();
     m_pDetails->SyncWithModel();
-    for (int c = 0; c < m_Model.m_List.ColumnCount(); ++c) m_pGrid->AddColumnTip(c, m_Model.m_List.Column(c)->tip.c_str());
-    for (int c = 0; c < m_Model.m_Details.ColumnCount(); ++c)
-        m_pDetails->AddColumnTip(c, m_Model.m_Details.Column(c)->tip.c_str());
     LayoutPage();
 }
 
@@ -285,11 +281,4 @@ void CHotelRatesTab::OnGridLabelClick(wxGridEvent& e) {
         return;  // the grid does not select the column
     }
     e.Skip();
-}
-
-void CHotelRatesTab::OnGridColumnSize(wxGridSizeEvent& e) {
-    e.Skip();
-    CCustomListCtrl* list = e.GetEventObject() == m_pDetails ? m_pDetails : m_pGrid;
-    const int column = e.GetRowOrCol();
-    list->Model()->SetColumnWidth(column, list->GetColSize(column));
 }

@@ -17,7 +17,6 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxGridEvent;
-class wxGridSizeEvent;
 class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -51,7 +50,6 @@ private:
     void OnDateFocus(wxFocusEvent& e);
     void OnGridSelect(wxGridEvent& e);
     void OnGridLabelClick(wxGridEvent& e);
-    void OnGridColumnSize(wxGridSizeEvent& e);
     void ShowChoice(wxChoice* choice, const ChoiceModel& model);
 
     CRoomfinchDlg& m_dlg;

@@ -38,6 +38,10 @@ protected:
             ++clicks;
             e.Skip();
         });
+        frame->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
+            selectedRows.push_back(e.GetRow());
+            e.Skip();
+        });
         frame->Show();
         rf::PumpFor(100ms);
     }
@@ -63,6 +67,7 @@ protected:
     ListModel model;
     CCustomListCtrl* list = nullptr;
     std::vector<int> commands, commandRows;
+    std::vector<int> selectedRows;  // the rows the owner was told are selected
     int clicks = 0;
 };
 
@@ -79,6 +84,9 @@ TEST_F(ListWindow, OnePressOfAButtonCellGivesOneCommandAndNoClick) {
     EXPECT_EQ(commandRows, std::vector<int>{1});
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(model.SelectedRow(), 1);
+    // The press selected its row as a click would, and the owner was told (it shows the row's
+    // details under the new selection).
+    EXPECT_EQ(selectedRows, std::vector<int>{1});
 
     // A plain cell: the owner hears the click and no command.
     commands.clear();
@@ -106,6 +114,25 @@ TEST_F(ListWindow, OnePressOfAButtonCellGivesOneCommandAndNoClick) {
     Mouse(wxEVT_LEFT_UP, 1, 0, false);
     rf::PumpFor(50ms);
     EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ListWindow, HeaderTipsFollowTheColumnsWhenTheyChange) {
+    // The tip the header shows with the pointer over the middle of a column.
+    auto tipOver = [this](int col) {
+        const wxRect r = list->CellToRect(0, col);
+        wxMouseEvent e(wxEVT_MOTION);
+        e.SetPosition(wxPoint(list->CalcScrolledPosition(r.GetPosition()).x + r.width / 2, 5));
+        e.SetEventObject(list->GetGridColLabelWindow());
+        list->GetGridColLabelWindow()->GetEventHandler()->ProcessEvent(e);
+        return list->GetGridColLabelWindow()->GetToolTipText();
+    };
+    model.DeleteColumn(3);
+    model.InsertColumn(1, "Sat Jan 02", 1, 70, "Sat Jan 02");  // a column comes in before the others
+    model.InsertColumn(4, "*Expedia", 1, 50, "Expedia");      // and one after them
+    EXPECT_EQ(tipOver(0), "Room");  // without a tip of its own: the caption
+    EXPECT_EQ(tipOver(1), "Sat Jan 02");
+    EXPECT_EQ(tipOver(2), "Price");
+    EXPECT_EQ(tipOver(4), "Expedia");
 }
 
 TEST_F(ListWindow, CellsAreDrawnInTheModelsColours) {
