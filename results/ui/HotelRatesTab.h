@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <vector>
 
 #include "shell/results/HotelRatesModel.h"
 
@@ -74,4 +75,11 @@ private:
     CCustomListCtrl* m_pGrid = nullptr;
     CCustomListCtrl* m_pDetails = nullptr;
     bool m_bSyncing = false;
+    // The criteria's labels: where each stands across (in the layout's units) and in which row.
+    struct CriteriaLabel {
+        wxStaticText* label;
+        int x;
+        int row;
+    };
+    std::vector<CriteriaLabel> m_criteriaLabels;
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
 
 using namespace std::chrono_literals;
@@ -139,7 +140,7 @@ TEST_F(ListWindow, CellsAreDrawnInTheModelsColours) {
     model.SetSelectedRow(-1);
     list->ForceRefresh();
     rf::PumpFor(200ms);
-    const std::string shot = ::testing::TempDir() + "roomfinch-list.png";
+    const std::string shot = ShotPath("list.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, list->GetGridWindow()));
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());

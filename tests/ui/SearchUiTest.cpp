@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
 #include "results/ui/DateDialogs.h"
 #include "results/ui/HotelRatesTab.h"
@@ -131,7 +132,7 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
 
     page->Grid()->Refresh();
     rf::PumpFor(500ms);
-    const std::string shot = ::testing::TempDir() + "roomfinch-search.png";
+    const std::string shot = ShotPath("search.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
     // The picture is of this search: a priced row's Expedia cell is drawn yellow.
