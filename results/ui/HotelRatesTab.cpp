@@ -77,9 +77,10 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
       m_Model(&dlg) {
     using rf::ScaleWidth;
     m_pCriteriaGroup = new wxStaticBox(this, kCriteriaGroup, "Search Criteria");
+    // A label's edges are scaled, not its width, so that it ends where its control begins.
     auto label = [this](const char* text, int x, int row, int width) {
-        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxSize(ScaleWidth(width), -1),
-                                   wxST_NO_AUTORESIZE);
+        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition,
+                                   wxSize(ScaleWidth(x + width) - ScaleWidth(x), -1), wxST_NO_AUTORESIZE);
         m_criteriaLabels.push_back({l, x, row});
     };
     auto choice = [this](int id, int w) { return new wxChoice(this, id, wxDefaultPosition, wxSize(ScaleWidth(w), -1)); };
