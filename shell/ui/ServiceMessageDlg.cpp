@@ -79,6 +79,10 @@ void CMessageDlg::OnInitDialog() {
     } else {
         m_url->Hide();  // the message text takes its place
     }
+    // Never narrower than what the sizer holds (the countdown line beside the check box).
+    wxSize size = GetSizer()->GetMinSize();
+    size.IncTo(GetClientSize());
+    SetClientSize(size);
     Layout();
     CentreOnScreen();
 }

@@ -229,6 +229,10 @@ TEST_F(WindowFit, TheDialogsShowTheirDrawnButtonsWhole) {
     message->m_strMessage = "Text";
     message->OnInitDialog();
     message->Show();
+    rf::PumpFor(50ms);
+    // The countdown beside the check box shows whole.
+    EXPECT_LE(message->Countdown()->GetRect().GetRight(), message->GetClientSize().GetWidth() - 1);
+    EXPECT_GE(message->Countdown()->GetSize().GetWidth(), message->Countdown()->GetBestSize().GetWidth());
     ExpectDrawnFacesWhole(message, "message");
     message->Destroy();
 
