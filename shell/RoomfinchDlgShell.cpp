@@ -20,6 +20,7 @@
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/results/HotelRatesModel.h"
 
 namespace {
 
@@ -327,6 +328,17 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     view.ActivatePage(first);
     m_bResultsView = first == rf::Page::Results ? 1 : 0;
     FocusTabSheet();
+    // The side-by-side page takes the sort and the price and distance filters, and redraws its
+    // filter buttons.
+    if (HotelRatesModel* page = m_pRatesTab) {
+        page->m_List.m_nSortColumn = m_nSortColumn;
+        page->m_List.m_bSortAscending = m_bSortAscending != 0;
+        page->m_dPriceMax = m_dPriceMax;
+        page->m_dPriceMin = m_dPriceMin;
+        page->m_bHideOutOfRange = m_bHideOutOfRange;
+        page->m_dDistanceMax = m_dDistanceMax;
+        page->UpdateFilterButtons();
+    }
     window.PrepareControls(g_strFirstBrowserPage);
     m_nHeartbeatTimer = view.Timers().SetTimer(rf::kHeartbeatTimer, rf::kHeartbeatPeriodMs);
 
@@ -342,6 +354,8 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     int checkedCurrency = 0;
     auto currencies = BuildCurrencyMenu(checkedCurrency);
     window.FillCurrencyMenu(currencies, checkedCurrency);
+    // A currency taken: the pages' filter buttons and price caption name it.
+    if (checkedCurrency > 0 && m_pRatesTab) m_pRatesTab->UpdateFilterButtons();
 
     window.DeleteMenuEntries(rf::MenuEntriesToDelete(rf::MenuRolesOf(UserInfo)));
 

@@ -20,6 +20,7 @@
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
+#include "shell/results/HotelRatesModel.h"
 #include "shell/RoomfinchDlg.h"
 
 using namespace std::chrono_literals;
@@ -484,4 +485,37 @@ TEST_F(ShellSequence, ASiteSwitchedOffStaysOffOverRestarts) {
         EXPECT_TRUE(used.at(3)) << "run " << run;
         EXPECT_FALSE(used.at(43)) << "run " << run;
     }
+}
+
+TEST_F(ShellSequence, TheSideBySidePageStartsWithTheSavedFiltersAndTheTakenCurrency) {
+    // A first run saves a price range and a distance.
+    {
+        rf::RecordingView v;
+        CRoomfinchDlg d(&v);
+        rf::RecordingShellWindow w(&v.calls);
+        ASSERT_TRUE(d.OnInitDialog(w));
+        d.m_dPriceMin = 50;
+        d.m_dPriceMax = 200;
+        d.m_dDistanceMax = 3;
+        ASSERT_TRUE(d.SaveSettings());
+    }
+    // The next start makes the side-by-side page as its window does; the login's currency "eur"
+    // is taken from the currency list as "EUR".
+    std::unique_ptr<HotelRatesModel> page;
+    view.onPageChanged = [&](rf::Page p, bool created) {
+        if (p != rf::Page::Rates || !created) return;
+        page = std::make_unique<HotelRatesModel>(&dlg);
+        dlg.m_pRatesTab = page.get();
+        page->TakeDialogValues();
+        page->OnInitDialog(view.Timers().Now());
+    };
+    ASSERT_TRUE(dlg.OnInitDialog(window));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(page->m_dPriceMax, 200);
+    EXPECT_DOUBLE_EQ(page->m_dPriceMin, 50);
+    EXPECT_DOUBLE_EQ(page->m_dDistanceMax, 3);
+    EXPECT_TRUE(page->m_bFilterOn[kPriceFilter]);
+    EXPECT_TRUE(page->m_bFilterOn[kDistanceFilter]);
+    EXPECT_NE(page->m_strPriceCaption.find(" added in EUR."), std::string::npos) << page->m_strPriceCaption;
+    dlg.m_pRatesTab = nullptr;
 }
