@@ -39,6 +39,7 @@ void CCloseOnSignal::Request() {
 void CCloseOnSignal::Resume() { Step(); }
 
 int CCloseOnSignal::Enter(wxDialog* dialog) {
+    if (m_bRequested) return wxID_CANCEL;  // while the program closes no modal window opens
     m_modal.push_back(dialog);
     return wxID_NONE;
 }
