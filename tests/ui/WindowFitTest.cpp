@@ -155,23 +155,35 @@ TEST_F(WindowFit, AFilledGridTheDetailListAndTheCriteriaShowWhatTheyHold) {
     ASSERT_NE(detailsGroup, nullptr);
     EXPECT_EQ(detailsGroup->GetLabel(), "Detailed Information");
 
-    // No two of the criteria's controls overlap, and each lies inside the criteria's group.
+    // No two of the criteria's controls overlap, and each lies inside the criteria's group; so
+    // also with a hotelier's watch-list box.
     auto* criteria = wxDynamicCast(page->FindWindow(1016), wxStaticBox);
     ASSERT_NE(criteria, nullptr);
-    const wxRect group = criteria->GetRect();
-    std::vector<wxWindow*> controls;
-    for (wxWindow* w : page->GetChildren())
-        if (w != criteria && w->IsShown() && group.Intersects(w->GetRect())) controls.push_back(w);
-    EXPECT_GE(controls.size(), 16u);  // 8 labels, 6 choices, 2 dates, Calendars and Search
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const wxRect a = controls[i]->GetRect();
-        EXPECT_TRUE(group.Contains(a)) << controls[i]->GetId() << " leaves the group";
-        for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(a.Intersects(controls[j]->GetRect()))
-                << controls[i]->GetId() << " (" << controls[i]->GetLabel() << ") overlaps " << controls[j]->GetId()
-                << " (" << controls[j]->GetLabel() << ")";
+    auto expectNoOverlap = [&](std::size_t least) {
+        const wxRect group = criteria->GetRect();
+        std::vector<wxWindow*> controls;
+        for (wxWindow* w : page->GetChildren())
+            if (w != criteria && w->IsShown() && group.Intersects(w->GetRect())) controls.push_back(w);
+        EXPECT_GE(controls.size(), least);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const wxRect a = controls[i]->GetRect();
+            EXPECT_TRUE(group.Contains(a)) << controls[i]->GetId() << " leaves the group";
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a.Intersects(controls[j]->GetRect()))
+                    << controls[i]->GetId() << " (" << controls[i]->GetLabel() << ") overlaps "
+                    << controls[j]->GetId() << " (" << controls[j]->GetLabel() << ")";
+        }
+        EXPECT_FALSE(group.Intersects(detailsGroup->GetRect()));
+    };
+    expectNoOverlap(18);  // 8 labels, 6 choices, 2 dates, Calendars and Search
+    page->Model().m_bWatchBoxVisible = true;
+    page->Model().EnableCriteria();
+    {
+        SCOPED_TRACE("with the watch-list box");
+        expectNoOverlap(19);
     }
-    EXPECT_FALSE(group.Intersects(detailsGroup->GetRect()));
+    page->Model().m_bWatchBoxVisible = false;
+    page->Model().EnableCriteria();
     ExpectDrawnFacesWhole(frame, "side-by-side-page");
 
     // The demo city's search fills the grid.
