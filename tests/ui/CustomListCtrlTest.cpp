@@ -4,12 +4,14 @@
 #include "results/ui/CustomListCtrl.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 
 #include <chrono>
 
+#include "foundation/ui/UiScale.h"
 #include "platform/wx/UiTestSupport.h"
 #include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
@@ -134,6 +136,30 @@ TEST_F(ListWindow, HeaderTipsFollowTheColumnsWhenTheyChange) {
     EXPECT_EQ(tipOver(1), "Sat Jan 02");
     EXPECT_EQ(tipOver(2), "Price");
     EXPECT_EQ(tipOver(4), "Expedia");
+}
+
+TEST_F(ListWindow, WidthsAreShownInTheRunningFontsScaleAndKeptInTheirOwnUnits) {
+    rf::SetUiWidthScaleForTest(1.5);
+    ListModel widths;
+    widths.InsertColumn(0, "Hotel", 0, 100);
+    widths.InsertColumn(1, "Distance From Center of Map", 2, 20);  // narrower than its caption
+    auto* shown = new CCustomListCtrl(frame, wxID_ANY, &widths, wxPoint(0, 0), wxSize(700, 400));
+    EXPECT_EQ(shown->GetColSize(0), 150);
+    wxClientDC dc(shown->GetGridColLabelWindow());
+    dc.SetFont(shown->GetLabelFont());
+    EXPECT_GE(shown->GetColSize(1), dc.GetTextExtent("Distance From Center of Map").GetWidth() + 12);
+    // The user widens the first column: the model keeps the width in its own units, and a list
+    // made later over it shows the same pixels.
+    shown->SetColSize(0, 300);
+    wxGridSizeEvent resized(shown->GetId(), wxEVT_GRID_COL_SIZE, shown, 0);
+    shown->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_EQ(widths.Column(0)->width, 200);
+    EXPECT_EQ(widths.Column(1)->width, 20);
+    shown->Destroy();
+    auto* again = new CCustomListCtrl(frame, wxID_ANY, &widths, wxPoint(0, 0), wxSize(700, 400));
+    EXPECT_EQ(again->GetColSize(0), 300);
+    again->Destroy();
+    rf::SetUiWidthScaleForTest(0);
 }
 
 TEST_F(ListWindow, CellsAreDrawnInTheModelsColours) {
