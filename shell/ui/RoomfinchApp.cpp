@@ -19,6 +19,7 @@
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace rf {
 
@@ -40,6 +41,7 @@ CRoomfinchApp::~CRoomfinchApp() = default;
 
 CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)()) {
     auto* frame = new CMainFrame;
+    RegisterShellDialogCommands(*frame);
     CRoomfinchDlg& dlg = frame->Dlg();
     tempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = tempFolder;
@@ -79,6 +81,7 @@ bool CRoomfinchApp::OnInit() {
 
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
+    RegisterShellDialogs();
     m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup);
     if (!m_pMainFrame) return false;
     SetTopWindow(m_pMainFrame);

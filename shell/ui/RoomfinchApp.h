@@ -30,10 +30,10 @@ private:
     std::unique_ptr<CCloseOnSignal> m_pCloseOnSignal;
 };
 
-// The main window's start-up: the private temporary folder, the frame and the main dialog's
-// start-up sequence with its login. The frame, or null when the login was not completed: the
-// frame has then ended itself and EndOfProcess has run, since wx calls no OnExit after an OnInit
-// that failed.
+// The main window's start-up: the private temporary folder, the frame with its dialog commands,
+// and the main dialog's start-up sequence with its login. The frame, or null when the login was
+// not completed: the frame has then ended itself and EndOfProcess has run, since wx calls no
+// OnExit after an OnInit that failed.
 CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)());
 
 // What the end of the process undoes, whichever way it ends: every worker still running is
