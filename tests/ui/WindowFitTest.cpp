@@ -37,7 +37,7 @@
 #include "shell/ui/ServiceMessageDlg.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/Shots.h"
-#include "tests/ui/StandInUiTest.h"
+#include "tests/ui/FrameUiTest.h"
 
 using namespace std::chrono_literals;
 
@@ -118,36 +118,16 @@ void ExpectListFits(CCustomListCtrl* list, int row, const std::string& name) {
     EXPECT_GT(priced, 0);
 }
 
-class WindowFit : public StandInUiTest {
-protected:
-    void SetUp() override {
-        rf::HttpClearCookies();
-        CHotelRatesTab::Register();
-        StartStandIn({.sites = true});
-    }
-    void TearDown() override {
-        CMainFrame::SetLoginRunner({});
-        StopStandIn();
-    }
-
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activeLoop{&loop};
-};
+using WindowFit = FrameUiTest;
 
 }  // namespace
 
 TEST_F(WindowFit, AFilledGridTheDetailListAndTheCriteriaShowWhatTheyHold) {
-    LoginPresser presser;
-    presser.Start();  // a guest
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    presser.Stop();
-    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
-    frame->SetSize(0, 0, 1240, 900);
+    CMainFrame* frame = OpenAsGuest();
+    ASSERT_NE(frame, nullptr);
     CRoomfinchDlg& dlg = frame->Dlg();
     auto* page = dynamic_cast<CHotelRatesTab*>(frame->PageWindow(rf::Page::Rates));
     ASSERT_NE(page, nullptr);
-    frame->ActivatePage(rf::Page::Rates);
     rf::PumpFor(200ms);
 
     // Before any search the detail group bears the page's own caption.
@@ -187,14 +167,7 @@ TEST_F(WindowFit, AFilledGridTheDetailListAndTheCriteriaShowWhatTheyHold) {
     ExpectDrawnFacesWhole(frame, "side-by-side-page");
 
     // The demo city's search fills the grid.
-    const int lasVegas = page->CityChoice()->FindString("Las Vegas");
-    ASSERT_NE(lasVegas, wxNOT_FOUND);
-    wxChoice* city = page->CityChoice();
-    city->SetSelection(lasVegas);
-    wxCommandEvent pick(wxEVT_CHOICE, city->GetId());
-    pick.SetEventObject(city);
-    pick.SetInt(lasVegas);
-    city->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(PickCity(page, "Las Vegas"));
     LoginPresser::Click(page->SearchButton());
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->ProgressDialog() != nullptr; }, 10s));
     ASSERT_TRUE(rf::PumpUntil([&] { return dlg.m_nOutstandingSites == 0 && frame->ProgressDialog() == nullptr; }, 60s));
