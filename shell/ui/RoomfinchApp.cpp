@@ -13,6 +13,7 @@
 #include "platform/Threads.h"
 #include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
+#include "maintenance/ui/EditHotelsDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/CloseOnSignal.h"
@@ -39,9 +40,10 @@ void ApplyBrowserProxy() {
 CRoomfinchApp::CRoomfinchApp() = default;
 CRoomfinchApp::~CRoomfinchApp() = default;
 
-CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)()) {
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)(),
+                            const std::function<void(CMainFrame&)>& registerCommands) {
     auto* frame = new CMainFrame;
-    RegisterShellDialogCommands(*frame);
+    if (registerCommands) registerCommands(*frame);
     CRoomfinchDlg& dlg = frame->Dlg();
     tempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = tempFolder;
@@ -82,7 +84,11 @@ bool CRoomfinchApp::OnInit() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
     RegisterShellDialogs();
-    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup);
+    // The commands of the windows that register on the frame, before the start-up runs.
+    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup, [](CMainFrame& frame) {
+        RegisterShellDialogCommands(frame);
+        CEditHotelsDlg::Register(frame);
+    });
     if (!m_pMainFrame) return false;
     SetTopWindow(m_pMainFrame);
     m_pCloseOnSignal->Resume();

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,11 +31,12 @@ private:
     std::unique_ptr<CCloseOnSignal> m_pCloseOnSignal;
 };
 
-// The main window's start-up: the private temporary folder, the frame with its dialog commands,
-// and the main dialog's start-up sequence with its login. The frame, or null when the login was
-// not completed: the frame has then ended itself and EndOfProcess has run, since wx calls no
-// OnExit after an OnInit that failed.
-CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)());
+// The main window's start-up: the private temporary folder, the frame (registerCommands gives it
+// the commands of the windows that register on it), and the main dialog's start-up sequence with
+// its login. The frame, or null when the login was not completed: the frame has then ended itself
+// and EndOfProcess has run, since wx calls no OnExit after an OnInit that failed.
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)(),
+                            const std::function<void(CMainFrame&)>& registerCommands = {});
 
 // What the end of the process undoes, whichever way it ends: every worker still running is
 // cancelled and joined (within 5 seconds), the temporary folder goes, then the network cleanup
