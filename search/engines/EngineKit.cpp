@@ -998,15 +998,13 @@ void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const
 
 void EngineDebugLog::Append(std::string_view text) const {
     if (!enabled_ || path_.empty()) return;
-    std::string masked;
-    if (!secrets_.empty()) {
-        masked.assign(text);
-        for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
-        text = masked;
-    }
+    // Replies are logged with their header blocks: the sites' cookies carry their sessions.
+    std::string masked(text);
+    MaskCookieValues(masked, "********");
+    for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
     std::unique_lock<std::mutex> lock;
     if (lock_) lock = std::unique_lock<std::mutex>(*lock_);
-    AppendToFile(path_, text);
+    AppendToFile(path_, masked);
 }
 
 }  // namespace rf
