@@ -16,7 +16,7 @@
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/MainFrame.h"
 
 namespace {

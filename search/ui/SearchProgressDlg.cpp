@@ -9,7 +9,7 @@
 
 #include "foundation/ui/UiText.h"
 #include "foundation/Globals.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 using namespace rf::progress;
 

@@ -15,7 +15,7 @@
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/wx/WebScripts.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 namespace {
 

@@ -11,12 +11,11 @@
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
-#include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/ProgramWindows.h"
 #include "shell/ui/Resources.h"
 
 namespace rf {
@@ -46,8 +45,7 @@ bool CRoomfinchApp::OnInit() {
     rf::InitResourcesOnce();
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
 
-    CMainFrame::SetLoginRunner(RunLoginWindow);
-    CHotelRatesTab::Register();
+    rf::RegisterProgramWindows();
     m_pMainFrame = new CMainFrame;
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();

@@ -9,7 +9,7 @@
 
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 namespace {
 

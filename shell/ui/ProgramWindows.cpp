@@ -1,0 +1,16 @@
+#include "shell/ui/ProgramWindows.h"
+
+#include "results/ui/HotelRatesTab.h"
+#include "shell/CommandTable.h"
+#include "shell/ui/LoginDlg.h"
+#include "shell/ui/MainFrame.h"
+
+namespace rf {
+
+void RegisterProgramWindows() {
+    RegisterMainDialogHandlers();
+    CMainFrame::SetLoginRunner(RunLoginWindow);
+    CHotelRatesTab::Register();
+}
+
+}  // namespace rf
