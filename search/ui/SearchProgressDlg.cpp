@@ -5,9 +5,9 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
-#include <wx/webview.h>
 
 #include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "foundation/Globals.h"
 #include "foundation/ui/ButtonBitmaps.h"
 
@@ -51,8 +51,8 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
                      dlu(10, 26), dluSize(314, 9), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     const int width = GetClientSize().GetWidth();
     const int browserTop = dlu(0, 38).y;
-    m_pBrowser = wxWebView::New(this, kBrowser, "about:blank", wxPoint(width / 2 - kBrowserWidth / 2, browserTop),
-                                wxSize(kBrowserWidth, kBrowserHeight));
+    m_pBrowser = new CWebBrowser2(this, kBrowser, wxPoint(width / 2 - kBrowserWidth / 2, browserTop),
+                                  wxSize(kBrowserWidth, kBrowserHeight));
     const int barTop = browserTop + kBrowserHeight + 6;
     m_pBar = new wxGauge(this, kProgressBar, 1, wxPoint(dlu(10, 0).x, barTop), wxSize(width - 2 * dlu(10, 0).x, 14));
     const wxSize buttonSize(120, 25);
@@ -73,7 +73,7 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
     Bind(wxEVT_CLOSE_WINDOW, &CSearchProgressDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CSearchProgressDlg::OnCharHook, this);
     model.SetObserver(this);
-    if (m_pBrowser && !g_strProgressURL.empty()) m_pBrowser->LoadURL(rf::FromBytes(g_strProgressURL));
+    m_pBrowser->NavigateDirect(g_strProgressURL);
 }
 
 CSearchProgressDlg::~CSearchProgressDlg() {

@@ -4,7 +4,6 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
-#include <wx/webview.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
 #include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
 #include "search/ui/SearchProgressDlg.h"
@@ -181,7 +181,7 @@ void CMainFrame::CreateClientPanel() {
     if (wxWindow* ph = m_panel->FindWindow("1000_container")) {
         const wxRect r = ph->GetRect();
         ph->Destroy();
-        m_Banner = wxWebView::New(m_panel, IDC_BANNER, "about:blank", r.GetPosition(), r.GetSize());
+        m_Banner = new CWebBrowser2(m_panel, IDC_BANNER, r.GetPosition(), r.GetSize());
     }
     m_stcAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS_LABEL), wxStaticText);
     // The label's fixed 45 pixels hold "Address:" in a small font.
@@ -273,7 +273,7 @@ void CMainFrame::StoreSettingsValues() {
 }
 
 void CMainFrame::NavigateBanner(const std::string& url) {
-    if (m_Banner && !url.empty()) m_Banner->LoadURL(wxString::FromUTF8(url));
+    if (m_Banner) m_Banner->NavigateDirect(url);
 }
 
 void CMainFrame::LayoutControls() {

@@ -22,7 +22,7 @@
 
 class CRoomfinchDlg;
 
-class wxWebView;
+class CWebBrowser2;
 class wxButton;
 class CCustomEdit;
 class CPropertySheetCustom;
@@ -136,7 +136,8 @@ public:
     static CMainFrame* Of(CRoomfinchDlg& dlg);
 
     CPropertySheetCustom* TabSheet() const { return m_TabSheet; }
-    wxWebView* Banner() const { return m_Banner; }
+    // The banner browser; its owner (the banner's own file) sets its hooks.
+    CWebBrowser2* Banner() const { return m_Banner; }
     CCustomEdit* AddressBox() const { return m_edtAddress; }
     wxPanel* ClientPanel() const { return m_panel; }
     wxMenu* CurrencyMenu() const { return m_currencyMenu; }
@@ -173,7 +174,7 @@ private:
     std::map<rf::Page, wxWindow*> m_pages;
     int m_nResult = -1;
     wxPanel* m_panel = nullptr;
-    wxWebView* m_Banner = nullptr;
+    CWebBrowser2* m_Banner = nullptr;
     wxStaticText* m_stcAddress = nullptr;
     CCustomEdit* m_edtAddress = nullptr;
     wxButton* m_btnGo = nullptr;

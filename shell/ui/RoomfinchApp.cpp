@@ -1,6 +1,5 @@
 #include "shell/ui/RoomfinchApp.h"
 
-#include <webkit2/webkit2.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
@@ -12,26 +11,12 @@
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "foundation/Globals.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ProgramWindows.h"
 #include "shell/ui/Resources.h"
-
-namespace rf {
-
-void ApplyBrowserProxy() {
-    const std::string proxy = Settings().Get("BrowserProxy");
-    if (proxy.empty()) return;
-    const std::string url = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
-    WebKitWebContext* context = webkit_web_context_get_default();
-    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(url.c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
-}
-
-}  // namespace rf
 
 bool CRoomfinchApp::OnInit() {
     std::string failure;

@@ -21,8 +21,3 @@ public:
 private:
     std::string m_strTempFolder;
 };
-
-namespace rf {
-// Points the embedded browser at the BrowserProxy setting ("host:port"), when it is set.
-void ApplyBrowserProxy();
-}  // namespace rf

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "platform/wx/UiTestSupport.h"
 #include "shell/ui/Resources.h"
 

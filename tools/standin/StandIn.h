@@ -77,6 +77,7 @@ public:
     int ProxyPort() const { return proxyPort_; }
     const std::string& BindAddress() const { return options_.bindAddress; }
     const std::string& CaFile() const { return cert_.caFile; }
+    const std::string& CertFile() const { return cert_.certFile; }
     const std::string& Error() const { return error_; }
 
     // The `Routes` setting that sends every host's port 443 to the TLS listener and port 80 to the
@@ -84,7 +85,8 @@ public:
     std::string Routes() const;
     // The `BrowserProxy` setting ("http://address:port"), or "" without a relay.
     std::string BrowserProxy() const;
-    // Writes Routes and CaFile (and BrowserProxy when there is a relay) into the settings.
+    // Writes Routes and CaFile (and, when there is a relay, BrowserProxy and BrowserCertificate, the
+    // server certificate) into the settings.
     void ConfigureClient(ConfFile& settings) const;
 
     // Waits up to `d`; returns false early when the stand-in stops. For handlers that stall.
