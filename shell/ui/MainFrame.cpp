@@ -20,7 +20,7 @@
 #include "foundation/ui/WebBrowser2.h"
 #include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 #include "foundation/ui/ButtonBitmaps.h"

@@ -1,6 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"

@@ -12,7 +12,7 @@
 #include "foundation/ui/WebBrowser2.h"
 #include "platform/Folders.h"
 #include "platform/wx/UiTestSupport.h"
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"

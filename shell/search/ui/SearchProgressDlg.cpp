@@ -1,4 +1,4 @@
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 
 #include <wx/button.h>
 #include <wx/display.h>

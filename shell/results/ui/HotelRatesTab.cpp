@@ -1,4 +1,4 @@
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
