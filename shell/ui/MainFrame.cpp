@@ -117,9 +117,7 @@ CMainFrame::CMainFrame()
         e.Skip();
     });
     // Greying by role and state; the side-by-side list's rows count once its page exists.
-    SetMenuStateSource([this] {
-        return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
-    });
+    SetMenuStateSource([this] { return m_dlg->MenuStateNow(); });
     // The main dialog's own commands and messages (Exit among them).
     RegisterMainDialogHandlers();
 }
@@ -343,9 +341,9 @@ void CMainFrame::FillFavoritesMenu(const std::vector<std::pair<int, std::string>
     GetMenuBar()->Refresh();
 }
 
-bool CMainFrame::IsCommandEnabled(int id) const {
-    return MainCommands().IsEnabled(id, *m_dlg, m_menuState ? m_menuState() : MenuState());
-}
+MenuState CMainFrame::CurrentMenuState() const { return m_menuState ? m_menuState() : MenuState(); }
+
+bool CMainFrame::IsCommandEnabled(int id) const { return MainCommands().IsEnabled(id, *m_dlg, CurrentMenuState()); }
 
 CMainFrame* CMainFrame::Of(CRoomfinchDlg& dlg) { return dynamic_cast<CMainFrame*>(dlg.View()); }
 
@@ -379,11 +377,13 @@ bool CMainFrame::IsOwnCommandEvent(const wxEvent& e) const {
 }
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
-    if (!IsOwnCommandEvent(e)) {
+    // Submenu entries (the Currency submenu) carry ids of wx's own; they stay as they are.
+    const int id = FromWxId(e.GetId());
+    if (!IsOwnCommandEvent(e) || id <= 0) {
         e.Skip();
         return;
     }
-    e.Enable(IsCommandEnabled(FromWxId(e.GetId())));
+    e.Enable(IsCommandEnabled(id));
 }
 
 void CMainFrame::OnMenu(wxCommandEvent& e) {
@@ -392,7 +392,7 @@ void CMainFrame::OnMenu(wxCommandEvent& e) {
         e.Skip();
         return;
     }
-    MainCommands().Run(id, *m_dlg, m_menuState ? m_menuState() : MenuState());
+    MainCommands().Run(id, *m_dlg, CurrentMenuState());
 }
 
 void CMainFrame::OnMessage(RfMessageEvent& e) { m_dlg->DispatchMessage(e.Msg()); }

@@ -163,6 +163,7 @@ private:
     void OnMenu(wxCommandEvent& e);
     void OnUpdateMenu(wxUpdateUIEvent& e);
     void OnMessage(RfMessageEvent& e);
+    rf::MenuState CurrentMenuState() const;
     // True for an event of the frame's own controls or menu, not of a page's.
     bool IsOwnCommandEvent(const wxEvent& e) const;
     void OnTimer(int id);

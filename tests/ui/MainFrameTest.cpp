@@ -108,6 +108,13 @@ TEST(MainFrame, EveryMenuCommandReachesItsHandlerThroughTheWxIds) {
         if (f->GetMenuBar()->IsEnabled(CMainFrame::ToWxId(id))) enabled.push_back(id);
         press(id);
     }
+    // The menus' own update keeps the Currency submenu on.
+    for (size_t i = 0; i < f->GetMenuBar()->GetMenuCount(); ++i) f->GetMenuBar()->GetMenu(i)->UpdateUI(f);
+    wxMenuItem* currency = nullptr;
+    for (wxMenuItem* item : f->GetMenuBar()->GetMenu(1)->GetMenuItems())
+        if (item->IsSubMenu()) currency = item;
+    ASSERT_NE(currency, nullptr);
+    EXPECT_TRUE(currency->IsEnabled());
     // Only the guest may register; every other entry is on in this state and ran once.
     std::vector<int> expected = ids;
     std::erase(expected, int(rf::ID_REGISTER));
