@@ -1,14 +1,12 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/results/ui/HotelRatesTab.h"
-#include "shell/CommandTable.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 
 namespace rf {
 
 void RegisterProgramWindows() {
-    RegisterMainDialogHandlers();
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
 }
