@@ -162,13 +162,17 @@ struct CookieCopy {
 CWebBrowser2::CWebBrowser2(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxBORDER_NONE),
       m_loadingTimer(this, rf::kLoadingTimerId),
+      m_readyTimer(this, rf::kLoadingTimerId + 1),
       m_alive(std::make_shared<CWebBrowser2*>(this)) {
     m_view = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, size);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (m_view) sizer->Add(m_view, 1, wxEXPAND);
     SetSizer(sizer);
     Bind(wxEVT_TIMER, &CWebBrowser2::OnLoadingTimer, this, rf::kLoadingTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnReady(); }, rf::kLoadingTimerId + 1);
     if (!m_view) return;
+    m_readyTimer.StartOnce(3000);
     m_view->AddUserScript(rf::kWindowOpenScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebBrowser2::OnNavigating, this);
     m_view->Bind(wxEVT_WEBVIEW_NAVIGATED, &CWebBrowser2::OnNavigated, this);
@@ -180,6 +184,7 @@ CWebBrowser2::CWebBrowser2(wxWindow* parent, int id, const wxPoint& pos, const w
 
 CWebBrowser2::~CWebBrowser2() {
     m_loadingTimer.Stop();
+    m_readyTimer.Stop();
     m_alive.reset();
     m_scripts.clear();
     if (!m_view) return;
@@ -200,24 +205,40 @@ CWebBrowser2::~CWebBrowser2() {
 void CWebBrowser2::Navigate(const std::string& url) {
     if (url.empty() || !m_view) return;
     m_pending = url;
-    m_blankPending = true;
-    ++m_loadSerial;
-    m_view->LoadURL(wxWebViewDefaultURLStr);
-    m_view->SetFocus();
+    m_pendingTwoStep = true;
+    ++m_loadSerial;  // a cookie copy under way loads nothing now
+    if (m_ready) StartBlank();
 }
 
 void CWebBrowser2::NavigateDirect(const std::string& url) {
     if (url.empty() || !m_view) return;
-    m_pending.clear();
-    m_blankPending = false;
-    LoadWithCookies(url);
+    m_pending = url;
+    m_pendingTwoStep = false;
+    ++m_loadSerial;
+    if (m_ready) LoadPending();
+}
+
+void CWebBrowser2::OnReady() {
+    if (m_ready) return;
+    m_ready = true;
+    m_readyTimer.Stop();
+    if (m_pending.empty()) return;
+    if (m_pendingTwoStep)
+        StartBlank();
+    else
+        LoadPending();
+}
+
+void CWebBrowser2::StartBlank() {
+    m_phase = Phase::Blank;
+    m_view->LoadURL(wxWebViewDefaultURLStr);
+    m_view->SetFocus();
 }
 
 void CWebBrowser2::LoadPending() {
-    if (!m_blankPending) return;
-    m_blankPending = false;
     std::string url;
     url.swap(m_pending);
+    m_phase = url.empty() ? Phase::Idle : Phase::Committing;
     if (!url.empty()) LoadWithCookies(url);
 }
 
@@ -319,7 +340,7 @@ bool CWebBrowser2::IsSameDocument(const std::string& url) const {
 
 void CWebBrowser2::OnNavigating(wxWebViewEvent& e) {
     const std::string url = rf::ToBytes(e.GetURL());
-    if (rf::IsBlank(url)) return;  // the blank step
+    if (!m_ready || rf::IsBlank(url)) return;  // the view's first page, the blank step
     if (rf::IsInternal(url)) {
         e.Veto();
         Route(url, false);
@@ -327,6 +348,7 @@ void CWebBrowser2::OnNavigating(wxWebViewEvent& e) {
     }
     if (onBeforeNavigate && onBeforeNavigate(url)) {
         e.Veto();
+        if (m_phase == Phase::Committing && e.GetTarget().empty()) m_phase = Phase::Idle;
         return;
     }
     // A frame of the page, or a jump inside the document, is no download of a page of its own.
@@ -335,11 +357,8 @@ void CWebBrowser2::OnNavigating(wxWebViewEvent& e) {
 
 void CWebBrowser2::OnNavigated(wxWebViewEvent& e) {
     const std::string url = rf::ToBytes(e.GetURL());
-    if (rf::IsBlank(url)) {
-        // Not from inside the view's own event: a load started there loses its events.
-        if (m_blankPending) CallAfter([this] { LoadPending(); });
-        return;
-    }
+    if (!m_ready || m_phase == Phase::Blank || rf::IsBlank(url)) return;
+    m_phase = Phase::Idle;
     if (!IsLoading()) BeginLoading();
     if (onNavigateComplete) onNavigateComplete(url);
     CommandState();
@@ -347,16 +366,29 @@ void CWebBrowser2::OnNavigated(wxWebViewEvent& e) {
 
 void CWebBrowser2::OnLoaded(wxWebViewEvent& e) {
     const std::string url = rf::ToBytes(e.GetURL());
-    if (rf::IsBlank(url)) {
-        if (m_blankPending) CallAfter([this] { LoadPending(); });
+    // Not from inside the view's own event: a load started there loses its events.
+    if (!m_ready) {
+        CallAfter([this] { OnReady(); });
         return;
     }
+    if (m_phase == Phase::Blank) {
+        if (rf::IsBlank(url)) CallAfter([this] { LoadPending(); });
+        return;
+    }
+    // The end of the blank step or of an earlier load, seen under the new address.
+    if (m_phase == Phase::Committing || rf::IsBlank(url)) return;
     CompleteLoading();
     if (onDocumentComplete) onDocumentComplete(url);
     CommandState();
 }
 
-void CWebBrowser2::OnError(wxWebViewEvent&) { CompleteLoading(); }
+void CWebBrowser2::OnError(wxWebViewEvent&) {
+    if (!m_ready) {
+        CallAfter([this] { OnReady(); });
+        return;
+    }
+    CompleteLoading();
+}
 
 void CWebBrowser2::OnNewWindowEvent(wxWebViewEvent& e) { Route(rf::ToBytes(e.GetURL()), true); }
 

@@ -148,6 +148,8 @@ private:
     void OnNewWindowEvent(wxWebViewEvent& e);
     void OnScriptResult(wxWebViewEvent& e);
     void OnLoadingTimer(wxTimerEvent& e);
+    void OnReady();
+    void StartBlank();
     void LoadPending();
     void LoadWithCookies(const std::string& url);
     void LoadNow(const std::string& url);
@@ -162,8 +164,16 @@ private:
     wxTimer m_loadingTimer;
     int m_dots = 0;
     int m_dotsWrap = 0;
-    std::string m_pending;
-    bool m_blankPending = false;
+    // The view's own first page (about:blank) loads when the view is made; a load asked for
+    // before it has finished waits for it, since that page's late events would pass for its own.
+    bool m_ready = false;
+    wxTimer m_readyTimer;  // ends the wait should that page never finish
+    // Where a load this control started stands: the blank step runs, or the address is asked for
+    // and not committed yet (events that end an earlier load are not its own).
+    enum class Phase { Idle, Blank, Committing };
+    Phase m_phase = Phase::Idle;
+    std::string m_pending;  // the address after the blank step (or once the view is ready)
+    bool m_pendingTwoStep = true;
     // Each load this control starts; a cookie copy that finishes for an older one loads nothing.
     unsigned long m_loadSerial = 0;
     std::uintptr_t m_scriptSerial = 0;

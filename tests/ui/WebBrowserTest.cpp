@@ -84,7 +84,7 @@ TEST_F(WebBrowser, LoadsInTwoStepsAndEndsItsLoadingLine) {
     EXPECT_EQ(statuses.back(), "  Done");
     EXPECT_FALSE(browser->IsLoading());
     EXPECT_TRUE(browser->PendingURL().empty());
-    EXPECT_EQ(browser->Title(), "Slow page");
+    EXPECT_TRUE(rf::PumpUntil([&] { return browser->Title() == "Slow page"; }, 5s)) << browser->Title();
     EXPECT_EQ(browser->LocationURL(), url);
 
     // A page loaded directly, as the results page does; a second load can go back.
