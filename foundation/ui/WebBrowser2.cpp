@@ -180,6 +180,7 @@ CWebBrowser2::CWebBrowser2(wxWindow* parent, int id, const wxPoint& pos, const w
     m_view->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnError, this);
     m_view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindowEvent, this);
     m_view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CWebBrowser2::OnScriptResult, this);
+    m_view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser2::OnTitleChanged, this);
 }
 
 CWebBrowser2::~CWebBrowser2() {
@@ -194,6 +195,7 @@ CWebBrowser2::~CWebBrowser2() {
     m_view->Unbind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnError, this);
     m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindowEvent, this);
     m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CWebBrowser2::OnScriptResult, this);
+    m_view->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser2::OnTitleChanged, this);
     // A script still under way keeps the view (hidden) until WebKit has answered it.
     GetSizer()->Detach(m_view);
     rf::ReleaseWebView(m_view);
@@ -388,6 +390,10 @@ void CWebBrowser2::OnError(wxWebViewEvent&) {
         return;
     }
     CompleteLoading();
+}
+
+void CWebBrowser2::OnTitleChanged(wxWebViewEvent& e) {
+    if (m_ready && m_phase != Phase::Blank && onTitleChange) onTitleChange(rf::ToBytes(e.GetString()));
 }
 
 void CWebBrowser2::OnNewWindowEvent(wxWebViewEvent& e) { Route(rf::ToBytes(e.GetURL()), true); }

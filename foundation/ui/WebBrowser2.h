@@ -131,6 +131,8 @@ public:
     // The document has been committed (NavigateComplete2) and has loaded (DocumentComplete).
     std::function<void(const std::string& url)> onNavigateComplete;
     std::function<void(const std::string& url)> onDocumentComplete;
+    // The document's title came or changed (WebKit may give it after the document has loaded).
+    std::function<void(const std::string& title)> onTitleChange;
     // The download of a page begins and ends (the loading line starts and stops with them).
     std::function<void()> onDownloadBegin;
     std::function<void()> onDownloadComplete;
@@ -146,6 +148,7 @@ private:
     void OnLoaded(wxWebViewEvent& e);
     void OnError(wxWebViewEvent& e);
     void OnNewWindowEvent(wxWebViewEvent& e);
+    void OnTitleChanged(wxWebViewEvent& e);
     void OnScriptResult(wxWebViewEvent& e);
     void OnLoadingTimer(wxTimerEvent& e);
     void OnReady();

@@ -71,6 +71,8 @@ TEST_F(WebBrowser, LoadsInTwoStepsAndEndsItsLoadingLine) {
         standIn.SleepUnlessStopped(700ms);
         r.set_content("<html><head><title>Slow page</title></head><body>slow</body></html>", "text/html");
     });
+    std::string title;
+    browser->onTitleChange = [&](const std::string& t) { title = t; };
     const std::string url = Local("/rf-test/slow.html");
     browser->Navigate(url);
     EXPECT_EQ(browser->PendingURL(), url);  // the blank page comes first
@@ -84,7 +86,8 @@ TEST_F(WebBrowser, LoadsInTwoStepsAndEndsItsLoadingLine) {
     EXPECT_EQ(statuses.back(), "  Done");
     EXPECT_FALSE(browser->IsLoading());
     EXPECT_TRUE(browser->PendingURL().empty());
-    EXPECT_TRUE(rf::PumpUntil([&] { return browser->Title() == "Slow page"; }, 5s)) << browser->Title();
+    EXPECT_TRUE(rf::PumpUntil([&] { return browser->Title() == "Slow page" && title == "Slow page"; }, 5s))
+        << browser->Title() << " / " << title;
     EXPECT_EQ(browser->LocationURL(), url);
 
     // A page loaded directly, as the results page does; a second load can go back.
