@@ -243,14 +243,33 @@ bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, std::string& re
 // One attempt through the test transport, the reply built as above. The transport's body is filled
 // in the buffer `reply` brings (a transport that assigns or appends to it writes in place), and the
 // header block goes in front of it there when the buffer has room for it.
+// The header block of a transport's reply: its own, or one made up from the status; then the empty line.
+void AppendSeamHeader(const HttpTransportReply& r, std::string& out) {
+    if (r.headerBlock.empty() && r.status > 0) {
+        out += "HTTP/1.1 ";
+        out += std::to_string(r.status);
+        out += " \r\n";
+    } else {
+        out += r.headerBlock;
+    }
+    out += "\r\n";
+}
+
 bool SeamAttempt(const HttpTransport& transport, const Prepared& p, std::string& reply, long& status) {
     HttpTransportReply out;
     out.body = std::move(reply);
     out.body.clear();
     bool ok = transport(p.request, out);
     status = out.status;
-    if (out.headerBlock.empty() && status > 0) out.headerBlock = "HTTP/1.1 " + std::to_string(status) + " \r\n";
-    out.headerBlock.append("\r\n");
+    if (out.whole) {
+        reply = std::move(out.body);
+        return ok;
+    }
+    {
+        std::string header;
+        AppendSeamHeader(out, header);
+        out.headerBlock = std::move(header);
+    }
     if (out.body.capacity() - out.body.size() >= out.headerBlock.size()) {
         out.body.insert(0, out.headerBlock);
         reply = std::move(out.body);
@@ -421,6 +440,15 @@ HttpLimits CurrentHttpLimits() {
     l.attemptSeconds = static_cast<long>(positive(s.GetInt("Http.AttemptTimeout", l.attemptSeconds), l.attemptSeconds));
     l.maxBodyBytes = positive(s.GetInt("Http.MaxBodyBytes", l.maxBodyBytes), l.maxBodyBytes);
     return l;
+}
+
+void HttpTransportReply::WriteWhole(std::string_view bytes) {
+    body.clear();
+    std::string header;
+    AppendSeamHeader(*this, header);
+    body.reserve(header.size() + bytes.size());
+    body.append(header).append(bytes);
+    whole = true;
 }
 
 void SetHttpTransport(HttpTransport transport) {

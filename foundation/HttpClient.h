@@ -142,6 +142,12 @@ struct HttpTransportReply {
     long status = 0;          // the final status code
     std::string headerBlock;  // status line and header lines, each ended by CR LF; made up when empty
     std::string body;
+
+    // The fast way for large pages: writes the whole reply (the header block as above, made up from
+    // `status` when empty, the empty line, then `bytes`) into the buffer of `body`, in place, so the
+    // seam moves nothing. Set `status` (and `headerBlock`) first.
+    void WriteWhole(std::string_view bytes);
+    bool whole = false;  // set by WriteWhole: `body` holds the whole reply
 };
 // Returns false for a transport failure (the attempt fails as a lost connection would).
 using HttpTransport = std::function<bool(const HttpTransportRequest&, HttpTransportReply&)>;

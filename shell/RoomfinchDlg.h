@@ -279,6 +279,21 @@ public:
     // generation before it sends the log; an answer of another search starts nothing.
     std::uint64_t m_nSearchLogGeneration = 0;
 
+    // ==== shell: account and small dialogs (shell/account/RoomfinchDlgAccount.cpp,
+    // shell/RoomfinchDlgSmallDialogs.cpp); each opens its dialog through rf::RunDialog ====
+    // Tell Others with UserInfo (both menus, the Tell Others button, the banner's link).
+    void OnTellOthers();
+    // Nothing for the guest; otherwise the dialog, and on OK its results copied into UserInfo.
+    void OnChangePassword();
+    void OnChangeUserInfo();
+    // The maximum of simultaneous site searches (2, 4, 6 or 8) through its dialog.
+    void OnNetworkConnections();
+    // The tips: always from the menu, at start-up (WM_SHOW_TIPS) only with the show-tips flag; both
+    // keep the dialog's show-tips flag and its last tip index + 1.
+    void OnTips();
+    void OnShowTipsAtStartup();
+    void OnAbout();
+
     // ==== search: snapshot of the search's criteria (read by the exports) ====
     SYSTEMTIME m_SearchTime{};  // when the search started
     int m_nDaysToCheckIn = 0;

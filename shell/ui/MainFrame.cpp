@@ -25,6 +25,7 @@
 #include "shell/Session.h"
 #include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/ServiceMessageDlg.h"
+#include "shell/ui/SmallDlgs.h"
 
 using namespace rf;
 
@@ -525,9 +526,7 @@ void CMainFrame::CloseProgressDialog() {
 void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }
 void CMainFrame::EndWaitCursor() { wxEndBusyCursor(); }
 
-void CMainFrame::ShowUpdatingWindow(bool) {
-    // The "updating" window comes with the program update.
-}
+void CMainFrame::ShowUpdatingWindow(bool show) { CUpdatingDlg::ShowUpdating(show); }
 
 void CMainFrame::RunLoginDialog(LoginSession& session) {
     session.result = 0;

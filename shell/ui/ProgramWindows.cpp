@@ -3,12 +3,15 @@
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace rf {
 
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
+    RegisterShellDialogs();
+    RegisterShellDialogCommands();
 }
 
 }  // namespace rf

@@ -19,18 +19,15 @@ constexpr unsigned kWorkerMessage = WM_USER + 4711;
 class CommandTableTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterMainDialogHandlers(); }
-    void TearDown() override {
-        // The table is the process's: leave no test's entries behind.
-        for (int id : {int(ID_EXPORT_WEB_PAGE), int(ID_CHANGE_PASSWORD), IDC_GO}) MainCommands().SetCommandHandler(id, nullptr);
-        MainCommands().SetCommandRange(ID_FAVORITES_FIRST, ID_FAVORITES_FIRST + 99, nullptr);
-        MainCommands().SetMessageHandler(kWorkerMessage, nullptr);
-    }
+    // The table is the process's: leave no test's entries behind.
+    void TearDown() override { MainCommands() = saved; }
 
     // The posted messages, handed to the dialog as the window does.
     void DeliverPosted() {
         for (Message& m : view.target.Drain()) dlg.DispatchMessage(m);
     }
 
+    const CommandTable saved = MainCommands();
     RecordingView view;
     CRoomfinchDlg dlg{&view};
     std::vector<std::string> ran;

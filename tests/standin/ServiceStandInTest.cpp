@@ -10,6 +10,7 @@
 #include "search/SiteNames.h"
 #include "search/SiteSearchThread.h"
 #include "foundation/ImplementationSettings.h"
+#include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -137,8 +138,13 @@ TEST_F(ServiceStandInTest, SiteMapListsTheSitesWithAStandIn) {
     ParseReplyTableToList(&map, reply, "RFLMapHeader", "RFLMapEntries", "RFLMap");
     ParseReplyTableToList(&pois, reply, "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest");
     ParseReplyTableToList(&locations, reply, "LocationHeader", "Locations", "Location");
-    ASSERT_EQ(map.GetCount(), 1u);
-    EXPECT_EQ(map.GetHead()->Get("LocationID-TravelSiteID"), "1-17");
+    // One row per site-map row of each stand-in site, under the site's TravelSiteID.
+    std::size_t rows = 0;
+    for (const StandInSite& site : StandInSites()) rows += site.siteMap.size();
+    ASSERT_EQ(map.GetCount(), rows);
+    const CNameValue* expedia = map.FindByString("LocationID-TravelSiteID", "1-17");
+    ASSERT_NE(expedia, nullptr);
+    EXPECT_EQ(expedia->Get("SearchKey"), "178276");
     EXPECT_EQ(pois.GetCount(), 5u);
     ASSERT_EQ(locations.GetCount(), 1u);
     EXPECT_EQ(locations.GetHead()->Get("Version"), Demo().location.version);
@@ -160,7 +166,10 @@ TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) 
     CNameValue aliases;
     aliases.ParseAssignments(GetReplyValue("HotelAliases", reply), '|');
     EXPECT_EQ(aliases.Get("17-1001"), Demo().SpellingOf("Expedia", 1001).name);
-    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size());  // one site in the site map
+    std::set<std::string> mapSites;
+    const ServiceData& d = service_.Data();
+    for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) mapSites.insert(d.siteMap.Get(r, "LocationID-TravelSiteID"));
+    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size());  // each site of the map spells each hotel
     EXPECT_EQ(coupons.GetCount(), 3u);
     EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")),
               Demo().location.version);

@@ -87,6 +87,7 @@ TEST(MainFrame, CommandsWithoutTheirHandlerStayDisabled) {
 }
 
 TEST(MainFrame, EveryMenuCommandReachesItsHandlerThroughTheWxIds) {
+    const rf::CommandTable saved = rf::MainCommands();  // the process's table, as it was
     CMainFrame* f = MakeFrame();
     std::vector<int> ids, ran;
     for (const rf::MenuLine& l : rf::MainMenuLines())
@@ -135,9 +136,7 @@ TEST(MainFrame, EveryMenuCommandReachesItsHandlerThroughTheWxIds) {
     button->ProcessWindowEvent(click);
     EXPECT_EQ(ran, std::vector<int>{rf::ID_REGISTER});
 
-    for (int id : ids) CMainFrame::SetCommandHandler(id, nullptr);
-    CMainFrame::SetCommandHandler(rf::IDC_AMAZON, nullptr);
-    rf::RegisterMainDialogHandlers();  // the shell's own entries again
+    rf::MainCommands() = saved;
     f->Destroy();
     rf::PumpFor(20ms);
 }

@@ -42,7 +42,7 @@ protected:
         service.Register(standIn);
         rf::standin::StandInOptions start;
         if (o.sites) {
-            rf::standin::AddExpediaSite(standIn, rf::standin::Demo());
+            rf::standin::AddStandInSites(standIn, rf::standin::Demo());
             if (o.browserProxy) start.proxyPort = 0;
         } else {
             start.tlsPort = -1;

@@ -114,6 +114,32 @@ void StandIn::Dispatch(const httplib::Request& req, httplib::Response& res) {
     }
 }
 
+StandIn::InProcessReply StandIn::Answer(std::string_view method, std::string_view host, std::string_view target,
+                                        std::string_view body, const std::vector<std::string>& headers) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    const std::size_t query = req.target.find('?');
+    req.path = httplib::detail::decode_url(req.target.substr(0, query), false);
+    if (query != std::string::npos) httplib::detail::parse_query_text(req.target.substr(query + 1), req.params);
+    req.headers.emplace("Host", std::string(host));
+    std::string contentType = "application/x-www-form-urlencoded";
+    for (const std::string& line : headers) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        std::string value(TrimText(std::string_view(line).substr(colon + 1)));
+        if (EqualsNoCase(name, "Content-Type")) contentType = value;
+        req.headers.emplace(std::move(name), std::move(value));
+    }
+    req.body = std::string(body);
+    if (!req.body.empty() && StartsWithNoCase(contentType, "application/x-www-form-urlencoded"))
+        httplib::detail::parse_query_text(req.body, req.params);
+    httplib::Response res;
+    Dispatch(req, res);
+    return {res.status < 0 ? 200 : res.status, res.body};  // a handler that sets no status answers 200
+}
+
 void StandIn::Configure(httplib::Server& server) {
     // The default pool is pinned by idle keep-alive connections; 64 workers and a short keep-alive.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };

@@ -96,6 +96,17 @@ public:
     // Number of requests dispatched so far (over both listeners).
     long RequestCount() const { return requests_.load(); }
 
+    // Answers one request in-process, without the listeners (for the engines' benchmark, which
+    // replays a site's pages through the HTTP client's test transport): the handler of the host
+    // and path, with the query and a form body read into the parameters as the listeners read
+    // them. A POST body is a form unless a Content-Type header says otherwise (libcurl's default).
+    struct InProcessReply {
+        int status = 0;
+        std::string body;
+    };
+    InProcessReply Answer(std::string_view method, std::string_view host, std::string_view target,
+                          std::string_view body, const std::vector<std::string>& headers = {});
+
 private:
     struct Entry {
         std::string host;
