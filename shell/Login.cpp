@@ -1,6 +1,7 @@
 #include "shell/Login.h"
 
 #include "foundation/File.h"
+#include "foundation/HttpClient.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
@@ -50,6 +51,7 @@ std::string MaskLoginSecrets(std::string_view text) {
     std::string out(text);
     MaskValues(out, "Password=", "|&\r\n");
     MaskValues(out, "SessionID=", "|&\r\n");
+    rf::MaskCookieValues(out, "***");  // the reply's header block keeps its session cookies
     return out;
 }
 

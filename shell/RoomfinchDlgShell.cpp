@@ -370,7 +370,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
 
     if (updatingShown) window.ShowUpdatingWindow(false);
     Trace("About to save settings");
-    SaveSettings();
+    SaveSettingsOrTell();
     // A password the user asked to keep that could not be kept for want of a keyring: the user who
     // logged in is told once. A login that ran by itself (a batch copy) shows no box.
     if (!automatic && rf::TakeNoKeyringNotice())
@@ -393,7 +393,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
 
     SendLogoff();
     TrimStoreToLocation(m_nLocationID);
-    SaveSettings();  // the view stores the page's column widths first
+    SaveSettingsOrTell(canVeto);  // the view stores the page's column widths first
 
     if (!m_strTempFolder.empty()) {
         ::unlink((m_strTempFolder + "booking.html").c_str());

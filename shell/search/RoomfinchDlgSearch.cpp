@@ -61,7 +61,7 @@ bool IsConsumerSearch(const CNameValue& user, bool aliasMode) {
 void CRoomfinchDlg::StartSearch() {
     m_nBookingID = 0;
     m_nSearchID = 0;
-    SaveSettings();
+    SaveSettingsOrTell();
     if (g_bEditAliases && UserInfo.GetInt("Admin") == 1) UnknownHotelList.DeleteAll();
     RemoveWebsitePage();
     RemoveMapPage();

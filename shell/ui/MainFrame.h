@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/wx/WxMessages.h"
+#include "platform/wx/WxScheduler.h"
 #include "shell/CommandTable.h"
 #include "shell/MainView.h"
 #include "shell/RoomfinchDlgShell.h"
@@ -28,23 +29,6 @@ class CCustomEdit;
 class CPropertySheetCustom;
 class CSearchProgressDlg;
 
-namespace rf {
-// The window's timers: one wxTimer per id; each expiry calls the handler on the main thread.
-class WxScheduler final : public Scheduler {
-public:
-    WxScheduler() = default;
-    ~WxScheduler() override;
-    int SetTimer(int id, int periodMs) override;
-    void KillTimer(int id) override;
-    std::int64_t NowMs() const override;
-    void SetHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
-    bool IsRunning(int id) const;
-
-private:
-    std::map<int, std::unique_ptr<wxTimer>> timers_;
-    std::function<void(int)> handler_;
-};
-}  // namespace rf
 
 // Makes the window of a page of the tab sheet; each page registers its own with
 // CMainFrame::RegisterPage before the start-up runs. It sets the dialog's page pointer to the

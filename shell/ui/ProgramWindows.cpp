@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -12,6 +13,7 @@ void RegisterProgramWindows() {
     CHotelRatesTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
+    RegisterEditHotelsWindow();
 }
 
 }  // namespace rf

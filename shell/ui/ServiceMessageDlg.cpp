@@ -4,21 +4,16 @@
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/strconv.h>
 #include <wx/textctrl.h>
 
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ui/ButtonBitmaps.h"
+#include "foundation/ui/UiText.h"
 
 namespace {
 
 constexpr int kCountdownTimer = 12;
-
-wxString FromBytes(std::string text) {
-    rf::ReplaceAll(text, "\r\n", "\n");
-    return wxString(text.c_str(), wxCSConv("windows-1252"));
-}
 
 wxString CountdownText(int seconds) { return wxString::Format("This message will close in %d seconds", seconds); }
 
@@ -66,7 +61,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
 CMessageDlg::~CMessageDlg() { m_timer.Stop(); }
 
 void CMessageDlg::OnInitDialog() {
-    m_text->SetValue(FromBytes(m_strMessage));
+    m_text->SetValue(rf::FromByteLines(m_strMessage));
     m_autoClose->SetValue(m_bAutoClose);
     m_nSecondsLeft = 60;
     m_timer.Start(1000);
@@ -75,7 +70,7 @@ void CMessageDlg::OnInitDialog() {
     m_autoClose->Show(m_bShowAutoClose);
     if (m_strURL.size() > 9) {
         const bool captioned = !m_strURLCaption.empty() && m_strURLCaption != "n/a";
-        m_url->SetLabel(FromBytes(captioned ? m_strURLCaption : m_strURL));
+        m_url->SetLabel(rf::FromByteLines(captioned ? m_strURLCaption : m_strURL));
         m_url->Show();
     } else {
         m_url->Hide();  // the message text takes its place

@@ -417,6 +417,21 @@ TEST_F(ShellSequence, CloseIsRefusedWhileSitesSearchAndOtherwiseTearsDown) {
     rf::RemoveTree(dlg.m_strTempFolder);
 }
 
+TEST_F(ShellSequence, ASettingsSaveThatFailsAtCloseIsToldUnlessTheCloseCannotWait) {
+    for (bool canVeto : {true, false}) {
+        SCOPED_TRACE(canVeto);
+        CRoomfinchDlg d(&view);
+        ASSERT_TRUE(d.OnInitDialog(window));
+        view.messages.clear();
+        d.m_strFolder = folder + "gone/";
+        EXPECT_TRUE(d.OnClose(window, canVeto));
+        ASSERT_EQ(view.messages.size(), canVeto ? 1u : 0u);
+        if (canVeto) {
+            EXPECT_NE(view.messages[0].text.find("could not save your settings"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ShellSequence, CloseLetsALastServiceRequestEndBeforeItCancelsWhatStillRuns) {
     ASSERT_TRUE(dlg.OnInitDialog(window));
     std::atomic<bool> cancelled{false}, sent{false};

@@ -2,10 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "foundation/TextUtil.h"
+#include "maintenance/AdminScripts.h"
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "search/SiteHosts.h"
@@ -52,7 +56,15 @@ std::string HostOfHeader(std::string_view hostHeader) {
     return ToLower(h);
 }
 
-StandIn::StandIn() = default;
+StandIn::StandIn() {
+    unsigned char bytes[12];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the admin password");
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char b : bytes) {
+        adminPassword_ += kHex[b >> 4];
+        adminPassword_ += kHex[b & 15];
+    }
+}
 
 StandIn::~StandIn() { Stop(); }
 
@@ -299,6 +311,9 @@ void StandIn::ConfigureClient(ConfFile& settings) const {
         // The browser knows no CA of ours: it accepts this server certificate for the names in it.
         if (!cert_.certFile.empty()) settings.Set("BrowserCertificate", cert_.certFile);
     }
+    settings.Set(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost);
+    settings.Set(rf::admin::kAdminUser, adminUser_);
+    settings.Set(rf::admin::kAdminPassword, adminPassword_);
 }
 
 bool StandIn::SleepUnlessStopped(std::chrono::milliseconds d) const {

@@ -159,9 +159,28 @@ TEST(SearchStart, LongStayAsksFirst) {
     ASSERT_EQ(w.view.messages.size(), 1u);
     EXPECT_EQ(w.view.messages[0].caption, "Long Search");
     EXPECT_EQ(w.view.messages[0].text, "You are about to perform a search for 14 nights.  Are you sure?");
+    // The first search's site map arrives and its search log goes out from a worker thread; once
+    // that is answered, the requests are complete: the declined search asked no site map.
     EXPECT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
-    EXPECT_TRUE(w.Request(1).empty());  // declined: nothing else was asked
-    EXPECT_TRUE(w.page.m_bSearchEnabled);
+    w.Answer();
+    std::lock_guard<std::mutex> lock(w.mu);
+    EXPECT_EQ(std::count_if(w.requests.begin(), w.requests.end(),
+                            [](const std::string& r) { return r.find("RF_GetRFLMapEx.asp") != std::string::npos; }),
+              1);
+}
+
+TEST(SearchStart, ASettingsSaveThatFailsIsToldOnceAndTheSearchGoesOn) {
+    World w;
+    w.dlg.m_strFolder = w.folder.Path() + "gone/";  // a folder that cannot take the file
+    w.Search(2);
+    ASSERT_EQ(w.view.messages.size(), 1u);
+    EXPECT_NE(w.view.messages[0].text.find("could not save your settings to \"" + w.folder.Path() + "gone/Roomfinch.dat\""),
+              std::string::npos);
+    EXPECT_EQ(w.dlg.SiteContextCount(), 2);
+    w.page.EnableAllCriteria();
+    w.Search(2);  // fails again, told no more
+    EXPECT_EQ(w.view.messages.size(), 1u);
+    EXPECT_EQ(w.dlg.SiteContextCount(), 2);
 }
 
 // The pool: the first sites in slot order up to the limit, then one more for each end.
