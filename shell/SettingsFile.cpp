@@ -16,6 +16,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Globals.h"
+#include "search/SearchRun.h"
 #include "shell/RoomfinchDlg.h"
 
 std::string SettingsFilePath(const std::string& folder) { return folder + "Roomfinch.dat"; }
@@ -220,7 +221,7 @@ bool CRoomfinchDlg::SaveSettings() {
     for (const std::string& name : m_strNameKeywords) f.Chars(name, 64);
     for (CNameValue* site : TravelSites) {
         f.I32(site->GetInt("TravelSiteID"));
-        f.I32(site->GetBool("UseWebsite") ? 1 : 0);
+        f.I32(rf::UsesWebsite(*site) ? 1 : 0);
     }
     f.Chars(UserInfo.Get("CurrencyName"), 32);
     f.Chars(UserInfo.Get("CurrencyCode"), 4);

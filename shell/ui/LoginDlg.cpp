@@ -17,16 +17,6 @@
 #include "foundation/ui/UiText.h"
 #include "foundation/ui/WebBrowser2.h"
 
-namespace {
-
-wxButton* BitmapButton(wxWindow* parent, int id, const char* word, const char* label) {
-    auto* b = new wxButton(parent, id, label, wxDefaultPosition, wxSize(90, 26), wxBU_EXACTFIT | wxBORDER_NONE);
-    rf::ApplyButtonBitmaps(b, word);
-    return b;
-}
-
-}  // namespace
-
 CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     : wxDialog(parent, wxID_ANY, "Roomfinch Pro Login", wxDefaultPosition, wxSize(560, 520),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
@@ -42,10 +32,10 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     m_remember = new wxCheckBox(this, IDC_REMEMBER, "Save login &information");
     m_status = new wxStaticText(this, IDC_STATUS, "Leave the Email and Password fields blank to log in anonymously.");
     m_progress = new wxGauge(this, IDC_PROGRESS, 2, wxDefaultPosition, wxSize(-1, 14));
-    m_logIn = BitmapButton(this, IDC_LOGIN, "LogIn", "Log In");
-    m_exit = BitmapButton(this, IDC_EXIT, "Exit", "Exit");
-    m_register = BitmapButton(this, IDC_REGISTER, "Register", "Register");
-    m_verify = BitmapButton(this, IDC_VERIFY_EMAIL, "VerifyEmail", "Verify Email");
+    m_logIn = rf::NewBitmapButton(this, IDC_LOGIN, "LogIn", wxDefaultPosition, wxSize(90, 26));
+    m_exit = rf::NewBitmapButton(this, IDC_EXIT, "Exit", wxDefaultPosition, wxSize(90, 26));
+    m_register = rf::NewBitmapButton(this, IDC_REGISTER, "Register", wxDefaultPosition, wxSize(90, 26));
+    m_verify = rf::NewBitmapButton(this, IDC_VERIFY_EMAIL, "VerifyEmail", wxDefaultPosition, wxSize(90, 26));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_title, 0, wxALL, 8);

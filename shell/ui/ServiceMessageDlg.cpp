@@ -28,8 +28,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
     m_url = new wxButton(this, IDC_GOTO_URL, "Goto &URL");
     m_autoClose = new wxCheckBox(this, IDC_AUTO_CLOSE, "Close this message automatically");
     m_countdown = new wxStaticText(this, IDC_COUNTDOWN, CountdownText(60));
-    m_close = new wxButton(this, wxID_OK, "Close", wxDefaultPosition, wxSize(75, 26), wxBU_EXACTFIT | wxBORDER_NONE);
-    rf::ApplyButtonBitmaps(m_close, "Close");
+    m_close = rf::NewBitmapButton(this, IDC_CLOSE, "Close", wxDefaultPosition, wxSize(75, 26));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_text, 1, wxEXPAND | wxALL, 8);
@@ -51,7 +50,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
             Destroy();
     });
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, wxID_OK);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, IDC_CLOSE);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnGotoUrl(); }, IDC_GOTO_URL);
     Bind(
@@ -75,6 +74,10 @@ void CMessageDlg::OnInitDialog() {
     } else {
         m_url->Hide();  // the message text takes its place
     }
+    // Never narrower than what the sizer holds (the countdown line beside the check box).
+    wxSize size = GetSizer()->GetMinSize();
+    size.IncTo(GetClientSize());
+    SetClientSize(size);
     Layout();
     CentreOnScreen();
 }

@@ -7,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "search/SiteSearch.h"
+#include "search/SiteSearchThread.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 
 using namespace rf;
 
@@ -111,6 +114,12 @@ TEST_F(CommandTableTest, APostedWorkerMessageReachesItsRegisteredHandler) {
     view.Target().Post(WM_COMMAND, static_cast<std::uintptr_t>(ID_EXPORT_WEB_PAGE), 0);  // no handler
     DeliverPosted();
     EXPECT_EQ(ran, (std::vector<std::string>{"go", "go"}));
+}
+
+TEST_F(CommandTableTest, EveryMessageTheMainDialogsWorkersPostHasItsHandler) {
+    for (unsigned id : {WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE, WM_SITE_PAGE_DONE, WM_SITE_MESSAGE_BOX,
+                        WM_SERVICE_REPLY, WM_SERVICE_GET_REPLY, WM_COMMAND, WM_EDIT_ENTER})
+        EXPECT_TRUE(MainCommands().HasMessageHandler(id)) << id;
 }
 
 TEST_F(CommandTableTest, PagesKeepTheirPlaceInTheSheetAndTheirPointersGoWithThem) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ImplementationSettings.h"
+#include "platform/Threads.h"
 #include "shell/Login.h"
 #include "tests/shell/SessionFixture.h"
 
@@ -443,6 +445,22 @@ TEST(LoginOverTls, GuestLoginReachesTheServiceByItsHostName) {
     RemoveTree(folder);
     Settings().Clear();
     ResetGlobals();
+}
+
+TEST_F(SessionTest, ALoginStillUnderWayEndsWhenTheCloseCancelsIt) {
+    // The service takes its time answering: the login thread waits in its request.
+    standIn_.Handle("*", "/roomfinch/scripts/license/rf_loginex257.asp",
+                    [this](const httplib::Request&, httplib::Response& r) {
+                        standIn_.SleepUnlessStopped(std::chrono::seconds(20));
+                        r.set_content("LogonSuccess=0\r\n", "text/plain");
+                    });
+    auto request = std::make_unique<LoginRequest>();
+    request->replyWindow = view_.Target();
+    StartLoginThread(std::move(request));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
 
 }  // namespace

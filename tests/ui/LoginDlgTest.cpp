@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
@@ -69,11 +70,9 @@ TEST_F(LoginWindow, FilledInAndSubmittedItLogsIn) {
     dlg->PasswordEdit()->SetValue(rf::standin::kDemoPassword);
     dlg->RememberBox()->SetValue(true);
     rf::PumpFor(300ms);  // the login page loads from the stand-in
-    const std::string shot = folder + "login.png";
+    const std::string shot = ShotPath("login.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, dlg.get()));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.02);
-    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
-        rf::SaveScreenshot(std::string(keep) + "/login.png", dlg.get());
     Press(dlg->LogInButton());
     EXPECT_FALSE(dlg->LogInButton()->IsEnabled());
     EXPECT_FALSE(dlg->EmailEdit()->IsEnabled());

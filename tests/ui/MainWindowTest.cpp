@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/wx/UiTestSupport.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "tests/ui/Shots.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -86,7 +87,7 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     ASSERT_TRUE(rf::PumpUntil([&] { return !frame->Banner()->IsBusy() && frame->Banner()->LocationURL() != "about:blank"; }, 15s));
     rf::PumpFor(500ms);
 
-    const std::string shot = ::testing::TempDir() + "roomfinch-main-window.png";
+    const std::string shot = ShotPath("main-window.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     int w = 0, h = 0;
     const double nonBlank = rf::NonBlankFraction(shot, &w, &h);

@@ -2,14 +2,75 @@
 // the test plays the service and the site threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "search/SearchRun.h"
+#include "search/SiteSearchThread.h"
 #include "tests/search/SearchWorld.h"
 
 namespace {
 
 using World = SearchWorld;
+
+TEST(SearchStart, TheNewHotelsLogIsCreatedForTheUserAlone) {
+    World w;
+    g_bLogHotels = 1;
+    const mode_t savedMask = ::umask(022);
+    w.page.OnSearch();
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    ::umask(savedMask);
+    struct stat st{};
+    ASSERT_EQ(::stat((w.folder.Path() + "NewHotels.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(w.folder.Path() + "NewHotels.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("\r\nSearch Location 7: 03/25/2024, 1 nights\r\n", 0), 0u) << text;
+    g_bLogHotels = 0;
+}
+
+TEST(SearchRun, ASiteThreadsMessageBoxShowsOnTheMainThreadWhileTheThreadWaits) {
+    World w;
+    w.page.OnSearch();
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    std::shared_ptr<SiteSearchContext> ctx = w.dlg.m_ppSiteContexts->Get(0);
+    ASSERT_TRUE(ctx);
+    // A context of the current search, and one of an earlier search (its box is not shown).
+    auto earlier = std::make_shared<SiteSearchContext>();
+    earlier->nTravelSiteID = ctx->nTravelSiteID;
+    earlier->hWndNotify = ctx->hWndNotify;
+    earlier->nSearchGeneration = ctx->nSearchGeneration - 1;
+    for (const std::shared_ptr<SiteSearchContext>& c : {ctx, earlier}) {
+        const bool current = c == ctx;
+        SCOPED_TRACE(current ? "current search" : "earlier search");
+        std::atomic<bool> returned{false};
+        std::thread site([&] {
+            ShowSiteMessageBox(*c, "5 threads took 02:05  to process 12 properties.", "Galileo Results");
+            returned = true;
+        });
+        rf::Message m;
+        while (w.view.target.WaitNext(m, std::chrono::seconds(5)) && m.id != WM_SITE_MESSAGE_BOX) {
+        }
+        ASSERT_EQ(m.id, WM_SITE_MESSAGE_BOX);
+        EXPECT_FALSE(returned.load());  // the thread waits for the box
+        const std::size_t before = w.view.messages.size();
+        EXPECT_TRUE(w.dlg.OnSiteMessage(m));
+        m = rf::Message();  // a request the dialog left in the message goes with it
+        site.join();        // the box was closed: the thread goes on
+        EXPECT_TRUE(returned.load());
+        ASSERT_EQ(w.view.messages.size(), before + (current ? 1u : 0u));
+        if (current) {
+            EXPECT_EQ(w.view.messages.back().caption, "Galileo Results");
+            EXPECT_EQ(w.view.messages.back().text, "5 threads took 02:05  to process 12 properties.");
+            EXPECT_EQ(w.view.messages.back().buttons, rf::MessageButtons::Ok);
+        }
+    }
+}
 
 TEST(SearchStart, SiteMapBuildsColumnsContextsProgressAndTheSearchLog) {
     World w;
