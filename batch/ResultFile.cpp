@@ -1,8 +1,7 @@
 #include "batch/ResultFile.h"
 
-#include <unistd.h>
-
 #include "foundation/FileUtil.h"
+#include "results/ExportWriter.h"
 
 namespace rf {
 namespace {
@@ -25,6 +24,20 @@ private:
     bool failed_ = false;
 };
 
+// The export writer as a file that WriteAndEmpty writes to.
+class SinkFile final : public CFile {
+public:
+    explicit SinkFile(ExportSink& sink) : sink_(sink) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    bool Write(const void* data, std::size_t n) override {
+        return sink_.Write(std::string_view(static_cast<const char*>(data), n));
+    }
+    using CFile::Write;
+
+private:
+    ExportSink& sink_;
+};
+
 }  // namespace
 
 bool WriteResultLines(CFile& file, std::span<const CNameValue* const> rows, const ResultLines& lines) {
@@ -42,15 +55,11 @@ bool WriteResultLines(CFile& file, std::span<const CNameValue* const> rows, cons
 
 bool AppendResultFile(const std::string& path, const std::string& lockFolder, std::span<const CNameValue* const> rows,
                       const ResultLines& lines) {
-    SemaphoreLock lock(lockFolder);
-    CDiskFile file;
-    if (!file.Open(path, CDiskFile::modeReadWrite)) return false;
-    const long long start = file.SeekToEnd();
-    if (start < 0) return false;
-    if (WriteResultLines(file, rows, lines)) return file.Close();
-    // No half piece stays: the file goes back to what it held.
-    if (::ftruncate(file.Descriptor(), start) != 0) return false;
-    return false;
+    ExportFile out(path, ExportFile::Mode::Append, lockFolder);
+    if (!out.IsOpen()) return false;
+    SinkFile file(out);
+    if (!WriteResultLines(file, rows, lines)) return false;  // the file goes back to what it held
+    return out.Commit();
 }
 
 }  // namespace rf

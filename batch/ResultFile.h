@@ -21,9 +21,10 @@ struct ResultLines {
 // multiple of ten, and what is left at the end. False when a write failed.
 bool WriteResultLines(CFile& file, std::span<const CNameValue* const> rows, const ResultLines& lines);
 
-// The same appended to the file at `path` (created when missing, never truncated) under the
-// semaphore lock of lockFolder; a write that fails leaves the file as it was. False when the file
-// cannot be opened or a write failed (the callers report nothing, as the dialogs do).
+// The same appended to the file at `path` (created when missing, never truncated) through the export
+// writer, under the semaphore lock of lockFolder; a write that fails leaves the file as it was.
+// False when the file cannot be opened or a write failed (the callers report nothing, as the
+// dialogs do).
 bool AppendResultFile(const std::string& path, const std::string& lockFolder, std::span<const CNameValue* const> rows,
                       const ResultLines& lines);
 
