@@ -11,6 +11,7 @@
 // Its result is the number of records posted.
 #include "search/engines/OrbitzBatch.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,7 @@ public:
         stay_.outMonth = MonthText(CheckOutDay(ctx), year);
         stay_.inDay = ctx.nDay;
         stay_.outDay = CheckOutDay(ctx).day;
+        links_.emplace(ctx, stay_, SiteHost("Orbitz", "SearchHost"), SiteSetting("Orbitz", "PartnerSiteID"));
     }
 
     int Run();
@@ -80,11 +82,15 @@ private:
     int PostCode(double code);
     // Reads the hotels of a page from the first one's marker; false when the call ends with them
     // (the top-hotel count is reached, or the search was cancelled).
-    bool ReadHotels(const TextBlock& page, std::size_t first);
-    // A row search's rates of one hotel, from its block or its detail pages.
-    void ReadRates(const TextBlock& block, const HotelHead& head, HOTEL_ROOM_INFO& rec) const;
+    bool ReadHotels(const PageMarkers& page, std::size_t first);
+    // A row search's rates of the hotel whose block is [start, end) of the page, from its block or
+    // its detail pages.
+    void ReadRates(const PageMarkers& page, std::size_t start, std::size_t end, const HotelHead& head,
+                   HOTEL_ROOM_INFO& rec) const;
     void ReadDetailPages(const TextBlock& block, std::size_t link, HOTEL_ROOM_INFO& rec) const;
-    void Trace(const char* text) const { WriteTraceLog(g_bDebugHeap != 0, "Orbitz", text); }
+    void Trace(const char* text) const {
+        if (g_bDebugHeap) WriteTraceLog(true, "Orbitz", text);
+    }
 
     SiteSearchContext& ctx_;
     const bool topHotels_;
@@ -92,6 +98,7 @@ private:
     RecordPoster poster_;
     SiteRequest request_;
     BookingStay stay_;
+    std::optional<BookingLinks> links_;
     bool tracedLoop_ = false;
 };
 
@@ -121,40 +128,42 @@ int OrbitzBatchSearch::Run() {
         if (log_.Enabled())
             log_.Entry("URL=" + path + "\r\nPostData=" + body + "\r\nType=" + verb + "\r\n\r\n" + body + "\r\n\r\n" +
                        reply);
-        TextBlock page(reply);
+        std::optional<PageMarkers> page(std::in_place, TextBlock(reply));
 
         // Several destinations: the one that is the search key.
-        if (std::size_t form = page.Find(kLocationForm);
-            form != TextBlock::npos && !page.Contains(kNoMatchText) && !page.Contains(kNoDestinationText) &&
-            !page.Contains(kNoHotelsThereText)) {
-            const Chooser chooser = ReadChooser(page, form, ctx_.szSearchKey);
+        if (std::size_t form = page->Find(PageMarkers::kForm);
+            form != TextBlock::npos && !page->Contains(PageMarkers::kNoMatch) &&
+            !page->Contains(PageMarkers::kNoDestination) && !page->Contains(PageMarkers::kNoHotelsThere)) {
+            const Chooser chooser = ReadChooser(TextBlock(reply), form, ctx_.szSearchKey);
             if (chooser.option == 0 && ctx_.nPartnerTag != 0) return PostCode(kNoLocationMatch);
             std::string location(kLocationBody);
             if (chooser.option > 0) location += FormatInt(chooser.option);
             std::string resolved;
-            if (!Cancelled() && Send("POST", chooser.action, location, resolved)) reply = std::move(resolved);
-            page = TextBlock(reply);
+            if (!Cancelled() && Send("POST", chooser.action, location, resolved)) {
+                page.reset();
+                reply = std::move(resolved);
+                page.emplace(TextBlock(reply));
+            }
         }
 
-        const NextRequest next = ReadNextRequest(page);
+        const NextRequest next = ReadNextRequest(*page);
         verb = "GET";
         path = next.path;
         body.clear();
-        const std::string& hotelMarker = g_strOrbitzNextHotel;
-        const std::size_t first = next.resultSet ? TextBlock::npos : page.Find(hotelMarker);
+        const std::size_t first = next.resultSet ? TextBlock::npos : page->Find(PageMarkers::kHotel);
 
         if (ctx_.nPartnerTag != 0) {
-            if (std::optional<double> code = PageMessageCode(page)) return PostCode(*code);
-            if (first != TextBlock::npos && !searchName.empty() && !page.Contains(ctx_.szCurrentHotelName))
+            if (std::optional<double> code = PageMessageCode(*page)) return PostCode(*code);
+            if (first != TextBlock::npos && !searchName.empty() && !page->Page().Contains(ctx_.szCurrentHotelName))
                 return PostCode(kNoMatch);
         }
 
         const int before = poster_.Count();
-        if (first != TextBlock::npos && !ReadHotels(page, first)) return poster_.Count();
+        if (first != TextBlock::npos && !ReadHotels(*page, first)) return poster_.Count();
         pagesWithoutHotels = poster_.Count() > before ? 0 : pagesWithoutHotels + 1;
 
         if (static_cast<unsigned>(ctx_.nPartnerTag) <= 1 && !Cancelled()) {
-            std::string nextPage = NextPagePath(page);
+            std::string nextPage = NextPagePath(*page);
             if (!nextPage.empty()) {
                 path = std::move(nextPage);
                 verb = "GET";
@@ -174,24 +183,25 @@ int OrbitzBatchSearch::PostCode(double code) {
     return poster_.Count();
 }
 
-bool OrbitzBatchSearch::ReadHotels(const TextBlock& page, std::size_t first) {
+bool OrbitzBatchSearch::ReadHotels(const PageMarkers& page, std::size_t first) {
     if (!tracedLoop_) {
         tracedLoop_ = true;
         Trace("Before main while loop");
     }
-    const std::string& marker = g_strOrbitzNextHotel;
+    const TextBlock text = page.Page();
+    const std::size_t markerLength = page.Text(PageMarkers::kHotel).size();
     for (std::size_t start = first; start != TextBlock::npos && !Cancelled();) {
-        const std::size_t next = page.Find(marker, start + 1);
-        const TextBlock block = page.Sub(start, BlockEndAt(next, page.Size()));
-        start = next;
+        const std::size_t next = page.Find(PageMarkers::kHotel, start + 1);
+        const std::size_t end = BlockEndAt(next, text.Size());
+        const TextBlock block = text.Sub(start, end);
 
         Trace("About to allocate HOTEL_ROOM_INFO");
         auto rec = NewRecord(ctx_);
         rec->nPartnerTag = ctx_.nPartnerTag;
-        const HotelHead head = ReadHotelHead(block, marker.size(), ctx_.szCountry);
+        const HotelHead head = ReadHotelHead(block, markerLength, ctx_.szCountry);
         rec->szHotelName = head.name;
         rec->nOrbitzStars = head.stars;
-        rec->bOrbitzPromotion = head.promotion ? 1 : 0;
+        rec->bOrbitzPromotion = page.Contains(PageMarkers::kPromotion, start, end) ? 1 : 0;
         CopyAddress(head.address, *rec);
 
         if (topHotels_) {
@@ -199,31 +209,32 @@ bool OrbitzBatchSearch::ReadHotels(const TextBlock& page, std::size_t first) {
             if (!poster_.Post(std::move(rec))) return false;
             Trace("End of main loop");
             if (poster_.Count() >= ctx_.nTopHotelCount) return false;
-            continue;
+        } else {
+            ReadRates(page, start, end, head, *rec);
+            if (Cancelled()) return false;
+            SetBookingPage(*rec, RefreshBookingPage(links_->For(head.linkName), 1, "Orbitz"));
+            rec->nOrbitzRank = poster_.Count() + 1;
+            poster_.Post(std::move(rec));
+            Trace("End of main loop");
         }
-        ReadRates(block, head, *rec);
-        if (Cancelled()) return false;
-        SetBookingPage(*rec, RefreshBookingPage(BookingLink(ctx_, head.linkName, stay_, SiteHost("Orbitz", "SearchHost"),
-                                                            SiteSetting("Orbitz", "PartnerSiteID")),
-                                                1, "Orbitz"));
-        rec->nOrbitzRank = poster_.Count() + 1;
-        poster_.Post(std::move(rec));
-        Trace("End of main loop");
+        start = next;
     }
     return !Cancelled();
 }
 
-void OrbitzBatchSearch::ReadRates(const TextBlock& block, const HotelHead& head, HOTEL_ROOM_INFO& rec) const {
-    if (block.Contains(kNoRoomsText)) {
+void OrbitzBatchSearch::ReadRates(const PageMarkers& page, std::size_t start, std::size_t end, const HotelHead& head,
+                                  HOTEL_ROOM_INFO& rec) const {
+    if (page.Contains(PageMarkers::kNoRooms, start, end)) {
         SetResultCode(rec, kNoRooms);
         return;
     }
-    const std::size_t details = block.Find(g_strOrbitzHotelDetails);
+    const TextBlock block = page.Page().Sub(start, end);
+    const std::size_t details = page.Find(PageMarkers::kDetails, start, end);
     if (details == TextBlock::npos || ctx_.nOrbitzDepth != 1) {
         ParseOrbitzSaverRate(block, head.ratesFrom, ctx_, rec);
         ParseOrbitzRateDescription(block, head.ratesFrom, ctx_, rec);
     } else {
-        ReadDetailPages(block, details, rec);
+        ReadDetailPages(block, details - start, rec);
     }
     ApplyOrbitzPrices(rec, ctx_, g_bTaxIncluded.load() != 0);
 }

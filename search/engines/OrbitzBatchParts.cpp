@@ -10,14 +10,14 @@
 namespace rf::orbitzbatch {
 namespace {
 
-constexpr std::string_view kMessage = "(Message ";
-constexpr std::string_view kRefresh = "content=\"0;url=";
-constexpr std::string_view kReplace = "window.location.replace(\"";
-constexpr std::string_view kResultSet = "/App/ViewHotelResultSet";
+constexpr std::string_view kMessageMark = "(Message ";
+constexpr std::string_view kRefreshMark = "content=\"0;url=";
+constexpr std::string_view kReplaceMark = "window.location.replace(\"";
+constexpr std::string_view kResultSetMark = "/App/ViewHotelResultSet";
 constexpr std::string_view kNextLink = ">Next</a>";
 constexpr std::size_t kNextLookBack = 50;
 constexpr std::string_view kFormAction = "<form method=\"POST\" action=";
-constexpr std::string_view kPromotion = "promo_smstrip_ex.gif";
+constexpr std::string_view kPromotionMark = "promo_smstrip_ex.gif";
 constexpr std::string_view kRateSource = "<!-- ORT ";
 constexpr std::string_view kDescriptionCell = "<td colspan=\"2\" class=\"descriptions\">";
 constexpr std::string_view kSpanTitle = "<span title=";
@@ -39,15 +39,23 @@ std::optional<std::string_view> SpanTitle(const TextBlock& text, std::size_t fro
 
 }  // namespace
 
-std::optional<double> PageMessageCode(const TextBlock& page) {
-    if (page.Contains(kNoDestinationText)) return kNoDestination;
-    if (page.Contains(kNoHotelsThereText)) return kNoHotelsThere;
-    if (page.Contains(kNoMatchText)) return kNoMatch;
-    for (std::size_t p = page.Find(kMessage); p != TextBlock::npos; p = page.Find(kMessage, p + 1)) {
-        std::size_t q = p + kMessage.size();
-        while (IsDigit(page.At(q))) ++q;
-        if (q > p + kMessage.size() && page.At(q) == ')')
-            return -static_cast<double>(LeadingInt(page.Slice(p + kMessage.size(), q)));
+PageMarkers::PageMarkers(TextBlock page)
+    : hotel_(g_strOrbitzNextHotel),
+      details_(g_strOrbitzHotelDetails),
+      index_(page, {kLocationForm, kNoMatchText, kNoDestinationText, kNoHotelsThereText, kMessageMark, kRefreshMark, kReplaceMark,
+                    kResultSetMark, kNextLink, hotel_, kNoRoomsText, kPromotionMark, details_}) {}
+
+std::optional<double> PageMessageCode(const PageMarkers& page) {
+    if (page.Contains(PageMarkers::kNoDestination)) return kNoDestination;
+    if (page.Contains(PageMarkers::kNoHotelsThere)) return kNoHotelsThere;
+    if (page.Contains(PageMarkers::kNoMatch)) return kNoMatch;
+    const TextBlock text = page.Page();
+    for (std::size_t p = page.Find(PageMarkers::kMessage); p != TextBlock::npos;
+         p = page.Find(PageMarkers::kMessage, p + 1)) {
+        std::size_t q = p + kMessageMark.size();
+        while (IsDigit(text.At(q))) ++q;
+        if (q > p + kMessageMark.size() && text.At(q) == ')')
+            return -static_cast<double>(LeadingInt(text.Slice(p + kMessageMark.size(), q)));
     }
     return std::nullopt;
 }
@@ -75,11 +83,18 @@ Chooser ReadChooser(const TextBlock& page, std::size_t formPos, std::string_view
     return chooser;
 }
 
-NextRequest ReadNextRequest(const TextBlock& page) {
+NextRequest ReadNextRequest(const PageMarkers& markers) {
+    const TextBlock page = markers.Page();
     NextRequest next;
-    if (auto url = page.Between(kRefresh, "\"")) next.path = "/App/" + std::string(*url);
-    if (auto url = page.Between(kReplace, "\"")) next.path = "/App/" + std::string(*url);
-    if (std::size_t p = page.Find(kResultSet); p != TextBlock::npos) {
+    // The text after a marker up to the next quote.
+    auto after = [&](PageMarkers::Marker m) -> std::optional<std::string_view> {
+        const std::size_t p = markers.Find(m);
+        if (p == TextBlock::npos) return std::nullopt;
+        return page.UpTo(p + markers.Text(m).size(), "\"");
+    };
+    if (auto url = after(PageMarkers::kRefresh)) next.path = "/App/" + std::string(*url);
+    if (auto url = after(PageMarkers::kReplace)) next.path = "/App/" + std::string(*url);
+    if (std::size_t p = markers.Find(PageMarkers::kResultSet); p != TextBlock::npos) {
         if (auto link = page.UpTo(p, "\"")) {
             next.path = std::string(*link);
             next.resultSet = true;
@@ -88,10 +103,11 @@ NextRequest ReadNextRequest(const TextBlock& page) {
     return next;
 }
 
-std::string NextPagePath(const TextBlock& page) {
+std::string NextPagePath(const PageMarkers& markers) {
     const std::string& marker = g_strOrbitzNextPage;
-    const std::size_t next = page.Find(kNextLink);
+    const std::size_t next = markers.Find(PageMarkers::kNext);
     if (next == TextBlock::npos || marker.empty()) return {};
+    const TextBlock page = markers.Page();
     const std::string_view text = page.Text();
     for (std::size_t q = next >= kNextLookBack ? next - kNextLookBack : 0;; --q) {
         if (StartsWithNoCase(text.substr(q), marker)) {
@@ -118,7 +134,6 @@ HotelHead ReadHotelHead(const TextBlock& block, std::size_t markerLength, std::s
     const std::string& starMarker = g_strOrbitzStarRating;
     if (std::size_t star = block.Find(starMarker); star != TextBlock::npos)
         h.stars = DigitValue(block.Slice(star + starMarker.size(), star + starMarker.size() + 1));
-    h.promotion = block.Contains(kPromotion);
 
     const std::string& addressMarker = g_strOrbitzAddress;
     const std::size_t address = block.Find(addressMarker);
@@ -345,28 +360,53 @@ void SetCurrentYearForTests(std::function<int()> year) {
     g_year = std::move(year);
 }
 
+namespace {
+
+// A query value: QueryEncode, then every blank as "+".
+void AppendValue(std::string& out, std::string_view value) {
+    const std::size_t from = out.size();
+    out += QueryEncode(value);
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (out[i] == ' ') out[i] = '+';
+}
+
+}  // namespace
+
+BookingLinks::BookingLinks(const SiteSearchContext& ctx, const BookingStay& stay, std::string_view searchHost,
+                           std::string_view partnerSiteId) {
+    if (ctx.szSearchSeparator.size() >= 2) {
+        head_ = ctx.szSearchSeparator.str();
+    } else {
+        head_ = "http://";
+        head_ += searchHost;
+        head_ += "/App/OffsiteHotelSearch?siteID=";
+        head_ += partnerSiteId;
+        head_ += "&placementID=1&pageID=12";
+    }
+    for (char& c : head_)
+        if (c == ' ') c = '+';
+    head_ += "&city=";
+    AppendValue(head_, ctx.szSearchKey.str());
+    head_ += "&nameContainsPIB=";
+    tail_ = "&inMonth=";
+    AppendValue(tail_, stay.inMonth);
+    tail_ += "&inDay=" + FormatInt(stay.inDay) + "&outMonth=";
+    AppendValue(tail_, stay.outMonth);
+    tail_ += "&outDay=" + FormatInt(stay.outDay) + "&adults=" + FormatInt(ctx.nAdults + ctx.nChildren);
+}
+
+std::string BookingLinks::For(std::string_view linkName) const {
+    std::string link;
+    link.reserve(head_.size() + linkName.size() + 16 + tail_.size());
+    link += head_;
+    AppendValue(link, linkName);
+    link += tail_;
+    return link;
+}
+
 std::string BookingLink(const SiteSearchContext& ctx, std::string_view linkName, const BookingStay& stay,
                         std::string_view searchHost, std::string_view partnerSiteId) {
-    std::string link;
-    if (ctx.szSearchSeparator.size() >= 2) {
-        link = ctx.szSearchSeparator.str();
-    } else {
-        link = "http://";
-        link += searchHost;
-        link += "/App/OffsiteHotelSearch?siteID=";
-        link += partnerSiteId;
-        link += "&placementID=1&pageID=12";
-    }
-    link += "&city=" + QueryEncode(ctx.szSearchKey.str());
-    link += "&nameContainsPIB=" + QueryEncode(linkName);
-    link += "&inMonth=" + QueryEncode(stay.inMonth);
-    link += "&inDay=" + FormatInt(stay.inDay);
-    link += "&outMonth=" + QueryEncode(stay.outMonth);
-    link += "&outDay=" + FormatInt(stay.outDay);
-    link += "&adults=" + FormatInt(ctx.nAdults + ctx.nChildren);
-    for (char& c : link)
-        if (c == ' ') c = '+';
-    return link;
+    return BookingLinks(ctx, stay, searchHost, partnerSiteId).For(linkName);
 }
 
 }  // namespace rf::orbitzbatch

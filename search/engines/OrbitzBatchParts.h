@@ -31,10 +31,38 @@ inline constexpr std::string_view kNoHotelsThereText = "we don't currently list 
 inline constexpr std::string_view kLocationForm = "<form method=\"POST\" action=\"/App/ValidateHotelLocation";
 inline constexpr std::string_view kNoRoomsText = "No rooms available";
 
+// The markers the engine looks for in a whole reply, or in each hotel block of it, found in one
+// pass over the reply (MarkerIndex): the page's messages and links, the hotel blocks, and the
+// block markers that most blocks do not hold. The hotel and details markers are the login's.
+class PageMarkers {
+public:
+    enum Marker {
+        kForm, kNoMatch, kNoDestination, kNoHotelsThere, kMessage, kRefresh, kReplace, kResultSet, kNext,
+        kHotel, kNoRooms, kPromotion, kDetails,
+    };
+    explicit PageMarkers(TextBlock page);
+    PageMarkers(const PageMarkers&) = delete;
+    PageMarkers& operator=(const PageMarkers&) = delete;
+
+    // Where the marker next starts at or after `from` and ends by `to`; npos when nowhere.
+    std::size_t Find(Marker m, std::size_t from = 0, std::size_t to = TextBlock::npos) const {
+        return index_.Find(static_cast<std::size_t>(m), from, to);
+    }
+    bool Contains(Marker m, std::size_t from = 0, std::size_t to = TextBlock::npos) const {
+        return Find(m, from, to) != TextBlock::npos;
+    }
+    std::string_view Text(Marker m) const { return index_.Marker(static_cast<std::size_t>(m)); }
+    TextBlock Page() const { return index_.Text(); }
+
+private:
+    std::string hotel_, details_;  // the login's markers as they were when the page was read
+    MarkerIndex index_;
+};
+
 // The code of a page that answers with a message: -4, -5, -3 by their texts (in that order),
 // then -N for "(Message N)" — N digits right after "(Message " and a ')' after them; a "(Message "
 // followed by anything else is no code. Nothing when the page says none of these.
-std::optional<double> PageMessageCode(const TextBlock& page);
+std::optional<double> PageMessageCode(const PageMarkers& page);
 
 // The location chooser of a page whose form is at formPos: the form's action, and the number of the
 // option whose text (up to the next '<', trimmed) is the search key ignoring case, 0 when none is.
@@ -52,21 +80,21 @@ struct NextRequest {
     std::string path;
     bool resultSet = false;
 };
-NextRequest ReadNextRequest(const TextBlock& page);
+NextRequest ReadNextRequest(const PageMarkers& page);
 
 // The next page of a top-hotel search: the link of g_strOrbitzNextPage (ignoring case) that starts
 // at least 50 bytes before the page's ">Next</a>", the nearest one, up to the next '"'. Empty when
 // there is no such link.
-std::string NextPagePath(const TextBlock& page);
+std::string NextPagePath(const PageMarkers& page);
 
 // A hotel's block from its marker (g_strOrbitzNextHotel, of markerLength bytes) on: the name, the
-// stars and the promotion mark, the address (a street, a city, a state for the USA, a postal code:
-// szCountry decides), and where the rates are read from (the end of the address, or the name).
+// stars, the address (a street, a city, a state for the USA, a postal code: szCountry decides),
+// and where the rates are read from (the end of the address, or the name). The block's promotion
+// mark is the engine's to look up (PageMarkers::kPromotion).
 struct HotelHead {
     std::string linkName;  // the name as the page writes it, trimmed (the booking link's)
     std::string name;      // with "&#38;" and "&amp;" read as "&"
     int stars = 0;
-    bool promotion = false;
     Address address;
     std::size_t ratesFrom = 0;
 };
@@ -121,5 +149,16 @@ struct BookingStay {
 };
 std::string BookingLink(const SiteSearchContext& ctx, std::string_view linkName, const BookingStay& stay,
                         std::string_view searchHost, std::string_view partnerSiteId);
+// The same links of one search, whose parts but the name are the same for every hotel: put
+// together once.
+class BookingLinks {
+public:
+    BookingLinks(const SiteSearchContext& ctx, const BookingStay& stay, std::string_view searchHost,
+                 std::string_view partnerSiteId);
+    std::string For(std::string_view linkName) const;
+
+private:
+    std::string head_, tail_;  // before and after the name's value
+};
 
 }  // namespace rf::orbitzbatch

@@ -55,7 +55,7 @@ TEST(OrbitzBatchParts, PageMessageCodes) {
         {"<html>hotels</html>", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(PageMessageCode(TextBlock(c.page)), c.code) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(PageMessageCode(PageMarkers(TextBlock(c.page))), c.code) << c.page;
 }
 
 TEST(OrbitzBatchParts, LocationChooser) {
@@ -100,7 +100,7 @@ TEST(OrbitzBatchParts, WhereTheNextRequestGoes) {
         {"<html>hotels</html>", "", false},
     };
     for (const Case& c : cases) {
-        const NextRequest next = ReadNextRequest(TextBlock(c.page));
+        const NextRequest next = ReadNextRequest(PageMarkers(TextBlock(c.page)));
         EXPECT_EQ(next.path, c.path) << c.page;
         EXPECT_EQ(next.resultSet, c.resultSet) << c.page;
     }
@@ -121,7 +121,7 @@ TEST(OrbitzBatchParts, NextPageLinkStartsFiftyBytesBeforeNext) {
         {link + "Previous</a>", ""},
         {std::string(60, ' ') + ">Next</a>", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NextPagePath(TextBlock(c.page)), c.path) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(NextPagePath(PageMarkers(TextBlock(c.page))), c.path) << c.page;
 }
 
 TEST(OrbitzBatchParts, HotelBlockHead) {
@@ -136,7 +136,6 @@ TEST(OrbitzBatchParts, HotelBlockHead) {
     EXPECT_EQ(usa.linkName, "The Inn &#38; Spa &amp; Co");
     EXPECT_EQ(usa.name, "The Inn & Spa & Co");
     EXPECT_EQ(usa.stars, 3);
-    EXPECT_TRUE(usa.promotion);
     EXPECT_EQ(usa.address.street, "12 Main St and Pine Ave");
     EXPECT_EQ(usa.address.city, "Reno");
     EXPECT_EQ(usa.address.state, "NV");
