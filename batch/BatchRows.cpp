@@ -1,5 +1,8 @@
 #include "batch/BatchRows.h"
 
+#include "foundation/ServiceReply.h"
+#include "foundation/TextUtil.h"
+
 namespace rf {
 namespace {
 
@@ -31,6 +34,25 @@ std::string RowKey(BatchSite site, std::string_view rest) {
 void SetRowCode(CNameValue& row, std::string_view key, int code) { row.SetInt(key, code); }
 void SetRowDash(CNameValue& row, std::string_view key) { row.Set(key, "-"); }
 void SetRowValue(CNameValue& row, std::string_view key, double value) { row.SetDouble(key, value); }
+
+void SetNewRowKeys(CNameValue& row) {
+    row.Set("Status", "U");
+    row.SetInt("LocationID", 0);
+    row.SetInt("HotelID", 0);
+    for (const char* key : {"Address", "City", "State", "Zip", "Country", "Location", "ExpediaAlias", "HRNAlias",
+                            "OrbitzAlias", "TravelocityAlias"})
+        row.Set(key, "");
+    for (const char* key : {"ExpediaDone", "HRNDone", "OrbitzDone", "TravelocityDone"}) row.SetBool(key, 0);
+    row.SetDouble("CheapestPrice", 0.0);
+}
+
+void ForEachTransactionLine(std::string_view text, const std::function<bool(const std::string& line)>& line) {
+    CTokenizer lines(text);
+    while (lines.HasMoreTokens()) {
+        const std::string trimmed(TrimText(lines.NextToken('\n')));
+        if (!trimmed.empty() && !line(trimmed)) return;
+    }
+}
 
 void SetRowDateParts(CNameValue& row, std::string_view prefix, const CTime& t) {
     const std::tm tm = t.LocalParts();

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,15 @@ std::string RowKey(BatchSite site, std::string_view rest);
 void SetRowCode(CNameValue& row, std::string_view key, int code);
 void SetRowDash(CNameValue& row, std::string_view key);
 void SetRowValue(CNameValue& row, std::string_view key, double value);
+
+// The keys a transaction file's reader gives every new row besides the file's own: Status "U",
+// LocationID and HotelID 0, the hotel's texts (Address, City, State, Zip, Country, Location) and
+// the four aliases empty, the four Done keys FALSE, CheapestPrice 0.
+void SetNewRowKeys(CNameValue& row);
+
+// The lines of a transaction file's text (LF; blanks, tabs and CR trimmed; empty lines skipped),
+// each handed to `line` in order until it returns false.
+void ForEachTransactionLine(std::string_view text, const std::function<bool(const std::string& line)>& line);
 
 // The stay's "<prefix>Month", "<prefix>Day" and "<prefix>Year" (prefix "Arrival" or "Departure")
 // from a local time.

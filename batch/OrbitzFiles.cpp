@@ -33,16 +33,9 @@ std::unique_ptr<CNameValue> NewStay(const std::string& chain, const std::string&
     row->Set("CheckoutDate", StayDate(out));
     row->SetInt("Nights", nights);
     row->Set("Guests", "1");
-    row->Set("Status", "U");
-    row->SetInt("LocationID", 0);
-    row->SetInt("HotelID", 0);
-    for (const char* key : {"Address", "City", "State", "Zip", "Country", "Location", "ExpediaAlias", "HRNAlias",
-                            "OrbitzAlias", "TravelocityAlias"})
-        row->Set(key, "");
+    SetNewRowKeys(*row);
     SetRowDateParts(*row, "Arrival", in);
     SetRowDateParts(*row, "Departure", out);
-    for (const char* key : {"ExpediaDone", "HRNDone", "OrbitzDone", "TravelocityDone"}) row->SetBool(key, 0);
-    row->SetDouble("CheapestPrice", 0.0);
     return row;
 }
 
@@ -93,18 +86,14 @@ void BySpecialRate(std::string (&fields)[34], int first, const CNameValue& row, 
 
 std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view text) {
     std::vector<std::unique_ptr<CNameValue>> rows;
-    CTokenizer lines(text);
-    while (lines.HasMoreTokens() && rows.size() < kMaxOrbitzRowsPerFile) {
-        const std::string line(TrimText(lines.NextToken('\n')));
-        if (line.empty()) continue;
+    ForEachTransactionLine(text, [&rows](const std::string& line) {
         CTokenizer fields(line);
         std::string f[4];
         for (std::string& field : f) field = std::string(TrimText(fields.NextToken('\t')));
-        const std::string rest = fields.Rest();
-        long long nights = LeadingInt(TrimText(rest));
+        long long nights = LeadingInt(TrimText(fields.Rest()));
         if (nights <= 0) nights = 1;
         const std::optional<CTime> date = ParseDate(f[2], 11);
-        if (!date) continue;
+        if (!date) return true;
         const long long stays = std::min<long long>(LeadingInt(f[3]), kMaxStaysPerLine);
         const int n = static_cast<int>(std::min<long long>(nights, 1 << 30));
         CTime in = *date;
@@ -113,7 +102,8 @@ std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view
             rows.push_back(NewStay(f[0], f[1], in, out, n));
             in = out;
         }
-    }
+        return rows.size() < kMaxOrbitzRowsPerFile;
+    });
     return rows;
 }
 

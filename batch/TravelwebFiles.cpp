@@ -28,12 +28,7 @@ std::unique_ptr<CNameValue> NewTransaction(const std::string (&f)[7]) {
     row->Set("Guests", f[4]);
     row->Set("TravelwebAverage", Amount(f[5]));
     row->Set("TravelwebTotal", Amount(f[6]));
-    row->Set("Status", "U");
-    row->SetInt("LocationID", 0);
-    row->SetInt("HotelID", 0);
-    for (const char* key : {"Address", "City", "State", "Zip", "Country", "Location", "ExpediaAlias", "HRNAlias",
-                            "OrbitzAlias", "TravelocityAlias"})
-        row->Set(key, "");
+    SetNewRowKeys(*row);
     long long nights = 0;
     const std::optional<CTime> in = ParseDate(f[2], 11);
     const std::optional<CTime> out = ParseDate(f[3], 12);
@@ -46,8 +41,6 @@ std::unique_ptr<CNameValue> NewTransaction(const std::string (&f)[7]) {
     }
     row->SetDouble("TravelwebExtras",
                    row->GetDouble("TravelwebTotal") - row->GetDouble("TravelwebAverage") * static_cast<double>(nights));
-    for (const char* key : {"ExpediaDone", "HRNDone", "OrbitzDone", "TravelocityDone"}) row->SetBool(key, 0);
-    row->SetDouble("CheapestPrice", 0.0);
     return row;
 }
 
@@ -67,6 +60,19 @@ void Texts(std::string& line, const CNameValue& row, std::initializer_list<std::
         line += '|';
     }
 }
+// An Orbitz rate's group: "%.2lf|%.2lf|%.2lf|USD|" of its average, total and extras when the total
+// is a price, else their texts and the average's again; whether it is a price.
+bool OrbitzRate(std::string& line, const CNameValue& row, std::string_view total, std::string_view average,
+                std::string_view extras) {
+    if (row.GetDouble(total) > 0) {
+        Amounts(line, row, {average, total, extras});
+        line += "USD|";
+        return true;
+    }
+    Texts(line, row, {average, total, extras, average});
+    return false;
+}
+
 // Appends "|%s|%s" of a room type and its policy, or "||" when the site has no rate.
 void Room(std::string& line, bool rated, const std::string& roomType, const std::string& policy) {
     line += '|';
@@ -79,16 +85,14 @@ void Room(std::string& line, bool rated, const std::string& roomType, const std:
 
 std::vector<std::unique_ptr<CNameValue>> ReadTravelwebTransactions(std::string_view text) {
     std::vector<std::unique_ptr<CNameValue>> rows;
-    CTokenizer lines(text);
-    while (lines.HasMoreTokens() && rows.size() < kMaxTravelwebRowsPerFile) {
-        const std::string line(TrimText(lines.NextToken('\n')));
-        if (line.empty()) continue;
+    ForEachTransactionLine(text, [&rows](const std::string& line) {
         CTokenizer fields(line);
         std::string f[7];
         for (int i = 0; i < 6; ++i) f[i] = std::string(TrimText(fields.NextToken('|')));
         f[6] = std::string(TrimText(fields.Rest()));
         rows.push_back(NewTransaction(f));
-    }
+        return rows.size() < kMaxTravelwebRowsPerFile;
+    });
     return rows;
 }
 
@@ -114,20 +118,8 @@ std::string TravelwebResultLine(const CNameValue& row) {
     Amounts(line, row, {"TravelwebAverage", "TravelwebTotal"});
     line += FormatInt(row.GetInt("OrbitzRank")) + "|USD|";
     // 2, 3. The Orbitz saver and regular rates.
-    const bool saver = row.GetDouble("OrbitzSaver") > 0;
-    if (saver) {
-        Amounts(line, row, {"OrbitzSaverAve", "OrbitzSaver", "OrbitzSaverExtra"});
-        line += "USD|";
-    } else {
-        Texts(line, row, {"OrbitzSaverAve", "OrbitzSaver", "OrbitzSaverExtra", "OrbitzSaverAve"});
-    }
-    const bool regular = row.GetDouble("OrbitzRegular") > 0;
-    if (regular) {
-        Amounts(line, row, {"OrbitzRegularAve", "OrbitzRegular", "OrbitzRegularExtra"});
-        line += "USD|";
-    } else {
-        Texts(line, row, {"OrbitzRegularAve", "OrbitzRegular", "OrbitzRegularExtra", "OrbitzRegularAve"});
-    }
+    const bool saver = OrbitzRate(line, row, "OrbitzSaver", "OrbitzSaverAve", "OrbitzSaverExtra");
+    const bool regular = OrbitzRate(line, row, "OrbitzRegular", "OrbitzRegularAve", "OrbitzRegularExtra");
     // 4, 5. Expedia and HotelDiscounts.
     const bool expedia = row.GetDouble("ExpediaAverage") > 0;
     if (expedia) {
