@@ -781,6 +781,29 @@ std::string RefreshBookingPage(std::string_view url, int seconds, std::string_vi
     return out;
 }
 
+RefreshTemplate::RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds,
+                                 std::string_view displayName)
+    : head_(EscapeHtml(linkHead)), tail_(EscapeHtml(linkTail)) {
+    start_ = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    start_ += FormatInt(seconds);
+    start_ += "; URL='";
+    middle_ = "'\">\r\n</head>\r\n<body>\r\n";
+    middle_ += WaitingTextRefreshPage(displayName);
+    middle_ += "If the reservation page doesn't load within 30 seconds, <a href=\"";
+    end_ = "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
+}
+
+std::string RefreshTemplate::Fill(std::string_view linkValue) const {
+    std::string value;
+    AppendEscapedHtml(value, linkValue);
+    std::string page;
+    page.reserve(start_.size() + middle_.size() + end_.size() + 2 * (head_.size() + value.size() + tail_.size()));
+    page += start_;
+    const std::string& v = value;
+    for (const std::string* part : {&head_, &v, &tail_, &middle_, &head_, &v, &tail_, &end_}) page += *part;
+    return page;
+}
+
 void FormTemplate::Text(std::string_view text) { segments_.back() += text; }
 
 void FormTemplate::Hole(std::string_view name) {

@@ -369,6 +369,17 @@ std::string WaitingTextRefreshPage(std::string_view displayName);
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// Refresh pages whose links differ in one value only (the hotel of each offer of a page): the
+// link's fixed parts escaped once, the value per offer. Fill(value) is exactly
+// RefreshBookingPage(head + value + tail, seconds, displayName).
+class RefreshTemplate {
+public:
+    RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds, std::string_view displayName);
+    std::string Fill(std::string_view linkValue) const;
+
+private:
+    std::string start_, head_, tail_, middle_, end_;
+};
 // A form page whose fixed parts (the head, the form tag, the hidden inputs whose values are the
 // same for every offer of a page) are put together once, and whose other inputs are filled in per
 // offer. Fill gives exactly what FormBookingPage-style appending of the same inputs would give.

@@ -66,7 +66,8 @@ public:
         stay_.outMonth = MonthText(CheckOutDay(ctx), year);
         stay_.inDay = ctx.nDay;
         stay_.outDay = CheckOutDay(ctx).day;
-        links_.emplace(ctx, stay_, SiteHost("Orbitz", "SearchHost"), SiteSetting("Orbitz", "PartnerSiteID"));
+        const BookingLinks links(ctx, stay_, SiteHost("Orbitz", "SearchHost"), SiteSetting("Orbitz", "PartnerSiteID"));
+        bookingPages_.emplace(links.Head(), links.Tail(), 1, "Orbitz");
     }
 
     int Run();
@@ -98,7 +99,7 @@ private:
     RecordPoster poster_;
     SiteRequest request_;
     BookingStay stay_;
-    std::optional<BookingLinks> links_;
+    std::optional<RefreshTemplate> bookingPages_;  // the hotels' booking pages: the link but its name
     bool tracedLoop_ = false;
 };
 
@@ -212,7 +213,7 @@ bool OrbitzBatchSearch::ReadHotels(const PageMarkers& page, std::size_t first) {
         } else {
             ReadRates(page, start, end, head, *rec);
             if (Cancelled()) return false;
-            SetBookingPage(*rec, RefreshBookingPage(links_->For(head.linkName), 1, "Orbitz"));
+            SetBookingPage(*rec, bookingPages_->Fill(BookingLinks::NameValue(head.linkName)));
             rec->nOrbitzRank = poster_.Count() + 1;
             poster_.Post(std::move(rec));
             Trace("End of main loop");

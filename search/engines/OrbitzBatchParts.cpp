@@ -395,14 +395,13 @@ BookingLinks::BookingLinks(const SiteSearchContext& ctx, const BookingStay& stay
     tail_ += "&outDay=" + FormatInt(stay.outDay) + "&adults=" + FormatInt(ctx.nAdults + ctx.nChildren);
 }
 
-std::string BookingLinks::For(std::string_view linkName) const {
-    std::string link;
-    link.reserve(head_.size() + linkName.size() + 16 + tail_.size());
-    link += head_;
-    AppendValue(link, linkName);
-    link += tail_;
-    return link;
+std::string BookingLinks::NameValue(std::string_view linkName) {
+    std::string value;
+    AppendValue(value, linkName);
+    return value;
 }
+
+std::string BookingLinks::For(std::string_view linkName) const { return head_ + NameValue(linkName) + tail_; }
 
 std::string BookingLink(const SiteSearchContext& ctx, std::string_view linkName, const BookingStay& stay,
                         std::string_view searchHost, std::string_view partnerSiteId) {

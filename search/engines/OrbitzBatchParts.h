@@ -156,9 +156,13 @@ public:
     BookingLinks(const SiteSearchContext& ctx, const BookingStay& stay, std::string_view searchHost,
                  std::string_view partnerSiteId);
     std::string For(std::string_view linkName) const;
+    // The name's value in a link, and what stands before and after it.
+    static std::string NameValue(std::string_view linkName);
+    const std::string& Head() const { return head_; }
+    const std::string& Tail() const { return tail_; }
 
 private:
-    std::string head_, tail_;  // before and after the name's value
+    std::string head_, tail_;
 };
 
 }  // namespace rf::orbitzbatch

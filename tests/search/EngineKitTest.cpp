@@ -309,6 +309,22 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    // A refresh template gives the same page, whatever the value and the link's parts hold.
+    struct Link {
+        const char* head;
+        const char* value;
+        const char* tail;
+        int seconds;
+    } links[] = {
+        {"http://h.test/b?x=1&name=", "A&B 'Inn' <1>", "&d=2", 1},
+        {"", "", "", 2},
+        {"http://h.test/\"q\"", "v", "", 1},
+    };
+    for (const Link& l : links) {
+        RefreshTemplate page(l.head, l.tail, l.seconds, "Site & Co");
+        EXPECT_EQ(page.Fill(l.value),
+                  RefreshBookingPage(std::string(l.head) + l.value + l.tail, l.seconds, "Site & Co"));
+    }
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);
