@@ -1,6 +1,113 @@
 #include "search/SiteSearch.h"
 
+#include <new>
+#include <string>
+#include <vector>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RF_RECORD_POOL 0  // the address sanitizer sees every record's use after it is freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RF_RECORD_POOL 0
+#endif
+#endif
+#ifndef RF_RECORD_POOL
+#define RF_RECORD_POOL 1
+#endif
+
+namespace {
+
+// The pool of record blocks: the blocks of freed records, up to a few thousand (about 4 MB); beyond
+// that they go back to the general allocator. Beside them the room of freed records' booking texts
+// (up to 4 KB each) and rates, half as many. It lives as long as the process (records may still be
+// freed while it ends).
+struct RecordPool {
+    static constexpr std::size_t kMaxKept = 4096;
+    static constexpr std::size_t kMaxSpares = 2048;
+    static constexpr std::size_t kMaxTextRoom = 4096;
+    std::mutex mutex;
+    std::vector<void*> free;
+    std::vector<std::string> texts;
+    std::vector<std::vector<double>> rates;
+    RecordPool() {
+        free.reserve(kMaxKept);
+        texts.reserve(kMaxSpares);
+        rates.reserve(kMaxSpares);
+    }
+};
+
+RecordPool& Pool() {
+    static RecordPool* pool = new RecordPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* HOTEL_ROOM_INFO::operator new(std::size_t size) {
+    if (RF_RECORD_POOL && size == sizeof(HOTEL_ROOM_INFO)) {
+        RecordPool& pool = Pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free.empty()) {
+            void* block = pool.free.back();
+            pool.free.pop_back();
+            return block;
+        }
+    }
+    return ::operator new(size);
+}
+
+HOTEL_ROOM_INFO::~HOTEL_ROOM_INFO() {
+    if (!RF_RECORD_POOL) return;
+    const bool text = pszBooking.capacity() > 15 && pszBooking.capacity() <= RecordPool::kMaxTextRoom;
+    const bool rates = pNightlyRates.capacity() > 0 && pNightlyRates.capacity() <= 64;
+    if (!text && !rates) return;
+    RecordPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (text && pool.texts.size() < RecordPool::kMaxSpares) pool.texts.push_back(std::move(pszBooking));
+    if (rates && pool.rates.size() < RecordPool::kMaxSpares) pool.rates.push_back(std::move(pNightlyRates));
+}
+
+std::string SpareRecordText() {
+    std::string text;
+    if (RF_RECORD_POOL) {
+        RecordPool& pool = Pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.texts.empty()) {
+            text = std::move(pool.texts.back());
+            pool.texts.pop_back();
+        }
+    }
+    text.clear();
+    return text;
+}
+
+std::vector<double> SpareRecordRates() {
+    std::vector<double> rates;
+    if (RF_RECORD_POOL) {
+        RecordPool& pool = Pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.rates.empty()) {
+            rates = std::move(pool.rates.back());
+            pool.rates.pop_back();
+        }
+    }
+    rates.clear();
+    return rates;
+}
+
+void HOTEL_ROOM_INFO::operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (RF_RECORD_POOL && size == sizeof(HOTEL_ROOM_INFO)) {
+        RecordPool& pool = Pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.free.size() < RecordPool::kMaxKept) {
+            pool.free.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
 
 namespace {
 std::atomic<int> g_nextContextId{1};
