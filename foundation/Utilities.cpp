@@ -277,6 +277,26 @@ void UrlEncode(std::string& text) {
     text.swap(out);
 }
 
+std::string FormEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            out += '+';
+        } else if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
+                   c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::string GetXmlAttribute(std::string_view xml, int start, std::string_view tag, std::string_view attr,
                             char endChar) {
     if (start < 0) start = 0;

@@ -47,6 +47,9 @@ std::string CsvQuote(std::string_view text);
 // In place: a blank becomes "+", each of # $ % & + , / : ; < = > ? @ [ \ ] ^ { | } ~ becomes "%XX"
 // (upper-case hexadecimal); every other byte stays.
 void UrlEncode(std::string& text);
+// The text as a value of an application/x-www-form-urlencoded body: a blank becomes "+", letters,
+// digits and - . _ ~ stay, every other byte becomes "%XX" (upper-case hexadecimal).
+std::string FormEncode(std::string_view text);
 
 // The value of attribute attr of the first tag "<tag " at or after start: the text after
 // " attr=" and one more character (the opening quote) up to the next endChar inside the tag; ""

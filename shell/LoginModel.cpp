@@ -1,5 +1,6 @@
 #include "shell/LoginModel.h"
 
+#include "foundation/Downloader.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
@@ -97,7 +98,12 @@ bool LoginModel::OnOK() {
     return true;
 }
 
-void LoginModel::OnCancel() { m_pView->EndDialog(0); }
+void LoginModel::OnCancel() {
+    // Exit during the update's download: the download stops and nothing is started.
+    if (m_pDownloadJob) m_pDownloadJob->cancelled = true;
+    m_pDownloadJob = nullptr;
+    m_pView->EndDialog(0);
+}
 
 void LoginModel::OnRegister() { m_pView->OpenInBrowser(g_strRegisterURL); }
 
@@ -128,11 +134,3 @@ void LoginModel::EnableLoginControls() {
     m_pView->SetStatus("Leave the Email and Password fields blank to log in anonymously.");
 }
 
-bool LoginModel::StartUpdaterDownload() {
-    if (m_strUpdaterURL.empty() || m_strUpgradeURL.empty() || m_strUpdaterURL.find('/') == std::string::npos)
-        return false;
-    // Without the publisher's key nothing downloaded could be checked, so no update is started.
-    if (rf::ShellSetting(rf::setting::kUpdaterPublisherKey).empty()) return false;
-    // The signed download of the updater is not part of this program yet: the login goes on.
-    return false;
-}

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include "foundation/Downloader.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "platform/wx/WebScripts.h"
@@ -97,7 +98,10 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnVerifyEmail(); }, IDC_VERIFY_EMAIL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
     Bind(RF_EVT_MESSAGE, [this](RfMessageEvent& e) {
-        if (e.Msg().id == WM_LOGIN_REPLY) m_model.OnLoginReply(e.Msg().Take<LoginReply>());
+        rf::Message& msg = e.Msg();
+        if (msg.id == WM_LOGIN_REPLY) m_model.OnLoginReply(msg.Take<LoginReply>());
+        else if (msg.id == WM_DOWNLOAD_PROGRESS) m_model.OnDownloadProgress(msg.wParam, msg.lParam);
+        else if (msg.id == WM_DOWNLOAD_DONE) m_model.OnDownloadDone(msg.Take<DownloadJob>());
     });
     if (m_browser) {
         m_browser->Bind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);

@@ -13,11 +13,13 @@
 #include "platform/Threads.h"
 #include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
+#include "maintenance/ui/EditHotelsDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace rf {
 
@@ -48,7 +50,10 @@ bool CRoomfinchApp::OnInit() {
 
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
+    RegisterShellDialogs();
     m_pMainFrame = new CMainFrame;
+    RegisterShellDialogCommands(*m_pMainFrame);
+    CEditHotelsDlg::Register(*m_pMainFrame);
     CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
     m_strTempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = m_strTempFolder;
