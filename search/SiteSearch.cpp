@@ -68,33 +68,30 @@ HOTEL_ROOM_INFO::~HOTEL_ROOM_INFO() {
     if (rates && pool.rates.size() < RecordPool::kMaxSpares) pool.rates.push_back(std::move(pNightlyRates));
 }
 
-std::string SpareRecordText() {
-    std::string text;
+namespace {
+
+// The last spare of a pool's list, emptied (its room kept), or a new empty one.
+template <class T>
+T TakeSpare(std::vector<T> RecordPool::*list) {
+    T spare;
     if (RF_RECORD_POOL) {
         RecordPool& pool = Pool();
         std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.texts.empty()) {
-            text = std::move(pool.texts.back());
-            pool.texts.pop_back();
+        std::vector<T>& spares = pool.*list;
+        if (!spares.empty()) {
+            spare = std::move(spares.back());
+            spares.pop_back();
         }
     }
-    text.clear();
-    return text;
+    spare.clear();
+    return spare;
 }
 
-std::vector<double> SpareRecordRates() {
-    std::vector<double> rates;
-    if (RF_RECORD_POOL) {
-        RecordPool& pool = Pool();
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.rates.empty()) {
-            rates = std::move(pool.rates.back());
-            pool.rates.pop_back();
-        }
-    }
-    rates.clear();
-    return rates;
-}
+}  // namespace
+
+std::string SpareRecordText() { return TakeSpare(&RecordPool::texts); }
+
+std::vector<double> SpareRecordRates() { return TakeSpare(&RecordPool::rates); }
 
 void HOTEL_ROOM_INFO::operator delete(void* block, std::size_t size) noexcept {
     if (!block) return;

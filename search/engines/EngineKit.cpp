@@ -324,42 +324,12 @@ void ScanPairsTail(std::string_view text, std::size_t p, const PairTables& t, co
 }
 
 #if defined(RF_PAIR_SCAN_AVX2)
-// Every pair position of the text, 32 at a time.
-__attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
-                                                   const std::vector<std::string_view>& markers,
-                                                   std::vector<std::vector<std::uint32_t>>& hits) {
-    const PairTables t(filters);
-#define RF_PAIR_TABLE(p) _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))
-    const __m256i lo1 = RF_PAIR_TABLE(t.lo1), hi1 = RF_PAIR_TABLE(t.hi1);
-    const __m256i lo2 = RF_PAIR_TABLE(t.lo2), hi2 = RF_PAIR_TABLE(t.hi2);
-#undef RF_PAIR_TABLE
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t p = 0;
-    for (; p + 33 <= size; p += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 1));
-        const __m256i ma =
-            _mm256_and_si256(_mm256_shuffle_epi8(lo1, _mm256_and_si256(a, nibble)),
-                             _mm256_shuffle_epi8(hi1, _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble)));
-        const __m256i mb =
-            _mm256_and_si256(_mm256_shuffle_epi8(lo2, _mm256_and_si256(b, nibble)),
-                             _mm256_shuffle_epi8(hi2, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
-        const __m256i m = _mm256_and_si256(ma, mb);
-        if (_mm256_testz_si256(m, m)) continue;
-        alignas(32) std::uint8_t bits[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
-        const auto where = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
-        RecordWindowHits(text, p, where, bits, filters, markers, hits);
-    }
-    ScanPairsTail(text, p, t, filters, markers, hits);
-}
-
-// Every pair position for nine to sixteen filters: the eight of each set, 32 positions at a time.
-__attribute__((target("avx2"))) void ScanPairsAvx2Wide(std::string_view text, const std::vector<PairFilter>& filters,
-                                                       const std::vector<std::string_view>& markers,
-                                                       std::vector<std::vector<std::uint32_t>>& hits) {
+// Every pair position of the text, 32 at a time: eight filters, or with kWide up to sixteen (the
+// eight of each of two sets of tables).
+template <bool kWide>
+__attribute__((target("avx2"))) void ScanPairsAvx2Of(std::string_view text, const std::vector<PairFilter>& filters,
+                                                     const std::vector<std::string_view>& markers,
+                                                     std::vector<std::vector<std::uint32_t>>& hits) {
     const PairTables t(filters, 0), u(filters, 8);
 #define RF_PAIR_TABLE(p) _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))
     const __m256i lo1 = RF_PAIR_TABLE(t.lo1), hi1 = RF_PAIR_TABLE(t.hi1);
@@ -379,19 +349,28 @@ __attribute__((target("avx2"))) void ScanPairsAvx2Wide(std::string_view text, co
         const __m256i m = _mm256_and_si256(
             _mm256_and_si256(_mm256_shuffle_epi8(lo1, alo), _mm256_shuffle_epi8(hi1, ahi)),
             _mm256_and_si256(_mm256_shuffle_epi8(lo2, blo), _mm256_shuffle_epi8(hi2, bhi)));
-        const __m256i n = _mm256_and_si256(
-            _mm256_and_si256(_mm256_shuffle_epi8(ulo1, alo), _mm256_shuffle_epi8(uhi1, ahi)),
-            _mm256_and_si256(_mm256_shuffle_epi8(ulo2, blo), _mm256_shuffle_epi8(uhi2, bhi)));
-        const __m256i any = _mm256_or_si256(m, n);
+        __m256i n = _mm256_setzero_si256();
+        if constexpr (kWide)
+            n = _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(ulo1, alo), _mm256_shuffle_epi8(uhi1, ahi)),
+                                 _mm256_and_si256(_mm256_shuffle_epi8(ulo2, blo), _mm256_shuffle_epi8(uhi2, bhi)));
+        const __m256i any = kWide ? _mm256_or_si256(m, n) : m;
         if (_mm256_testz_si256(any, any)) continue;
         alignas(32) std::uint8_t bits[32], highBits[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(highBits), n);
+        if constexpr (kWide) _mm256_store_si256(reinterpret_cast<__m256i*>(highBits), n);
         const auto where =
             ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
-        RecordWindowHits(text, p, where, bits, filters, markers, hits, highBits);
+        RecordWindowHits(text, p, where, bits, filters, markers, hits, kWide ? highBits : nullptr);
     }
-    ScanPairsTail(text, p, t, filters, markers, hits, &u);
+    ScanPairsTail(text, p, t, filters, markers, hits, kWide ? &u : nullptr);
+}
+void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
+                   const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    ScanPairsAvx2Of<false>(text, filters, markers, hits);
+}
+void ScanPairsAvx2Wide(std::string_view text, const std::vector<PairFilter>& filters,
+                       const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    ScanPairsAvx2Of<true>(text, filters, markers, hits);
 }
 
 // The same, 64 positions at a time.
