@@ -106,7 +106,10 @@ struct SiteSearchContext {
     int nDirectSites() const { return static_cast<int>(std::min(ppDirectKeys.size(), ppDirectSearchKeys.size())); }
 };
 
-// One offer (one hotel, or one room of a hotel) of one site. Amounts are US dollars.
+// One offer (one hotel, or one room of a hotel) of one site. Amounts are US dollars. Every field
+// has its initial value in its declaration: records are made without clearing their block first
+// (NewRecord, search/engines/EngineKit.h), so a field without one would start with a value of the
+// record that had the block before.
 struct HOTEL_ROOM_INFO {
     rf::FixedText<64> szHotelName;  // as the site spells it: the merge's alias key
     rf::FixedText<64> szStreet;

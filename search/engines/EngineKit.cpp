@@ -825,7 +825,8 @@ std::string WaitingTextRefreshPage(std::string_view displayName) {
 }
 
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName) {
-    std::string out(head);
+    std::string out = SpareRecordText();
+    out += head;
     out += formHtml;
     out += WaitingTextFormPage(displayName);
     return out;
@@ -833,7 +834,8 @@ std::string FormBookingPage(std::string_view head, std::string_view formHtml, st
 
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName) {
     std::string u = EscapeHtml(url);
-    std::string out = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    std::string out = SpareRecordText();
+    out += "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
     out += FormatInt(seconds);
     out += "; URL='";
     out += u;
