@@ -173,6 +173,11 @@ struct HttpCookie {
 std::vector<HttpCookie> HttpCookies();
 void HttpClearCookies();
 
+// Writes the value of every cookie in the text's "Set-Cookie:" and "Cookie:" header lines (the
+// names matched at the start of a line, without regard to case) as `mask`, so a log may keep a
+// reply's header block but never a session cookie. A Set-Cookie line keeps its attributes.
+void MaskCookieValues(std::string& text, std::string_view mask);
+
 // The request target as it goes on the wire: a leading "/" added when missing; blanks, "#", control
 // bytes and bytes >= 0x80 percent-encoded; everything else as given.
 std::string EncodeRequestTarget(std::string_view path);

@@ -100,6 +100,11 @@ public:
     // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
     // StoreSettingsValues runs first.
     bool SaveSettings();
+    // SaveSettings for the start-up, a search start and the close: the first save of the session
+    // that fails is told to the user (else the change would be lost without a word); `mayTell`
+    // false (a close that cannot wait) tells nothing.
+    bool SaveSettingsOrTell(bool mayTell = true);
+    std::uint8_t m_bSettingsSaveFailureTold = 0;
     // Reads it into the members; true exactly when the whole fixed head was there (the window
     // placement is then valid).
     bool LoadSettings();
