@@ -106,10 +106,7 @@ struct SiteSearchContext {
     int nDirectSites() const { return static_cast<int>(std::min(ppDirectKeys.size(), ppDirectSearchKeys.size())); }
 };
 
-// One offer (one hotel, or one room of a hotel) of one site. Amounts are US dollars. Every field
-// has its initial value in its declaration: records are made without clearing their block first
-// (NewRecord, search/engines/EngineKit.h), so a field without one would start with a value of the
-// record that had the block before.
+// One offer (one hotel, or one room of a hotel) of one site. Amounts are US dollars.
 struct HOTEL_ROOM_INFO {
     rf::FixedText<64> szHotelName;  // as the site spells it: the merge's alias key
     rf::FixedText<64> szStreet;
@@ -183,27 +180,7 @@ struct HOTEL_ROOM_INFO {
     rf::FixedText<128> szCancellationPolicy;
     int nNexresStars = 0;
     rf::FixedText<132> szThumbnailURL;
-
-    // Engines make records by the thousand on a result page, and the merge frees them on the main
-    // thread. Their memory comes from a pool that every thread shares: blocks of this size would
-    // take the general allocator's slow path (past its per-thread caches, which makes it sweep its
-    // lists of small free blocks on every record). A record that goes also leaves the room of its
-    // booking text and its rates for the next records (SpareRecordText, SpareRecordRates).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
-    HOTEL_ROOM_INFO() = default;
-    HOTEL_ROOM_INFO(const HOTEL_ROOM_INFO&) = default;
-    HOTEL_ROOM_INFO(HOTEL_ROOM_INFO&&) = default;
-    HOTEL_ROOM_INFO& operator=(const HOTEL_ROOM_INFO&) = default;
-    HOTEL_ROOM_INFO& operator=(HOTEL_ROOM_INFO&&) = default;
-    ~HOTEL_ROOM_INFO();
 };
-
-// An empty text with the room of a freed record's booking text, when one is spare (else a new
-// empty text): engines build booking pages in it.
-std::string SpareRecordText();
-// An empty rates array with the room of a freed record's rates, when one is spare.
-std::vector<double> SpareRecordRates();
 
 // Posts a site message to the context's window, stamped with its generation and id. Never waits;
 // false when the window is gone (the message and its payload are then freed).

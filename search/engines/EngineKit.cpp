@@ -48,23 +48,21 @@ int ByteFrequency(unsigned char c) {
     return table[c];
 }
 
-// memmem's result, found faster: a prefilter on two of the needle's rarest bytes, tested 16
-// positions at a time, then a comparison of the whole needle. For short needles ("RD(", ">$",
-// "szARL") memmem skips little, since markup repeats their leading bytes every few bytes; for long
-// ones it prepares the needle on every call, which costs more than the search when the marker
-// stands close by (a night's price cell, the next room), so the prefilter looks at the first few
-// hundred bytes and memmem at the rest. It falls back to memmem when it keeps meeting false
-// candidates.
+// memmem, except for short needles ("RD(", ">$", "szARL"): memmem skips little for those, and
+// markup repeats their leading bytes every few bytes; a prefilter on the needle's two rarest bytes,
+// tested 16 positions at a time, finds them several times faster. It falls back to memmem when it
+// keeps meeting false candidates.
 const char* FindBytes(const char* text, std::size_t size, const char* needle, std::size_t n) {
     if (n == 0 || n > size) return nullptr;
     if (n == 1) return static_cast<const char*>(std::memchr(text, needle[0], size));
 #if defined(__SSE2__)
-    constexpr std::size_t kRareSpan = 32;  // the rare bytes are chosen among the first bytes
-    std::size_t i1 = 0, i2 = 1;            // the two rarest bytes (i1 < i2)
+    constexpr std::size_t kShortNeedle = 6;
+    if (n > kShortNeedle) return static_cast<const char*>(::memmem(text, size, needle, n));
+    std::size_t i1 = 0, i2 = 1;  // the two rarest bytes (i1 < i2)
     {
         std::size_t a = 0, b = 1;
         if (ByteFrequency(needle[b]) < ByteFrequency(needle[a])) std::swap(a, b);
-        for (std::size_t i = 2; i < std::min(n, kRareSpan); ++i) {
+        for (std::size_t i = 2; i < n; ++i) {
             int f = ByteFrequency(needle[i]);
             if (f < ByteFrequency(needle[a])) {
                 b = a;
@@ -80,11 +78,8 @@ const char* FindBytes(const char* text, std::size_t size, const char* needle, st
     const __m128i second = _mm_set1_epi8(needle[i2]);
     const char* p = text;
     const char* last = text + (size - n);  // the last place the needle can start
-    // A long needle is looked for this way near `from` only; further on memmem's skips win.
-    constexpr std::size_t kLongNeedle = 6, kNearSpan = 512;
-    const char* stop = n > kLongNeedle && size > kNearSpan + 15 ? std::min(last, text + kNearSpan) : last;
     std::size_t falseCandidates = 0;
-    while (stop - p >= 15) {
+    while (last - p >= 15) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i1));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i2));
         unsigned mask = static_cast<unsigned>(
@@ -681,12 +676,9 @@ int DigitValue(std::string_view text) {
 // Records and posting
 
 std::unique_ptr<HOTEL_ROOM_INFO> NewRecord(const SiteSearchContext& ctx) {
-    // Default-initialised: every field starts at its own initial value (zero, empty), so the block
-    // needs no clearing first (make_unique would zero all of it and then construct it).
-    std::unique_ptr<HOTEL_ROOM_INFO> rec(new HOTEL_ROOM_INFO);
+    auto rec = std::make_unique<HOTEL_ROOM_INFO>();
     rec->nTravelSiteID = ctx.nTravelSiteID;
     rec->nNights = std::max(ctx.nNights, 0);
-    rec->pNightlyRates = SpareRecordRates();
     rec->pNightlyRates.assign(static_cast<std::size_t>(rec->nNights), 0.0);
     rec->szState = "n/a";
     rec->szCountry = ctx.szCountry.str();
@@ -825,8 +817,7 @@ std::string WaitingTextRefreshPage(std::string_view displayName) {
 }
 
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName) {
-    std::string out = SpareRecordText();
-    out += head;
+    std::string out(head);
     out += formHtml;
     out += WaitingTextFormPage(displayName);
     return out;
@@ -834,8 +825,7 @@ std::string FormBookingPage(std::string_view head, std::string_view formHtml, st
 
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName) {
     std::string u = EscapeHtml(url);
-    std::string out = SpareRecordText();
-    out += "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    std::string out = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
     out += FormatInt(seconds);
     out += "; URL='";
     out += u;
@@ -862,7 +852,7 @@ std::string FormTemplate::Fill(std::initializer_list<std::string_view> values) c
     std::size_t size = 0;
     for (const std::string& s : segments_) size += s.size();
     for (std::string_view v : values) size += v.size() + 8;
-    std::string page = SpareRecordText();
+    std::string page;
     page.reserve(size);
     auto value = values.begin();
     for (std::size_t i = 0; i < segments_.size(); ++i) {
