@@ -127,7 +127,7 @@ HotelHead ReadHotelHead(const TextBlock& block, std::size_t markerLength, std::s
     }
     if (std::size_t lt = block.FindChar('<', pos); lt != TextBlock::npos) {
         h.linkName = std::string(TrimText(block.Slice(pos, lt)));
-        h.name = DecodeNameEntities(h.linkName);
+        h.name = h.linkName.find('&') == std::string::npos ? h.linkName : DecodeNameEntities(h.linkName);
     }
     h.ratesFrom = pos;
 
@@ -144,7 +144,9 @@ HotelHead ReadHotelHead(const TextBlock& block, std::size_t markerLength, std::s
         ++at;
     const std::size_t streetEnd = block.FindChar(',', at);
     if (streetEnd == TextBlock::npos) return h;
-    std::string street = FixStreetText(TrimText(block.Slice(at, streetEnd)));
+    const std::string_view streetText = TrimText(block.Slice(at, streetEnd));
+    std::string street =
+        streetText.find('&') == std::string_view::npos ? std::string(streetText) : FixStreetText(streetText);
     if (!street.empty() && street.back() == ',') street.pop_back();
     h.address.street = std::move(street);
     h.ratesFrom = streetEnd + 1;
@@ -245,9 +247,20 @@ std::string BoxDescription(const TextBlock& box, std::size_t from) {
     if (start == TextBlock::npos) return {};
     const std::size_t end = box.Find(g_strOrbitzRoomDescriptionDetailsPageEnd, start + startMarker.size());
     if (end == TextBlock::npos) return {};
-    std::string d(box.Slice(start + startMarker.size(), end));
-    for (std::string_view gone : {"<br />", "\r", "\n", "\t", "<p>"}) ReplaceAll(d, gone, "");
-    d = std::string(TrimText(d));
+    // Without its "<br />"s, then its line ends and tabs, then its "<p>"s.
+    const std::string_view raw = box.Slice(start + startMarker.size(), end);
+    std::string d;
+    d.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<' && raw.compare(i, 6, "<br />") == 0) {
+            i += 5;
+        } else if (c != '\r' && c != '\n' && c != '\t') {
+            d += c;
+        }
+    }
+    if (d.find("<p>") != std::string::npos) ReplaceAll(d, "<p>", "");
+    if (const std::string_view trimmed = TrimText(d); trimmed.size() != d.size()) d = std::string(trimmed);
     if (!d.empty() && d[0] == '<') {
         const std::size_t span = d.find(kSpanTitle);
         const std::size_t quote = span == std::string::npos ? span : d.find('"', span + kSpanTitle.size());
@@ -288,7 +301,8 @@ void ParseOrbitzRateDescription(const TextBlock& text, std::size_t from, const S
         if (!price) break;
         if (!accepted) rec.dOrbitzRegularTotal = rec.dOrbitzRegularAverage = price->value;
         const std::string description = BoxDescription(b, price->end);
-        lower = ToLower(description);
+        lower.assign(description);
+        MakeLower(lower);
         if (RefusedDiscountRoom(lower, ctx, false, true)) continue;
         accepted = true;
         rec.szRoomType = description;
