@@ -341,8 +341,13 @@ public:
     // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
     // record is gone afterwards: posted records belong to the receiver, the others are freed.
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
-    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
-    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test). The record is
+    // taken by reference, so the rule may read it in the same call: PostIf(PassesWebRule(*rec),
+    // std::move(rec)) (a record taken by value could be moved out before the rule reads it).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO>&& rec) {
+        std::unique_ptr<HOTEL_ROOM_INFO> taken = std::move(rec);
+        return passes ? Post(std::move(taken)) : false;
+    }
     // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
     // before records of their own choosing).
     bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);

@@ -323,6 +323,10 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    // The rule reads the record in the same call that hands it over, and a refused record is gone.
+    auto refused = NewRecord(ctx);
+    EXPECT_FALSE(poster.PostIf(PassesWebRule(*refused), std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     poster.PageDone();
     ctx.bCancel = 1;
     EXPECT_FALSE(poster.Post(NewRecord(ctx)));
