@@ -776,6 +776,14 @@ std::string WaitingTextFormPage(std::string_view displayName) {
     return out;
 }
 
+std::string WaitingTextFormPageCrLf(std::string_view displayName) {
+    std::string out(kWaitingStart.substr(1));
+    out += EscapeHtml(displayName);
+    out += kWaitingMiddle;
+    out += "</font></CENTER>\r\n</BODY>\r\n</HTML>";
+    return out;
+}
+
 std::string WaitingTextRefreshPage(std::string_view displayName) {
     std::string out(kWaitingStart);
     out += EscapeHtml(displayName);

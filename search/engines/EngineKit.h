@@ -390,6 +390,9 @@ void AppendHiddenInput(std::string& page, std::string_view name, std::string_vie
 // ("...Please wait...</font><br><br>\r\n").
 std::string WaitingTextFormPage(std::string_view displayName);
 std::string WaitingTextRefreshPage(std::string_view displayName);
+// The form page's variant of the pages whose lines end in CR LF: it starts at "<CENTER>" and ends
+// "...Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>".
+std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.

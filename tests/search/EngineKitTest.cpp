@@ -376,6 +376,9 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
+              "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);
