@@ -49,6 +49,8 @@ private:
         Slot slot;  // what follows the text
     };
     std::vector<Piece> pieces_;
+    std::string tail_;
+    std::size_t size_ = 0;  // the page's bytes but the values
 };
 
 BookingForm::BookingForm(const TextBlock& reply, const SiteSearchContext& ctx) {
@@ -87,17 +89,21 @@ BookingForm::BookingForm(const TextBlock& reply, const SiteSearchContext& ctx) {
         from = quote;
     }
     pieces_.push_back({text.substr(from), Slot::kNone});
+    tail_ = "\r\n</FORM>\r\n" + WaitingTextFormPageCrLf(kDisplayName);
+    size_ = kFormPageHeadCrLf.size() + tail_.size();
+    for (const Piece& p : pieces_) size_ += p.text.size();
 }
 
 std::string BookingForm::Page(std::string_view hotelCode, std::string_view roomDetails) const {
-    std::string page(kFormPageHeadCrLf);
+    std::string page;
+    page.reserve(size_ + 2 * (hotelCode.size() + roomDetails.size()) + 16);
+    page += kFormPageHeadCrLf;
     for (const Piece& p : pieces_) {
         page += p.text;
         if (p.slot == Slot::kHotelCode) AppendEscapedHtml(page, hotelCode);
         if (p.slot == Slot::kRoomDetails) AppendEscapedHtml(page, roomDetails);
     }
-    page += "\r\n</FORM>\r\n";
-    page += WaitingTextFormPageCrLf(kDisplayName);
+    page += tail_;
     return page;
 }
 
@@ -110,6 +116,9 @@ public:
         request_.http11 = true;
         request_.attempts = 3;
         log_.MaskSettingsOf(kSiteNameJazzNetHotels);
+        // The room details' part that every offer of the search shares: the dates and the party.
+        const std::string in = DayText(CheckInDay(ctx), "dd-mm-yyyy"), out = DayText(CheckOutDay(ctx), "dd-mm-yyyy");
+        stayDetails_ = ";" + in + ";" + out + ";1;" + FormatInt(ctx.nAdults) + ";" + FormatInt(ctx.nChildren) + ";";
     }
 
     int Run();
@@ -127,6 +136,7 @@ private:
     RecordPoster poster_;
     EngineDebugLog log_;
     SiteRequest request_;
+    std::string stayDetails_;
     std::optional<BookingForm> form_;  // cut out when the first offer needs it
     std::optional<std::unordered_map<std::string_view, std::string_view>> ratePlans_;
 };
@@ -209,11 +219,14 @@ void JazzNetSearch::Booking(const MarkerIndex& index, std::size_t offer, std::si
     if (!args) return;
     if (!form_) form_.emplace(index.Text(), ctx_);
     if (form_->Empty()) return;  // the reply holds no booking form
-    const std::string key = std::string(values[0]) + std::string(values[2]);
-    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
-    const std::string details =
-        FormatText(":%s;%s;%s;%s;1;%d;%d;%s", {values[0], RatePlanValue(index.Text(), key), DayText(in, "dd-mm-yyyy"),
-                                               DayText(out, "dd-mm-yyyy"), ctx_.nAdults, ctx_.nChildren, values[3]});
+    std::string key;
+    key.reserve(values[0].size() + values[2].size());
+    key.append(values[0]).append(values[2]);
+    // ":<hotel>;<rate plan's value>;<check-in>;<check-out>;1;<adults>;<children>;<room>"
+    const std::string_view plan = RatePlanValue(index.Text(), key);
+    std::string details;
+    details.reserve(values[0].size() + plan.size() + stayDetails_.size() + values[3].size() + 2);
+    details.append(":").append(values[0]).append(";").append(plan).append(stayDetails_).append(values[3]);
     std::string page = form_->Page(values[0], details);
     log_.Entry(page);
     SetBookingPage(rec, std::move(page));

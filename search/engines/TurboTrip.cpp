@@ -40,9 +40,10 @@ constexpr std::string_view kPrice = "$";
 constexpr std::string_view kDetailCell = "\n<td align=center>";
 constexpr std::string_view kDefaultAgentId = "39057";
 
+// The markers looked for in every block, or on the whole page, found in one pass; the lower-case
+// variants of the address cell and the form, and the search's end, are looked for only where needed.
 enum PageMarker : std::size_t {
-    kHotel, kEnd, kAddressAt, kAddressLowerAt, kFormAt, kFormLowerAt, kImageAt, kDescriptionAt, kRateCellAt,
-    kPriceInputAt, kPriceAt, kNetRateAt, kFurtherAt
+    kHotel, kAddressAt, kFormAt, kImageAt, kDescriptionAt, kRateCellAt, kPriceInputAt, kPriceAt, kNetRateAt, kFurtherAt
 };
 
 // A site's rate that is no rate (999.99 and the like) counts as 0.
@@ -151,13 +152,13 @@ int TurboTripSearch::Run() {
 }
 
 Request TurboTripSearch::ReadPage(const TextBlock& page) {
-    const MarkerIndex index(page, {kHotelMarker, kSearchEnd, kAddress, kAddressLower, kForm, kFormLower, kImageInput,
-                                   kDescription, kRateCell, kPriceInput, kPrice, kNetRateImage, furtherImage_});
+    const MarkerIndex index(page, {kHotelMarker, kAddress, kForm, kImageInput, kDescription, kRateCell, kPriceInput,
+                                   kPrice, kNetRateImage, furtherImage_});
     netRate_ = index.Contains(kNetRateAt);
     for (std::size_t at = index.Find(kHotel); at != TextBlock::npos && !Cancelled();) {
         const std::size_t next = index.Find(kHotel, at + kHotelMarker.size());
         std::size_t end = next;
-        if (end == TextBlock::npos) end = index.Find(kEnd, at + kHotelMarker.size());
+        if (end == TextBlock::npos) end = page.Find(kSearchEnd, at + kHotelMarker.size());  // the last hotel
         end = BlockEndAt(end, page.Size());
         ReadHotel(index, at, end);
         at = next;
@@ -176,7 +177,7 @@ void TurboTripSearch::ReadHotel(const MarkerIndex& index, std::size_t at, std::s
     hotel.name = std::string(TrimTextRight(DecodeNameEntities(*rawName)));
 
     std::size_t address = index.Find(kAddressAt, nameStart, end);
-    if (address == TextBlock::npos) address = index.Find(kAddressLowerAt, nameStart, end);
+    if (address == TextBlock::npos) address = block.Find(kAddressLower, nameStart);
     if (address == TextBlock::npos) return;  // a hotel without its address cell
     TextCursor c(block, address + kAddress.size());
     std::string_view street = c.ReadUpTo("<");
@@ -191,12 +192,13 @@ void TurboTripSearch::ReadHotel(const MarkerIndex& index, std::size_t at, std::s
     hotel.address.zip = AddressPart(zip);
 
     // Each "<FORM" starts an offer (a "<form" once no "<FORM" is left); it runs to the next form.
+    ForwardFinder lowerForms(block, kFormLower);
     auto nextForm = [&](std::size_t from) {
         std::size_t f = index.Find(kFormAt, from, end);
-        return f != TextBlock::npos ? f : index.Find(kFormLowerAt, from, end);
+        return f != TextBlock::npos ? f : lowerForms.Find(from);
     };
     for (std::size_t form = nextForm(blank + 1); form != TextBlock::npos && !Cancelled(); form = nextForm(form + 1)) {
-        const std::size_t offerEnd = std::min(index.Find(kFormAt, form + 1, end), index.Find(kFormLowerAt, form + 1, end));
+        const std::size_t offerEnd = std::min(index.Find(kFormAt, form + 1, end), lowerForms.Find(form + 1));
         if (!ReadOffer(index, hotel, form, offerEnd == TextBlock::npos ? end : offerEnd, end)) break;
     }
 }
