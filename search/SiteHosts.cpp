@@ -20,8 +20,10 @@ bool Named(const std::vector<Row>& rows, std::string_view engine, std::string_vi
 
 const std::vector<SiteHostEntry>& SiteHostTable() {
     static const std::vector<SiteHostEntry> table = [] {
-        // The program's own row: the main dialog's Orbitz host option defaults to it.
-        std::vector<SiteHostEntry> rows = {{"Orbitz", "SearchHost", "www.orbitz.test"}};
+        // The program's own rows: the main dialog's Orbitz host option defaults to the first; the
+        // second is the Yahoo map site, where hotel maintenance geocodes.
+        std::vector<SiteHostEntry> rows = {{"Orbitz", "SearchHost", "www.orbitz.test"},
+                                           {"YahooMap", "SearchHost", "maps.yahoo.test"}};
         for (const EngineSite& site : EngineSites())
             for (const HostSetting& h : site.hosts)
                 if (!Named(rows, site.engine, h.setting)) rows.push_back({site.engine, h.setting, h.defaultHost});

@@ -36,6 +36,7 @@ void AddStandInSites(StandIn& standIn, const DemoData& data) {
 
 void AddAllSites(StandIn& standIn, const DemoData& data) {
     AddRoomfinchService(standIn, data);
+    AddMapSites(standIn, data);
     AddStandInSites(standIn, data);
 }
 

@@ -50,9 +50,12 @@ const StandInSite* FindStandInSite(std::string_view site);
 
 // The Roomfinch service (tools/standin/service/).
 void AddRoomfinchService(StandIn& standIn, const DemoData& data);
+// The outside map sites, Yahoo and MSN (tools/standin/sites/MapSites.cpp): no travel sites, so they
+// are not in the service's site list.
+void AddMapSites(StandIn& standIn, const DemoData& data);
 // Every registered site. Call before StandIn::Start, so the certificate names their hosts.
 void AddStandInSites(StandIn& standIn, const DemoData& data);
-// The service and every registered site.
+// The service, the map sites and every registered site.
 void AddAllSites(StandIn& standIn, const DemoData& data);
 
 }  // namespace rf::standin

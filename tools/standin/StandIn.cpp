@@ -2,10 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "foundation/TextUtil.h"
+#include "maintenance/AdminScripts.h"
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "search/SiteHosts.h"
@@ -52,7 +56,15 @@ std::string HostOfHeader(std::string_view hostHeader) {
     return ToLower(h);
 }
 
-StandIn::StandIn() = default;
+StandIn::StandIn() {
+    unsigned char bytes[12];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the admin password");
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char b : bytes) {
+        adminPassword_ += kHex[b >> 4];
+        adminPassword_ += kHex[b & 15];
+    }
+}
 
 StandIn::~StandIn() { Stop(); }
 
@@ -294,7 +306,14 @@ std::string StandIn::BrowserProxy() const {
 void StandIn::ConfigureClient(ConfFile& settings) const {
     settings.Set("Routes", Routes());
     if (!cert_.caFile.empty()) settings.Set("CaFile", cert_.caFile);
-    if (proxyPort_ > 0) settings.Set("BrowserProxy", BrowserProxy());
+    if (proxyPort_ > 0) {
+        settings.Set("BrowserProxy", BrowserProxy());
+        // The browser knows no CA of ours: it accepts this server certificate for the names in it.
+        if (!cert_.certFile.empty()) settings.Set("BrowserCertificate", cert_.certFile);
+    }
+    settings.Set(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost);
+    settings.Set(rf::admin::kAdminUser, adminUser_);
+    settings.Set(rf::admin::kAdminPassword, adminPassword_);
 }
 
 bool StandIn::SleepUnlessStopped(std::chrono::milliseconds d) const {

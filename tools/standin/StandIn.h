@@ -77,6 +77,7 @@ public:
     int ProxyPort() const { return proxyPort_; }
     const std::string& BindAddress() const { return options_.bindAddress; }
     const std::string& CaFile() const { return cert_.caFile; }
+    const std::string& CertFile() const { return cert_.certFile; }
     const std::string& Error() const { return error_; }
 
     // The `Routes` setting that sends every host's port 443 to the TLS listener and port 80 to the
@@ -84,7 +85,12 @@ public:
     std::string Routes() const;
     // The `BrowserProxy` setting ("http://address:port"), or "" without a relay.
     std::string BrowserProxy() const;
-    // Writes Routes and CaFile (and BrowserProxy when there is a relay) into the settings.
+    // The admin scripts' credential: a user name, and a password made at random for this stand-in.
+    const std::string& AdminUser() const { return adminUser_; }
+    const std::string& AdminPassword() const { return adminPassword_; }
+    // Writes Routes and CaFile (and, when there is a relay, BrowserProxy and BrowserCertificate, the
+    // server certificate) into the settings, and the admin scripts' AdminHost (the built-in one,
+    // which the stand-in service answers), AdminUser and AdminPassword.
     void ConfigureClient(ConfFile& settings) const;
 
     // Waits up to `d`; returns false early when the stand-in stops. For handlers that stall.
@@ -135,6 +141,8 @@ private:
         std::string caFile, certFile, keyFile;
     } cert_;
     std::string error_;
+    std::string adminUser_ = "rfadmin";
+    std::string adminPassword_;
     std::atomic<bool> stopping_{false};
     std::atomic<long> requests_{0};
     mutable std::mutex stopMu_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/ServiceReply.h"
@@ -215,6 +216,7 @@ bool ServiceStandIn::Load(const std::string& dataFolder) {
     std::lock_guard<std::mutex> lock(mu_);
     users_ = data_.users;
     passwords_.clear();
+    db_.Reset(demo_, data_.hotelExtras);
     return true;
 }
 
@@ -238,7 +240,7 @@ const std::vector<std::string> kLocationColumns = {
 
 std::vector<std::string> ServiceStandIn::LocationRow() const {
     const DemoLocation& l = demo_.location;
-    return {rf::FormatInt(l.locationId),      l.name,     l.state, l.country, l.version,
+    return {rf::FormatInt(l.locationId),      l.name,     l.state, l.country, db_.Version(),
             rf::FormatDouble(l.taxRate, 6),   "1.000000", "1",     "1",       rf::FormatDouble(l.latitude, 6),
             rf::FormatDouble(l.longitude, 6), l.name,     l.state, l.country};
 }
@@ -310,7 +312,7 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     add("Password", password);
     for (const std::string& column : users.columns) {
         if (rf::EqualsNoCase(column, "UserID") || rf::EqualsNoCase(column, "Email") ||
-            rf::EqualsNoCase(column, "Verified"))
+            rf::EqualsNoCase(column, "Verified") || rf::EqualsNoCase(column, "MapSource"))
             continue;
         const std::string& value = users.Get(r, column);
         if (rf::EqualsNoCase(column, "CurrencyCode") && value.empty()) continue;  // the settings file decides
@@ -318,6 +320,8 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     }
     reply.Line("User", user);
 
+    // A user's own MapSource replaces the configuration's.
+    const std::string mapSource = users.Get(r, "MapSource");
     std::string versionInfo;
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -325,8 +329,12 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
             versionInfo = "Supported=" + update_.supported + "|CurrentVersion=" + update_.currentVersion +
                           "|UpdaterURL=" + update_.updaterURL + "|UpgradeURL=" + update_.upgradeURL;
     }
-    for (const auto& [key, value] : data_.loginKeys)
-        reply.Line(key, Web(key == "VersionInfo" && !versionInfo.empty() ? versionInfo : value));
+    for (const auto& [key, value] : data_.loginKeys) {
+        if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
+            reply.Line(key, mapSource);
+        else
+            reply.Line(key, Web(key == "VersionInfo" && !versionInfo.empty() ? versionInfo : value));
+    }
     if (users.Get(r, "CendantUser") == "1") reply.Line("RMtoLC", "");
 
     reply.Table("WebsiteHeader", "Websites", "Website", WithWeb(data_.websites));
@@ -371,7 +379,7 @@ std::string ServiceStandIn::SearchLogReply(const httplib::Params& params) {
     }
     reply.Line("Success", 1);
     reply.Line("SearchID", searchId);
-    reply.Line("LocationVersion", demo_.location.version);
+    reply.Line("LocationVersion", db_.Version());
     return reply.Text();
 }
 
@@ -419,7 +427,7 @@ std::string ServiceStandIn::LocationVersionReply(int locationId) const {
         return reply.Text();
     }
     reply.Line("Success", 1);
-    reply.Line("LocationVersion", demo_.location.version);
+    reply.Line("LocationVersion", db_.Version());
     return reply.Text();
 }
 
@@ -434,19 +442,20 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         "Zip",     "Country",    "LocalPhone", "TollFreePhone", "Fax",          "URL",
         "Class",   "Latitude",   "Longitude",  "Enabled",       "ThumbnailURL", "Amenities"};
     std::vector<std::vector<std::string>> hotels;
-    std::vector<int> hotelIds;
-    for (const DemoHotel& h : demo_.hotels) {
-        if (h.locationId != locationId) continue;
+    const std::vector<StoredHotel> stored = db_.HotelsOf(locationId);
+    std::set<int> hotelIds;
+    for (const StoredHotel& s : stored) {
+        const DemoHotel& h = s.hotel;
         const std::string id = rf::FormatInt(h.hotelId);
         std::vector<std::size_t> extra = RowsWhere(data_.hotelExtras, "HotelID", id);
         auto extraField = [&](const char* column) {
             return extra.empty() ? std::string() : Web(data_.hotelExtras.Get(extra.front(), column));
         };
         hotels.push_back({id, rf::FormatInt(h.locationId), h.name, h.address, h.city, h.state, h.zip, h.country,
-                          h.localPhone, h.tollFreePhone, h.fax, extraField("URL"), rf::FormatInt(h.stars),
+                          h.localPhone, h.tollFreePhone, h.fax, Web(s.url), rf::FormatInt(h.stars),
                           rf::FormatDouble(h.latitude, 6), rf::FormatDouble(h.longitude, 6), h.enabled ? "1" : "0",
                           extra.empty() ? std::string("-") : extraField("ThumbnailURL"), extraField("Amenities")});
-        hotelIds.push_back(h.hotelId);
+        hotelIds.insert(h.hotelId);
     }
     reply.Line("Success", 1);
     reply.Table("HotelHeader", "Hotels", "Hotel", columns, hotels);
@@ -460,9 +469,15 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         std::vector<std::size_t> site = RowsWhere(data_.sites, "TravelSiteID", siteId);
         if (site.empty()) continue;
         const std::string& siteName = data_.sites.Get(site.front(), "Name");
-        for (int hotelId : hotelIds) {
+        const int travelSiteId = static_cast<int>(rf::LeadingInt(siteId));
+        for (const StoredHotel& h : stored) {
+            // The admin scripts' alias, else the site's spelling, else the hotel's own name.
+            std::string alias = demo_.SpellingOf(siteName, h.hotel.hotelId).name;
+            if (alias.empty()) alias = h.hotel.name;
+            if (auto it = h.aliases.find(travelSiteId); it != h.aliases.end()) alias = it->second;
+            if (alias.empty()) continue;
             if (!aliases.empty()) aliases += '|';
-            aliases += siteId + "-" + rf::FormatInt(hotelId) + "=" + demo_.SpellingOf(siteName, hotelId).name;
+            aliases += siteId + "-" + rf::FormatInt(h.hotel.hotelId) + "=" + alias;
         }
     }
     reply.Line("HotelAliases", aliases);
@@ -470,7 +485,7 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
     std::vector<std::vector<std::string>> coupons;
     for (std::size_t c = 0; c < data_.coupons.rows.size(); ++c) {
         int hotelId = static_cast<int>(rf::LeadingInt(data_.coupons.Get(c, "HotelID")));
-        if (std::find(hotelIds.begin(), hotelIds.end(), hotelId) == hotelIds.end()) continue;
+        if (!hotelIds.count(hotelId)) continue;
         std::vector<std::string> fields = data_.coupons.rows[c];
         for (std::string& f : fields) f = Web(f);
         coupons.push_back(std::move(fields));
@@ -592,6 +607,11 @@ DataTable ServiceStandIn::WithWeb(const DataTable& table) const {
     return out;
 }
 
+void ServiceStandIn::FailAdminScripts(bool fail) {
+    std::lock_guard<std::mutex> lock(mu_);
+    failAdmin_ = fail;
+}
+
 void ServiceStandIn::WithholdSearchIds(int n) {
     std::lock_guard<std::mutex> lock(mu_);
     withheldSearchIds_ = n;
@@ -671,6 +691,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_SetBookedFlagEx.asp", success);
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
+    RegisterAdminScripts(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
     webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);

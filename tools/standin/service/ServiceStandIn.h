@@ -9,6 +9,11 @@
 // (DemoData, tools/standin/data/). Replies are Key=Value lines ended by CR LF whose keys are ordered so that a reader
 // that finds a key anywhere in the reply finds the right one.
 //
+// The admin scripts (create, modify and delete a hotel, its aliases, the location's version) answer
+// on the AdminHost setting's host, and on the loopback addresses, for the stand-in's admin
+// credential (StandIn::AdminUser, AdminPassword) only: anything else gets 401 and changes nothing.
+// They change the in-memory hotel database that the location scripts serve.
+//
 // Scripts are matched without regard to case. The session scripts, the account scripts and the mail
 // script check that the UserID and the SessionID belong to one open session. A named user's
 // password is the stand-in's setting "StandIn.Password.<e-mail>" (rf::Settings(); the built-in
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "tools/standin/DemoData.h"
+#include "tools/standin/service/HotelDatabase.h"
 
 namespace rf::standin {
 
@@ -139,7 +145,12 @@ public:
     std::string ChangePasswordReply(const httplib::Params& params);
     std::string SendEmailReply(const httplib::Params& params);
 
+    // The hotel database the location scripts serve and the admin scripts change.
+    HotelDatabase& Database() { return db_; }
+
     // ---- for tests ----
+    // While set, every admin script answers status 500 and changes nothing.
+    void FailAdminScripts(bool fail);
     // The next n search logs are answered without a SearchID (SearchID 0).
     void WithholdSearchIds(int n);
     // Messages of the login reply and of the heartbeat replies (none by default).
@@ -164,6 +175,8 @@ private:
         std::string email;
     };
     void Record(const httplib::Request& req, std::string_view script);
+    // The admin scripts (tools/standin/service/AdminScripts.cpp) on the admin host.
+    void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
     // The users' row of a UserID in users_; -1 when none. Under mu_.
@@ -196,6 +209,8 @@ private:
     int withheldSearchIds_ = 0;
     std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
     std::vector<ServiceCallRecord> calls_;
+    bool failAdmin_ = false;
+    HotelDatabase db_;
 };
 
 }  // namespace rf::standin
