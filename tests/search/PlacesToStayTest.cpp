@@ -7,7 +7,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
 #include "search/SiteNames.h"
-#include "search/SiteSearchThread.h"
+#include "tests/search/SiteThreadRun.h"
 #include "tests/harness/EngineHarness.h"
 
 int SearchWorldRes(SiteSearchContext* ctx);
@@ -231,16 +231,9 @@ TEST(PlacesToStay, EachNameOfTheWatchListReadsTheWholeList) {
     ctx->szSearchKey = "Las Vegas,Nevada,USA";
     ctx->szSearchSeparator = kMarker;
     ctx->ppHotelNames = {"A", "B"};
-    auto slots = std::make_shared<SiteSlotTable>();
-    slots->Replace({ctx});
-    SiteSearchThread(ctx, slots);
-    int records = 0, done = -1;
-    for (auto& m : s.window.Drain()) {
-        records += m.id == WM_HOTEL_RATE;
-        if (m.id == WM_SITE_SEARCH_DONE) done = SiteDoneCount(m.lParam);
-    }
-    EXPECT_EQ(records, 4);
-    EXPECT_EQ(done, 4);
+    const rf::test::SiteThreadResult run = rf::test::RunSiteThread(ctx, s.window);
+    EXPECT_EQ(run.records.size(), 4u);
+    EXPECT_EQ(run.count, 4);
 }
 
 TEST(PlacesToStayBadInput, DamagedPages) {
