@@ -549,6 +549,11 @@ bool BlockWalker::Next() {
     return true;
 }
 
+void BlockWalker::EndAfter(std::size_t pos) {
+    if (!hit_.Found()) return;
+    end_ = std::max(BlockEndAt(FindFrom(std::max(pos, hit_.pos + 1)).pos, text_.Size()), hit_.pos);
+}
+
 std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn) {
     std::string_view separator = ctx.szSearchSeparator;
     return separator.size() >= 2 ? separator : builtIn;

@@ -238,6 +238,10 @@ public:
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
+    // For the sites whose block ends at the next marker after the block's first item (its name): the
+    // current block now runs to the next marker at or after `pos` (or to the text's last byte,
+    // excluded), and the walk goes on from there.
+    void EndAfter(std::size_t pos);
     TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
     std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
     std::size_t End() const { return end_; }

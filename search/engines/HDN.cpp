@@ -104,17 +104,14 @@ int HdnSearch::Run() {
 bool HdnSearch::ReadPage(const TextBlock& page) {
     const std::string_view marker = HotelMarkerOf(ctx_, kHotelMarker);
     const MarkerIndex index(page, {marker, kNightCell, bookingLink_, kNextPageLink});
-    std::size_t at = index.Find(kHotel);
-    while (at != TextBlock::npos && !Cancelled()) {
-        TextCursor name(page, at + marker.size());
+    BlockWalker hotels(index, {std::size_t{kHotel}});
+    while (!Cancelled() && hotels.Next()) {
+        TextCursor name(page, hotels.Start() + marker.size());
         name.SkipPast(">");
         std::string_view rawName = name.ReadUpTo("<");
         if (!name) break;  // no name ends on the rest of the page
-        const std::size_t next = index.Find(kHotel, name.Pos());
-        const std::size_t end = BlockEndAt(next, page.Size());
-        ReadHotel(index, at, rawName, name.Pos(), end);
-        if (next == TextBlock::npos) break;
-        at = index.Find(kHotel, end - 1);
+        hotels.EndAfter(name.Pos());  // the block ends at the next marker after the name
+        ReadHotel(index, hotels.Start(), rawName, name.Pos(), hotels.End());
     }
     return !Cancelled() && index.Contains(kNext);
 }

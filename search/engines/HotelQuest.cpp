@@ -89,16 +89,13 @@ int HotelQuestSearch::Run() {
 
     const TextBlock page(results);
     const MarkerIndex index(page, {kHotelMarker, kPurchase, kInfo, kPrice});
-    std::size_t at = index.Find(kHotel);
-    while (at != TextBlock::npos && !Cancelled()) {
-        TextCursor name(page, at + kHotelMarker.size());
+    BlockWalker hotels(index, {std::size_t{kHotel}});
+    while (!Cancelled() && hotels.Next()) {
+        TextCursor name(page, hotels.Start() + kHotelMarker.size());
         std::string_view rawName = name.ReadUpTo("<");
-        if (!name) break;
-        const std::size_t next = index.Find(kHotel, name.Pos());
-        const std::size_t end = BlockEndAt(next, page.Size());
-        ReadHotel(index, at, rawName, end);
-        if (next == TextBlock::npos) break;
-        at = index.Find(kHotel, end - 1);
+        if (!name) break;  // no name ends on the rest of the page
+        hotels.EndAfter(name.Pos());  // the block ends at the next marker after the name
+        ReadHotel(index, hotels.Start(), rawName, hotels.End());
     }
     poster_.PageDone();
     return poster_.Count();

@@ -155,6 +155,19 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+
+    // A block that ends at the next marker after its name, which holds a marker itself.
+    TextBlock named("<A>Inn <A> Spa|<A>three!");
+    BlockWalker after(named, {"<A>"});
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>Inn ");
+    after.EndAfter(named.Find("|"));
+    EXPECT_EQ(after.Block().Text(), "<A>Inn <A> Spa|");
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    after.EndAfter(named.Size());  // no marker follows: to the last byte, excluded
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    EXPECT_FALSE(after.Next());
 }
 
 // The index answers every search exactly as a plain search of the same slice does: random texts of
