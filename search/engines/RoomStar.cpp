@@ -104,10 +104,12 @@ void RoomStarSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std:
     // that does not name the site.
     std::string url = link->find(request_.host) != std::string_view::npos ? std::string(*link)
                                                                            : hostUrl_ + std::string(*link);
-    std::string path = url;
-    ReplaceAll(path, hostUrl_, "");
+    if (ctx_.bAliasMode) {
+        std::string path = url;  // the hotel's page on the site
+        ReplaceAll(path, hostUrl_, "");
+        ReadAddress(path, *rec);
+    }
     if (IsWebUrl(url)) SetBookingUrl(*rec, std::move(url));  // never a script or file link
-    if (ctx_.bAliasMode) ReadAddress(path, *rec);
 
     std::size_t from = nameStart;
     for (double& rate : rec->pNightlyRates) {

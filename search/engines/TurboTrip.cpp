@@ -41,9 +41,10 @@ constexpr std::string_view kDetailCell = "\n<td align=center>";
 constexpr std::string_view kDefaultAgentId = "39057";
 
 // The markers looked for in every block, or on the whole page, found in one pass; the lower-case
-// variants of the address cell and the form, and the search's end, are looked for only where needed.
+// variant of the address cell and the search's end are looked for only where needed.
 enum PageMarker : std::size_t {
-    kHotel, kAddressAt, kFormAt, kImageAt, kDescriptionAt, kRateCellAt, kPriceInputAt, kPriceAt, kNetRateAt, kFurtherAt
+    kHotel, kAddressAt, kFormAt, kFormLowerAt, kImageAt, kDescriptionAt, kRateCellAt, kPriceInputAt, kPriceAt,
+    kNetRateAt, kFurtherAt
 };
 
 // A site's rate that is no rate (999.99 and the like) counts as 0.
@@ -152,8 +153,8 @@ int TurboTripSearch::Run() {
 }
 
 Request TurboTripSearch::ReadPage(const TextBlock& page) {
-    const MarkerIndex index(page, {kHotelMarker, kAddress, kForm, kImageInput, kDescription, kRateCell, kPriceInput,
-                                   kPrice, kNetRateImage, furtherImage_});
+    const MarkerIndex index(page, {kHotelMarker, kAddress, kForm, kFormLower, kImageInput, kDescription, kRateCell,
+                                   kPriceInput, kPrice, kNetRateImage, furtherImage_});
     netRate_ = index.Contains(kNetRateAt);
     for (std::size_t at = index.Find(kHotel); at != TextBlock::npos && !Cancelled();) {
         const std::size_t next = index.Find(kHotel, at + kHotelMarker.size());
@@ -192,13 +193,12 @@ void TurboTripSearch::ReadHotel(const MarkerIndex& index, std::size_t at, std::s
     hotel.address.zip = AddressPart(zip);
 
     // Each "<FORM" starts an offer (a "<form" once no "<FORM" is left); it runs to the next form.
-    ForwardFinder lowerForms(block, kFormLower);
     auto nextForm = [&](std::size_t from) {
         std::size_t f = index.Find(kFormAt, from, end);
-        return f != TextBlock::npos ? f : lowerForms.Find(from);
+        return f != TextBlock::npos ? f : index.Find(kFormLowerAt, from, end);
     };
     for (std::size_t form = nextForm(blank + 1); form != TextBlock::npos && !Cancelled(); form = nextForm(form + 1)) {
-        const std::size_t offerEnd = std::min(index.Find(kFormAt, form + 1, end), lowerForms.Find(form + 1));
+        const std::size_t offerEnd = std::min(index.Find(kFormAt, form + 1, end), index.Find(kFormLowerAt, form + 1, end));
         if (!ReadOffer(index, hotel, form, offerEnd == TextBlock::npos ? end : offerEnd, end)) break;
     }
 }
