@@ -10,8 +10,8 @@
 // The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
 // engine is built; 64 + k the batch pipelines' engine of the k-th key of the batch thread's set
 // (batch/BatchSiteSearch.h, fixed too: HotelDiscounts 64, Expedia 65, Orbitz 66, Travelocity 67)
-// when it is built; any other value the built engine at that value modulo their number. Seeds for an engine go into
-// fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
+// when it is built; any other value the built engine at that value modulo their number. Seeds for
+// an engine go into fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
