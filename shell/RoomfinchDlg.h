@@ -402,6 +402,14 @@ public:
     // The location versions the maintenance dialogs posted this run (LocationID -> version).
     std::map<int, double> PostedLocationVersions;
 
+    // ==== batch: Orbitz Processing (shell/batch/RoomfinchDlgOrbitz.cpp) ====
+    // Command 32828 "Import &Orbitz File...": the Orbitz Processing dialog over the session's data
+    // and the batch switches, run modally through the view; under -close the main window closes
+    // afterwards.
+    void OnImportOrbitzFile();
+    // The command's handler (for the OrbitzUser role).
+    static void RegisterOrbitzHandlers(rf::CommandTable& table);
+
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not
     // completed (the close sequence then does not run).
