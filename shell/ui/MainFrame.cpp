@@ -398,7 +398,7 @@ void CMainFrame::CreatePage(Page page) {
     auto it = Factories().find(page);
     // A page whose own window is not built is left out: with no results page the side-by-side
     // page comes first.
-    if (it == Factories().end()) return;
+    if (it == Factories().end() || !it->second) return;
     wxWindow* w = it->second(m_TabSheet, *m_dlg);
     if (!w) return;
     m_pages[page] = w;
@@ -440,6 +440,8 @@ void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& u
                                    bool showAutoClose) {
     ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
 }
+
+void CMainFrame::EndMapStartup(const std::string& firstPage) { m_dlg->OnMapStartupEnded(firstPage); }
 
 void CMainFrame::PostClose() {
     CallAfter([this] { Close(); });
