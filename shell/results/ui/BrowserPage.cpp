@@ -53,7 +53,8 @@ void CBrowserPage::NavigateTwoStep(const std::string& url) { m_pBrowser->Navigat
 void CBrowserPage::NavigateDirect(const std::string& url) { m_pBrowser->NavigateDirect(url); }
 
 void CBrowserPage::FocusBrowser() {
-    if (m_pBrowser->View()) m_pBrowser->View()->SetFocus();
+    // A page behind another keeps it there (the tab sheet shows the page of the focused window).
+    if (m_pBrowser->View() && IsShownOnScreen()) m_pBrowser->View()->SetFocus();
 }
 
 void CBrowserPage::GoBack() { m_pBrowser->GoBack(); }
