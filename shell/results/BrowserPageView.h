@@ -34,7 +34,7 @@ public:
     // unquoted attributes, the value before the name: <INPUT type=hidden value=X name=Y>), each
     // from its live value; `then` gets false when the document has no body. Never called after
     // the page is gone.
-    virtual void ReadDocumentHtml(std::function<void(bool ok, const std::string& html)> then) = 0;
+    virtual void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) = 0;
 
     virtual void EnableButton(PageButton button, bool enable) = 0;
     virtual void SetStatusText(const std::string& text) = 0;

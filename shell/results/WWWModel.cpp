@@ -128,7 +128,7 @@ void WWWModel::CaptureMapViewState(const std::string& address) {
     if (!mapSite && !m_bMapCapture) return;
     if (mapSite && g_strMapSiteFormAction.empty()) g_strMapSiteFormAction = address;
     if (!m_pView) return;
-    m_pView->ReadDocumentHtml([this](bool ok, const std::string& html) {
+    m_pView->GetDocumentHtml([this](bool ok, const std::string& html) {
         // The start-up may have ended while the page was read.
         if (!ok || !m_bMapStartup) return;
         std::string viewState;
@@ -139,14 +139,12 @@ void WWWModel::CaptureMapViewState(const std::string& address) {
 
 void WWWModel::FinishMapCapture(const std::string& viewState) {
     g_strMapSiteViewState = viewState;
-    m_bMapCapture = 0;
+    StopWaitingForMapSite();
+    g_bMapInitializing = 0;
     if (m_pMainDlg) {
         m_pMainDlg->ShowSearchReady();
         m_pMainDlg->FocusTabSheet();
     }
-    m_bMapStartup = 0;
-    g_bMapInitializing = 0;
-    m_bMapCapture = 0;
     if (m_pView) m_pView->NavigateDirect(g_strFirstBrowserPage);
 }
 

@@ -134,6 +134,8 @@ void CMainFrame::CreateClientPanel() {
     m_panel = wxXmlResource::Get()->LoadPanel(this, "IDD_ROOMFINCH_DIALOG");
     if (!m_panel) m_panel = new wxPanel(this, 102);  // resources missing: an empty client area
     m_panel->Bind(wxEVT_PAINT, &CMainFrame::OnPaintPanel, this);
+    // The address box tells its parent, the panel, about Enter (WM_EDIT_ENTER).
+    m_panel->Bind(RF_EVT_MESSAGE, &CMainFrame::OnMessage, this);
     m_panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     // The banner browser goes where its placeholder is (XRC names a placeholder "<name>_container").

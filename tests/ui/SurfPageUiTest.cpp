@@ -101,6 +101,13 @@ protected:
         return it == call.params.end() ? std::string("(none)") : it->second;
     }
     bool Enabled(int id) const { return page->Button(id)->IsEnabled(); }
+    // Enter released in an address box, as the user types it.
+    static void PressEnter(wxWindow* box) {
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = WXK_RETURN;
+        up.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(up);
+    }
 
     const rf::CommandTable saved = rf::MainCommands();
     std::shared_ptr<rf::RecordingPagePrinter> printer = std::make_shared<rf::RecordingPagePrinter>();
@@ -179,10 +186,21 @@ TEST_F(SurfPageUi, ShowsAndReportsEachAddressGoesBackAndForwardAndPrints) {
     LoginPresser::Click(go);
     EXPECT_EQ(sheet->GetSelection(), 1);
     ASSERT_TRUE(WaitForPage(first));
-    reports = WaitForReports(4);
-    ASSERT_EQ(reports.size(), 4u);
+    // Enter in either address box does what GO does.
+    frame->ActivatePage(rf::Page::Rates);
+    frame->AddressBox()->ChangeValue(second);
+    PressEnter(frame->AddressBox());
+    EXPECT_EQ(sheet->GetSelection(), 1);
+    ASSERT_TRUE(WaitForPage(second));
+    page->AddressBox()->ChangeValue(third + "?again");
+    PressEnter(page->AddressBox());
+    ASSERT_TRUE(WaitForPage(third + "?again"));
+    reports = WaitForReports(6);
+    ASSERT_EQ(reports.size(), 6u);
     EXPECT_EQ(Param(reports[2], "URL"), "/Help_GettingStarted.asp");
     EXPECT_EQ(Param(reports[3], "URL"), "/Help_Support.asp");
+    EXPECT_EQ(Param(reports[4], "URL"), "/Help_FAQ.asp");
+    EXPECT_EQ(Param(reports[5], "URL"), "/Help_GettingStarted.asp?again");
     rf::PumpFor(300ms);
     ASSERT_TRUE(rf::SaveScreenshot(ShotPath("surf-page.png"), frame));
 }

@@ -29,7 +29,21 @@ constexpr char kDocumentInputsScript[] = R"(
 }  // namespace
 
 CBrowserPage::CBrowserPage(wxWindow* parent, int templateId)
-    : wxPanel(parent, templateId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {}
+    : wxPanel(parent, templateId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (!m_bLayoutSuppressed) LayoutPage();
+    });
+}
+
+wxButton* CBrowserPage::Button(int id) const {
+    switch (id) {
+        case IDC_PRINT: return m_pPrint;
+        case IDC_BACK: return m_pBack;
+        case IDC_NEXT: return m_pNext;
+        default: return nullptr;
+    }
+}
 
 CBrowserPage::~CBrowserPage() {
     // The browser goes with the page's children, after the model: it tells nothing more.
@@ -62,7 +76,7 @@ void CBrowserPage::GoForward() { m_pBrowser->GoForward(); }
 bool CBrowserPage::Print() { return m_pBrowser->Print(); }
 std::string CBrowserPage::DocumentTitle() const { return m_pBrowser->Title(); }
 
-void CBrowserPage::ReadDocumentHtml(std::function<void(bool ok, const std::string& html)> then) {
+void CBrowserPage::GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) {
     m_pBrowser->RunScript(kDocumentInputsScript, [then](bool ok, const std::string& html) {
         if (then) then(ok && !html.empty(), html);
     });

@@ -24,12 +24,17 @@ public:
 
     CWebBrowser2* Browser() const { return m_pBrowser; }
     wxStaticText* StatusLine() const { return m_pStatus; }
+    // The page's button of that id (Back, Next, Print and the page's own); null for another id.
+    virtual wxButton* Button(int id) const;
 
 protected:
     // Makes the browser (with its control id) and the status line, and lets the browser's events
     // reach the model: each document's commit and load, the title, back and forward, the loading
     // line.
     void CreateBrowser(int browserId, rf::BrowserPageModel& model);
+    // Places the controls for the page's size (each resize calls it; nothing while the layout is
+    // suppressed).
+    virtual void LayoutPage() = 0;
 
     // rf::BrowserPageView
     void NavigateTwoStep(const std::string& url) override;
@@ -39,7 +44,7 @@ protected:
     void GoForward() override;
     bool Print() override;
     std::string DocumentTitle() const override;
-    void ReadDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override;
+    void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override;
     void EnableButton(rf::PageButton button, bool enable) override;
     void SetStatusText(const std::string& text) override;
 

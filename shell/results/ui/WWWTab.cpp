@@ -97,7 +97,6 @@ CWWWTab::CWWWTab(wxWindow* parent, CRoomfinchDlg& dlg) : CBrowserPage(parent, 13
     // The program's other browsers send the new windows they are asked for here.
     rf::SetNewWindowRouter([&dlg](const std::string& url) { dlg.ShowInSurfTab(url); });
 
-    Bind(wxEVT_SIZE, &CWWWTab::OnSize, this);
     Bind(wxEVT_BUTTON, &CWWWTab::OnButton, this);
     Bind(RF_EVT_MESSAGE, &CWWWTab::OnEditEnter, this);
     Bind(wxEVT_MENU, &CWWWTab::OnFavoriteItem, this, rf::ID_FAVORITES_FIRST,
@@ -113,29 +112,18 @@ CWWWTab::~CWWWTab() {
 }
 
 wxButton* CWWWTab::Button(int id) const {
-    switch (id) {
-        case IDC_PRINT: return m_pPrint;
-        case IDC_FAVORITES: return m_pFavorites;
-        case IDC_BACK: return m_pBack;
-        case IDC_NEXT: return m_pNext;
-        case IDC_GO: return m_pGo;
-        default: return nullptr;
-    }
+    if (id == IDC_FAVORITES) return m_pFavorites;
+    if (id == IDC_GO) return m_pGo;
+    return CBrowserPage::Button(id);
 }
 
 // ---- layout ----
-
-void CWWWTab::OnSize(wxSizeEvent& e) {
-    e.Skip();
-    LayoutPage();
-}
 
 // The top row: Favorites, the address box, GO, BACK, NEXT and PRINT, the right-hand ones placed
 // from the right edge; the browser below it, and the status line with the lock icon at the bottom.
 // Widths across are in the units of the 8-point dialog font; the row is as high as its tallest
 // control (GTK's address box is taller than the template's).
 void CWWWTab::LayoutPage() {
-    if (m_bLayoutSuppressed) return;
     using rf::ScaleWidth;
     const wxSize c = GetClientSize();
     const int W = c.GetWidth(), H = c.GetHeight();

@@ -31,7 +31,7 @@ public:
 
     WWWModel& Model() { return m_Model; }
     CCustomEdit* AddressBox() const { return m_pAddress; }
-    wxButton* Button(int id) const;
+    wxButton* Button(int id) const override;
     wxStaticBitmap* LockIcon() const { return m_pLock; }
 
 private:
@@ -40,8 +40,7 @@ private:
     void ShowLock(bool shown) override;
     void PopupFavorites(const std::vector<std::pair<int, std::string>>& items) override;
 
-    void OnSize(wxSizeEvent& e);
-    void LayoutPage();
+    void LayoutPage() override;
     void OnButton(wxCommandEvent& e);
     void OnEditEnter(RfMessageEvent& e);
     void OnFavoriteItem(wxCommandEvent& e);

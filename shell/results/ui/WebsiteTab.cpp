@@ -31,7 +31,6 @@ CWebsiteTab::CWebsiteTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pCaption->SetToolTip("This page is where you look at the website of a hotel");
     m_Model.SetView(this);
 
-    Bind(wxEVT_SIZE, &CWebsiteTab::OnSize, this);
     Bind(wxEVT_BUTTON, &CWebsiteTab::OnButton, this);
     m_dlg.m_pWebsiteTab = &m_Model;
     LayoutPage();
@@ -42,24 +41,9 @@ CWebsiteTab::~CWebsiteTab() {
     if (m_dlg.m_pWebsiteTab == &m_Model) m_dlg.m_pWebsiteTab = nullptr;
 }
 
-wxButton* CWebsiteTab::Button(int id) const {
-    switch (id) {
-        case IDC_PRINT: return m_pPrint;
-        case IDC_BACK: return m_pBack;
-        case IDC_NEXT: return m_pNext;
-        default: return nullptr;
-    }
-}
-
-void CWebsiteTab::OnSize(wxSizeEvent& e) {
-    e.Skip();
-    LayoutPage();
-}
-
 // Print, Back and Next at the top left in their own sizes, the caption line beside them to the
 // right edge as high as Print, the browser below and the status line at the bottom.
 void CWebsiteTab::LayoutPage() {
-    if (m_bLayoutSuppressed) return;
     using rf::ScaleWidth;
     const wxSize c = GetClientSize();
     const int W = c.GetWidth(), H = c.GetHeight();

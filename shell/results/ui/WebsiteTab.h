@@ -24,15 +24,13 @@ public:
     static void Register();
 
     WebsiteModel& Model() { return m_Model; }
-    wxButton* Button(int id) const;
     wxStaticText* CaptionLine() const { return m_pCaption; }
 
 private:
     // rf::BrowserPageView
     void SetCaptionLine(const std::string& text) override;
 
-    void OnSize(wxSizeEvent& e);
-    void LayoutPage();
+    void LayoutPage() override;
     void OnButton(wxCommandEvent& e);
 
     CRoomfinchDlg& m_dlg;

@@ -1,6 +1,6 @@
 // A browser page's window for the headless tests of WWWModel and WebsiteModel: records every call
 // as one line ("NavigateTwoStep <url>", "EnableButton Print 1", ...) and keeps the state the calls
-// leave. ReadDocumentHtml keeps its continuation until the test answers it.
+// leave. GetDocumentHtml keeps its continuation until the test answers it.
 #pragma once
 
 #include <functional>
@@ -24,8 +24,8 @@ public:
         return true;
     }
     std::string DocumentTitle() const override { return title; }
-    void ReadDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override {
-        calls.push_back("ReadDocumentHtml");
+    void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override {
+        calls.push_back("GetDocumentHtml");
         pendingRead = std::move(then);
     }
     void EnableButton(PageButton button, bool enable) override {
@@ -48,7 +48,7 @@ public:
         calls.push_back("SetCaptionLine " + text);
     }
 
-    // Answers the pending ReadDocumentHtml (false: nothing was asked).
+    // Answers the pending GetDocumentHtml (false: nothing was asked).
     bool AnswerRead(bool ok, const std::string& html) {
         if (!pendingRead) return false;
         auto then = std::move(pendingRead);
