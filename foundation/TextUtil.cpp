@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,7 +45,11 @@ char FoldLower(char c) { return static_cast<char>(Lo(c)); }
 char FoldUpper(char c) { return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]); }
 
 void MakeLower(std::string& text) {
-    for (char& c : text) c = FoldLower(c);
+    for (char& c : text) c = static_cast<char>(Lo(c));
+}
+
+void CopyLower(std::string_view text, char* out) {
+    for (char c : text) *out++ = static_cast<char>(Lo(c));
 }
 
 void MakeUpper(std::string& text) {
@@ -131,13 +136,55 @@ std::string FormatInt(long long value) {
     return std::string(buf, res.ptr);
 }
 
-std::string FormatDouble(double value, int decimals) {
+namespace {
+
+// The digits of value rounded to `decimals` places, for the values where that is plain integer
+// work: positive, scaled below 2^31 and not within a millionth of a half. The scaled product is
+// then off the exact one by less than 2^-22, so it rounds to the same integer; anything else (a
+// near tie, a large or negative number, NaN) is left to to_chars. Returns the end, or null.
+char* FormatFixedFast(char* out, double value, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (decimals > 8 || !(value >= 0) || std::signbit(value)) return nullptr;
+    const double scaled = value * kScale[decimals];
+    if (!(scaled < 2147483648.0)) return nullptr;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact below 2^52
+    if (std::fabs(fraction - 0.5) <= 1e-6) return nullptr;
+    const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    out = std::to_chars(out, out + 16, n / kPower[decimals]).ptr;
+    if (decimals == 0) return out;
+    *out++ = '.';
+    std::uint64_t rest = n % kPower[decimals];
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return out + decimals;
+}
+
+}  // namespace
+
+void AppendDouble(std::string& out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 17) decimals = 17;
     char buf[400];  // the largest double in fixed notation has 309 digits before the point
+    if (const char* end = FormatFixedFast(buf, value, decimals)) {
+        out.append(buf, static_cast<std::size_t>(end - buf));
+        return;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return std::string("0");
-    return std::string(buf, res.ptr);
+    if (res.ec != std::errc()) {
+        out += '0';
+        return;
+    }
+    out.append(buf, res.ptr);
+}
+
+std::string FormatDouble(double value, int decimals) {
+    std::string out;
+    AppendDouble(out, value, decimals);
+    return out;
 }
 
 long long LeadingInt(std::string_view text) {

@@ -52,6 +52,7 @@ bool ListModel::SetColumnWidth(int index, int width) {
 
 int ListModel::AppendRow(std::string text, std::int64_t itemData) {
     Row r;
+    r.cells.reserve(columns_.size());  // the owners fill the row's cells next
     r.cells.push_back(std::move(text));
     r.itemData = itemData;
     rows_.push_back(std::move(r));

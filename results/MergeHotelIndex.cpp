@@ -1,6 +1,6 @@
 #include "results/MergeHotelIndex.h"
 
-#include <climits>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -13,13 +13,6 @@
 namespace {
 
 std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
-
-// A stored value read as CNameValue::GetInt reads it.
-int StoredInt(const std::string& stored) {
-    const long long v =
-        rf::LeadingInt(stored.size() < 2 ? std::string_view() : std::string_view(stored).substr(1, stored.size() - 2));
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
 
 // Where the fields of a result that every merge reads and writes lie in it (the others wait).
 const std::vector<std::size_t>& MergedResultFields() {
@@ -59,7 +52,7 @@ void MergeHotelIndex::Build(const CNameValue& aliasLookup, const CNameValueMap& 
     hotels_.clear();
     std::unordered_map<int, std::uint32_t> byId;  // HotelID -> hotels_ index + 1, 0 when not in the map
     for (const auto& [key, stored] : aliasLookup) {
-        const int hotelId = StoredInt(stored);
+        const int hotelId = CNameValue::UnwrapInt(stored);
         if (hotelId == 0 || key.size() > UINT32_MAX || keys_.size() > UINT32_MAX - key.size()) continue;
         auto [it, added] = byId.try_emplace(hotelId, 0);
         if (added) {
@@ -135,13 +128,15 @@ MergeHotelIndex::Query MergeHotelIndex::Prepare(const CNameValue& aliasLookup, c
                                                 std::string_view siteHotelName, int travelSiteId, int locationId) {
     Refresh(aliasLookup, hotelMap);
     // The key as the alias lookup stores it: lower case.
-    query_ = rf::FormatInt(travelSiteId);
-    query_ += '-';
-    query_ += rf::FormatInt(locationId);
-    query_ += '-';
-    const std::size_t name = query_.size();
-    query_ += siteHotelName;
-    for (std::size_t i = name; i < query_.size(); ++i) query_[i] = rf::FoldLower(query_[i]);
+    char prefix[32];
+    char* end = std::to_chars(prefix, prefix + 12, travelSiteId).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, end + 12, locationId).ptr;
+    *end++ = '-';
+    const auto prefixLength = static_cast<std::size_t>(end - prefix);
+    query_.resize(prefixLength + siteHotelName.size());
+    std::memcpy(query_.data(), prefix, prefixLength);
+    rf::CopyLower(siteHotelName, query_.data() + prefixLength);
     Query query;
     query.hash = KeyHash(query_);
     __builtin_prefetch(&slots_[static_cast<std::size_t>(query.hash) & (slots_.size() - 1)]);

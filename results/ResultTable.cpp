@@ -37,30 +37,6 @@ SiteRate& SiteRate::operator=(SiteRate&& other) noexcept {
     return *this;
 }
 
-std::unique_ptr<SiteRate> SiteRate::CopyOffer() const {
-    auto copy = std::make_unique<SiteRate>();
-    copy->nNights = nNights;
-    copy->pNightlyRates = pNightlyRates;
-    copy->dTaxes = dTaxes;
-    copy->dTotal = dTotal;
-    copy->dSubtotal = dSubtotal;
-    copy->pszBooking = pszBooking;
-    copy->BookingKind = BookingKind;
-    copy->bExpediaSpecialRate = bExpediaSpecialRate;
-    copy->bRateSourceLDC = bRateSourceLDC;
-    copy->bRateSourceLDP = bRateSourceLDP;
-    copy->bRateSourceGTA = bRateSourceGTA;
-    copy->bExpediaPromotion = bExpediaPromotion;
-    copy->bOrbitzPromotion = bOrbitzPromotion;
-    copy->bA1Promotion = bA1Promotion;
-    copy->bTravelocitySpecialRate = bTravelocitySpecialRate;
-    copy->szRateSource = szRateSource;
-    copy->pszRoomType = pszRoomType;
-    copy->pszCancellation = pszCancellation;
-    copy->nTravelSiteID = nTravelSiteID;
-    return copy;
-}
-
 std::size_t SiteRate::ChainLength() const {
     std::size_t n = 0;
     for (const SiteRate* p = pNext.get(); p; p = p->pNext.get()) ++n;

@@ -60,8 +60,6 @@ struct SiteRate {
     SiteRate(const SiteRate&) = delete;
     SiteRate& operator=(const SiteRate&) = delete;
 
-    // A copy of the offer alone (the chain behind it is not copied).
-    std::unique_ptr<SiteRate> CopyOffer() const;
     // Number of offers behind the head.
     std::size_t ChainLength() const;
 };

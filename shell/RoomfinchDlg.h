@@ -47,6 +47,7 @@
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
 #include "results/MergeHotelIndex.h"
+#include "results/MergeRecordValues.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
@@ -228,6 +229,9 @@ public:
     std::recursive_mutex HotelLookupLock;
     // The merge's compact view of AliasLookup and HotelMap (results/MergeHotelIndex.h). Main thread.
     MergeHotelIndex MergeHotels;
+    // The values of UserInfo, SiteColumns, TravelSites and CouponList that every merge reads
+    // (results/MergeRecordValues.h), derived again when they change. Main thread.
+    mutable MergeRecordValues MergeValues;
 
     // ==== search: state of the search run ====
     SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search

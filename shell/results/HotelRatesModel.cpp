@@ -19,7 +19,9 @@ std::string HotelRatesModel::CurrencySymbol() const { return m_pMainDlg ? m_pMai
 
 std::string HotelRatesModel::PriceText(double price) const {
     if (price <= 0) return std::string();
-    return CurrencySymbol() + rf::FormatDouble(price, 2);
+    std::string text = CurrencySymbol();
+    rf::AppendDouble(text, price, 2);
+    return text;
 }
 
 int HotelRatesModel::AppendHotelRow(const HotelResult& result) {
