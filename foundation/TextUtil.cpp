@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace rf {
 namespace {
@@ -49,7 +50,21 @@ void MakeLower(std::string& text) {
 }
 
 void CopyLower(std::string_view text, char* out) {
-    for (char c : text) *out++ = static_cast<char>(Lo(c));
+    // Eight bytes at a time while they are ASCII, whose capitals are A-Z alone: each byte gets 0x20
+    // where it lies in 'A'..'Z' (bytes below 0x80 cannot carry into their neighbours here).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & (kOnes * 0x80)) break;
+        const std::uint64_t aboveA = word + kOnes * (0x80 - 'A');      // high bit: byte >= 'A'
+        const std::uint64_t aboveZ = word + kOnes * (0x80 - 'Z' - 1);  // high bit: byte > 'Z'
+        const std::uint64_t capitals = (aboveA & ~aboveZ) & (kOnes * 0x80);
+        word |= capitals >> 2;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) out[i] = static_cast<char>(Lo(text[i]));
 }
 
 void MakeUpper(std::string& text) {
@@ -57,8 +72,8 @@ void MakeUpper(std::string& text) {
 }
 
 std::string ToLower(std::string_view text) {
-    std::string out(text);
-    MakeLower(out);
+    std::string out(text.size(), '\0');
+    CopyLower(text, out.data());
     return out;
 }
 
@@ -148,14 +163,14 @@ char* FormatFixedFast(char* out, double value, int decimals) {
     if (decimals > 8 || !(value >= 0) || std::signbit(value)) return nullptr;
     const double scaled = value * kScale[decimals];
     if (!(scaled < 2147483648.0)) return nullptr;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;  // exact below 2^52
+    const auto whole = static_cast<std::uint32_t>(scaled);  // the floor, for a number this size
+    const double fraction = scaled - whole;                 // exact below 2^52
     if (std::fabs(fraction - 0.5) <= 1e-6) return nullptr;
-    const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint32_t n = whole + (fraction > 0.5 ? 1 : 0);  // at most 2^31
     out = std::to_chars(out, out + 16, n / kPower[decimals]).ptr;
     if (decimals == 0) return out;
     *out++ = '.';
-    std::uint64_t rest = n % kPower[decimals];
+    std::uint32_t rest = n % kPower[decimals];
     for (int i = decimals - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + rest % 10);
         rest /= 10;

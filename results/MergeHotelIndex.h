@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargePages.h"
+
 class CNameValue;
 class CNameValueMap;
 class HotelResultTable;
@@ -78,7 +80,7 @@ private:
     std::string_view KeyOf(const Slot& slot) const;
     void Build(const CNameValue& aliasLookup, const CNameValueMap& hotelMap);
 
-    std::vector<Slot> slots_;  // open addressing, a power of two of them
+    std::vector<Slot, rf::LargePageAllocator<Slot>> slots_;  // open addressing, a power of two of them
     std::string keys_;         // the alias keys too long for their slot, one after the other
     std::vector<Hotel> hotels_;
     std::string query_;  // the key being looked up (kept for its buffer)

@@ -311,6 +311,9 @@ void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameVal
 void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel& hotel, HOTEL_ROOM_INFO& rec, int k,
                      std::int32_t now) {
     HotelRatesModel* page = dlg.m_pRatesTab;
+    // A dearer offer walks the chain from its first node: that node is asked for now, to arrive
+    // while the hotel's fields are brought up to date.
+    if (h.pNext) __builtin_prefetch(h.pNext.get());
     r.tUpdated = now;
     bool changed = false;
     ApplyRecordFields(dlg, r, rec, hotel.hotelClass);

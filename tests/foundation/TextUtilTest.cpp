@@ -25,6 +25,17 @@ TEST(CaseFold, Windows1252Letters) {
         char ch = static_cast<char>(c);
         EXPECT_EQ(FoldLower(FoldUpper(FoldLower(ch))), FoldLower(ch)) << c;
     }
+    // Whole texts fold byte by byte, whatever the length and wherever the bytes from 0x80 up lie.
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (std::size_t from = 0; from < 256; from += 7) {
+        for (std::size_t length : {0, 1, 7, 8, 9, 16, 23, 64, 200}) {
+            const std::string text = all.substr(from, length);
+            std::string expected;
+            for (char c : text) expected += FoldLower(c);
+            ASSERT_EQ(ToLower(text), expected) << from << "+" << length;
+        }
+    }
 }
 
 TEST(CaseFold, Comparisons) {
