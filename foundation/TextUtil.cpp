@@ -180,20 +180,21 @@ char* FormatFixedFast(char* out, double value, int decimals) {
 
 }  // namespace
 
-void AppendDouble(std::string& out, double value, int decimals) {
+std::size_t FormatDoubleTo(char* out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 17) decimals = 17;
-    char buf[400];  // the largest double in fixed notation has 309 digits before the point
-    if (const char* end = FormatFixedFast(buf, value, decimals)) {
-        out.append(buf, static_cast<std::size_t>(end - buf));
-        return;
-    }
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (const char* end = FormatFixedFast(out, value, decimals)) return static_cast<std::size_t>(end - out);
+    auto res = std::to_chars(out, out + kFixedTextRoom, value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) {
-        out += '0';
-        return;
+        out[0] = '0';
+        return 1;
     }
-    out.append(buf, res.ptr);
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
+void AppendDouble(std::string& out, double value, int decimals) {
+    char buf[kFixedTextRoom];
+    out.append(buf, FormatDoubleTo(buf, value, decimals));
 }
 
 std::string FormatDouble(double value, int decimals) {

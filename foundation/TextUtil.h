@@ -57,6 +57,10 @@ std::string FormatInt(long long value);
 std::string FormatDouble(double value, int decimals);
 // The same text appended to `out`.
 void AppendDouble(std::string& out, double value, int decimals);
+// The same text written to `out`, which has room for kFixedTextRoom bytes (the longest such text,
+// 309 digits before the point); its length.
+constexpr std::size_t kFixedTextRoom = 400;
+std::size_t FormatDoubleTo(char* out, double value, int decimals);
 
 // atoi: blanks (and tabs, line ends) skipped, an optional sign and the decimal digits that follow;
 // 0 when there are none. Saturates instead of overflowing.

@@ -52,8 +52,8 @@ bool ListModel::SetColumnWidth(int index, int width) {
 
 int ListModel::AppendRow(std::string text, std::int64_t itemData) {
     Row r;
-    r.cells.reserve(columns_.size());  // the owners fill the row's cells next
-    r.cells.push_back(std::move(text));
+    r.cells.resize(std::max<std::size_t>(columns_.size(), 1));  // every cell at once: the owners fill them next
+    r.cells[0] = std::move(text);
     r.itemData = itemData;
     rows_.push_back(std::move(r));
     rowsRevision_ = NewRowsRevision();
@@ -114,6 +114,17 @@ bool ListModel::SetCellText(int row, int column, std::string text) {
     std::string& cell = r.cells[static_cast<std::size_t>(column)];
     if (cell == text) return true;
     cell = std::move(text);
+    if (observer_) observer_->CellChanged(row, column);
+    return true;
+}
+
+bool ListModel::AssignCellText(int row, int column, std::string_view text) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return false;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(column) >= r.cells.size()) r.cells.resize(static_cast<std::size_t>(column) + 1);
+    std::string& cell = r.cells[static_cast<std::size_t>(column)];
+    if (cell == text) return true;
+    cell.assign(text);
     if (observer_) observer_->CellChanged(row, column);
     return true;
 }

@@ -104,6 +104,9 @@ public:
     // Sets a cell of an existing row and column; false otherwise. Tells the observer only when
     // the text changed.
     bool SetCellText(int row, int column, std::string text);
+    // The same with a copy of text (made in a buffer of the caller's, so no string is made for
+    // a text the cell already holds).
+    bool AssignCellText(int row, int column, std::string_view text);
 
     std::int64_t ItemData(int row) const;
     bool SetItemData(int row, std::int64_t data);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 
 #include "foundation/NameValue.h"
@@ -12,7 +11,31 @@
 
 namespace {
 
-std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+// The hash of an alias key, eight bytes at a time: its low bits pick the slot, its high 32 bits
+// are the slot's tag.
+std::uint64_t KeyHash(std::string_view key) {
+    constexpr std::uint64_t kMultiplier = 0xbf58476d1ce4e5b9ULL;
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ key.size();
+    const auto mix = [&](std::uint64_t word) {
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 31;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        mix(word);
+    }
+    if (i < key.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + i, key.size() - i);
+        mix(word);
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
 
 // Where the fields of a result that every merge reads and writes lie in it (the others wait).
 const std::vector<std::size_t>& MergedResultFields() {

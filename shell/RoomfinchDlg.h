@@ -363,7 +363,7 @@ public:
     std::string CurrentRateText(int hotelId, int travelSiteId) const;
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
-    std::string CurrencySymbol() const;
+    const std::string& CurrencySymbol() const;
     // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
     HotelLookupPublication m_HotelLookupPublication{this};
 

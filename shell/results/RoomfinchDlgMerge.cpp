@@ -291,8 +291,9 @@ void FetchThumbnail(const HOTEL_ROOM_INFO& rec, const CNameValue& hotel) {
 // The grid texts of a result's row after its prices changed.
 void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r) {
     ListModel& grid = dlg.m_pRatesTab->m_List;
-    grid.SetCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice));
-    grid.SetCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice));
+    HotelRatesModel::PriceBuffer buffer;
+    grid.AssignCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice, buffer));
+    grid.AssignCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice, buffer));
     if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
 }
 
@@ -354,8 +355,9 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
         if (page) {
             const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
             if (row >= 0) {
-                page->m_List.SetCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal));
-                page->m_List.SetCellText(row, rf::grid::kRating, r.nStars != 0 ? rf::FormatInt(r.nStars) : "n/a");
+                HotelRatesModel::PriceBuffer buffer;
+                page->m_List.AssignCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal, buffer));
+                page->m_List.AssignCellText(row, rf::grid::kRating, HotelRatesModel::RatingText(r.nStars, buffer));
                 if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
             } else {
                 AppendRowWhenShown(dlg, r, *hotel.record);  // a hotel that was hidden until now
