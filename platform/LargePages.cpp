@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
 
 namespace rf {
 namespace {
@@ -11,10 +12,43 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Blocks are kept by size in steps of kPoolAlignment; a freed block holds the link to the next.
+struct FreeBlock {
+    FreeBlock* next;
+};
+constexpr std::size_t kClasses = kPoolLargest / kPoolAlignment + 1;
+
+struct Pool {
+    std::mutex lock;
+    FreeBlock* free[kClasses] = {};
+    char* next = nullptr;  // the unused part of the newest mapping
+    char* end = nullptr;
+};
+
+// Never destroyed: blocks may still be freed while static objects are.
+Pool& ThePool() {
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + kPoolAlignment - 1) / kPoolAlignment; }
+
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes, std::size_t alignment) {
-    if (bytes < kHugePage) return ::operator new(bytes, std::align_val_t(alignment));
+    if (kSanitized || bytes < kHugePage / 4) return ::operator new(bytes, std::align_val_t(alignment));
     if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     // Map one huge page more than needed and keep the part that starts on a huge-page boundary.
     const std::size_t size = Rounded(bytes);
@@ -31,11 +65,45 @@ void* AllocateLarge(std::size_t bytes, std::size_t alignment) {
 
 void FreeLarge(void* block, std::size_t bytes, std::size_t alignment) noexcept {
     if (!block) return;
-    if (bytes < kHugePage) {
+    if (kSanitized || bytes < kHugePage / 4) {
         ::operator delete(block, std::align_val_t(alignment));
         return;
     }
     munmap(block, Rounded(bytes));
+}
+
+void* AllocatePooled(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (kSanitized || bytes > kPoolLargest) return ::operator new(bytes, std::align_val_t(kPoolAlignment));
+    const std::size_t cls = ClassOf(bytes);
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (FreeBlock* block = pool.free[cls]) {
+        pool.free[cls] = block->next;
+        return block;
+    }
+    const std::size_t size = cls * kPoolAlignment;
+    if (static_cast<std::size_t>(pool.end - pool.next) < size) {
+        // The rest of the old mapping (less than the largest block) is left unused.
+        pool.next = static_cast<char*>(AllocateLarge(kHugePage, kPoolAlignment));
+        pool.end = pool.next + kHugePage;
+    }
+    void* block = pool.next;
+    pool.next += size;
+    return block;
+}
+
+void FreePooled(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes == 0) bytes = 1;
+    if (kSanitized || bytes > kPoolLargest) {
+        ::operator delete(block, std::align_val_t(kPoolAlignment));
+        return;
+    }
+    const std::size_t cls = ClassOf(bytes);
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.free[cls] = new (block) FreeBlock{pool.free[cls]};
 }
 
 }  // namespace rf

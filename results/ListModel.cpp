@@ -161,7 +161,7 @@ std::uint64_t ListModel::NewRowsRevision() {
 
 void ListModel::PrefetchCells(int row, std::initializer_list<int> columns) const {
     if (row < 0 || row >= RowCount()) return;
-    const std::vector<std::string>& cells = rows_[static_cast<std::size_t>(row)].cells;
+    const auto& cells = rows_[static_cast<std::size_t>(row)].cells;
     for (int column : columns) {
         if (column >= 0 && static_cast<std::size_t>(column) < cells.size())
             __builtin_prefetch(&cells[static_cast<std::size_t>(column)]);

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/LargePages.h"
+
 class HotelResultTable;
 struct HotelResult;
 
@@ -163,7 +165,7 @@ public:
 
 private:
     struct Row {
-        std::vector<std::string> cells;
+        std::vector<std::string, rf::PooledAllocator<std::string>> cells;  // read at random by the merge
         std::int64_t itemData = 0;
     };
     void Reindex() const;

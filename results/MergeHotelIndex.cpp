@@ -172,7 +172,9 @@ MergeHotelIndex::Hotel* MergeHotelIndex::Find(const Query& query) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask; slots_[i].hotel != 0; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.tag == tag && s.keyLength == query_.size() && KeyOf(s) == query_) return &hotels_[s.hotel - 1];
+        if (s.tag != tag || s.keyLength != query_.size()) continue;
+        __builtin_prefetch(&hotels_[s.hotel - 1]);  // asked for while the key is compared
+        if (KeyOf(s) == query_) return &hotels_[s.hotel - 1];
     }
     return nullptr;
 }

@@ -4,6 +4,10 @@
 //
 // Only the main thread reads or changes the table. Grid rows refer to a result by its HotelID,
 // never by address, so freeing the table can leave no row pointing into it.
+//
+// The results, their slot arrays and the offers of the chains live in the pool of
+// platform/LargePages.h: a merge reads them at random, one hotel after another, and on huge pages
+// that costs no page-table walk per read once the table is large.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/LargePages.h"
 #include "results/ResultFilters.h"
 
 // Field sizes of the records (texts keep at most size - 1 bytes).
@@ -62,6 +67,9 @@ struct SiteRate {
 
     // Number of offers behind the head.
     std::size_t ChainLength() const;
+
+    static void* operator new(std::size_t size) { return rf::AllocatePooled(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { rf::FreePooled(p, size); }
 };
 
 struct HotelResult {
@@ -102,7 +110,7 @@ struct HotelResult {
     int nTravelocityStars = 0;
     int nTravelocityDiamonds = 0;
     int nOctopusTravelStars = 0;
-    std::vector<SiteRate> pSiteRates;  // nSiteSlots heads
+    std::vector<SiteRate, rf::PooledAllocator<SiteRate>> pSiteRates;  // nSiteSlots heads
     std::string szChainCode;
     std::string szPropertyCode;
     std::string szRoomMasterID;
@@ -130,6 +138,9 @@ struct HotelResult {
     const SiteRate* Slot(int k) const;
     // Head total of slot k; 0 when k is not a slot.
     double SlotTotal(int k) const;
+
+    static void* operator new(std::size_t size) { return rf::AllocatePooled(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { rf::FreePooled(p, size); }
 };
 
 // The table of results, keyed by HotelID. It owns its records; iteration follows insertion.

@@ -312,9 +312,11 @@ void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameVal
 void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel& hotel, HOTEL_ROOM_INFO& rec, int k,
                      std::int32_t now) {
     HotelRatesModel* page = dlg.m_pRatesTab;
-    // A dearer offer walks the chain from its first node: that node is asked for now, to arrive
-    // while the hotel's fields are brought up to date.
+    // A dearer offer walks the chain from its first node, an offer for an empty head writes the
+    // head's nightly array: each is asked for now, to arrive while the hotel's fields are brought up
+    // to date.
     if (h.pNext) __builtin_prefetch(h.pNext.get());
+    if (h.dTotal <= 0) __builtin_prefetch(h.pNightlyRates.data(), 1);
     r.tUpdated = now;
     bool changed = false;
     ApplyRecordFields(dlg, r, rec, hotel.hotelClass);
