@@ -7,7 +7,7 @@
 
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
-#include "search/engines/Engines.h"
+#include "search/engines/Expedia.h"
 #include "foundation/Globals.h"
 
 namespace {

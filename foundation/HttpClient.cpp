@@ -243,14 +243,33 @@ bool NetworkAttempt(const Prepared& p, const HttpLimits& limits, std::string& re
 // One attempt through the test transport, the reply built as above. The transport's body is filled
 // in the buffer `reply` brings (a transport that assigns or appends to it writes in place), and the
 // header block goes in front of it there when the buffer has room for it.
+// The header block of a transport's reply: its own, or one made up from the status; then the empty line.
+void AppendSeamHeader(const HttpTransportReply& r, std::string& out) {
+    if (r.headerBlock.empty() && r.status > 0) {
+        out += "HTTP/1.1 ";
+        out += std::to_string(r.status);
+        out += " \r\n";
+    } else {
+        out += r.headerBlock;
+    }
+    out += "\r\n";
+}
+
 bool SeamAttempt(const HttpTransport& transport, const Prepared& p, std::string& reply, long& status) {
     HttpTransportReply out;
     out.body = std::move(reply);
     out.body.clear();
     bool ok = transport(p.request, out);
     status = out.status;
-    if (out.headerBlock.empty() && status > 0) out.headerBlock = "HTTP/1.1 " + std::to_string(status) + " \r\n";
-    out.headerBlock.append("\r\n");
+    if (out.whole) {
+        reply = std::move(out.body);
+        return ok;
+    }
+    {
+        std::string header;
+        AppendSeamHeader(out, header);
+        out.headerBlock = std::move(header);
+    }
     if (out.body.capacity() - out.body.size() >= out.headerBlock.size()) {
         out.body.insert(0, out.headerBlock);
         reply = std::move(out.body);
@@ -360,6 +379,45 @@ bool AddHeaderLine(std::string& block, std::string_view line) {
     return status;
 }
 
+bool ReadStatusLine(std::string_view line, long& status) {
+    if (line.substr(0, 5) != "HTTP/") return false;
+    status = 0;
+    std::size_t sp = line.find(' ');
+    if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), status);
+    return true;
+}
+
+bool ReadContentLength(std::string_view line, long long& length) {
+    constexpr std::string_view kKey = "content-length: ";
+    if (!StartsWithNoCase(line, kKey)) return false;
+    return std::from_chars(line.data() + kKey.size(), line.data() + line.size(), length).ec == std::errc();
+}
+
+bool ParseCookieLine(std::string_view line, HttpCookie& c) {
+    std::string_view f[6];
+    std::size_t start = 0;
+    for (std::string_view& field : f) {
+        std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) return false;
+        field = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    c = HttpCookie();
+    c.domain = std::string(f[0]);
+    constexpr std::string_view kHttpOnly = "#HttpOnly_";
+    if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
+        c.httpOnly = true;
+        c.domain.erase(0, kHttpOnly.size());
+    }
+    c.includeSubdomains = f[1] == "TRUE";
+    c.path = std::string(f[2]);
+    c.secure = f[3] == "TRUE";
+    std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
+    c.name = std::string(f[5]);
+    c.value = std::string(line.substr(start));
+    return true;
+}
+
 bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host, int& port) {
     port = defaultPort;
     std::size_t colon = hostPort.rfind(':');
@@ -423,6 +481,15 @@ HttpLimits CurrentHttpLimits() {
     return l;
 }
 
+void HttpTransportReply::WriteWhole(std::string_view bytes) {
+    body.clear();
+    std::string header;
+    AppendSeamHeader(*this, header);
+    body.reserve(header.size() + bytes.size());
+    body.append(header).append(bytes);
+    whole = true;
+}
+
 void SetHttpTransport(HttpTransport transport) {
     auto p = transport ? std::make_shared<const HttpTransport>(std::move(transport)) : nullptr;
     std::lock_guard<std::mutex> lock(g_hookMu);
@@ -444,31 +511,8 @@ std::vector<HttpCookie> HttpCookies() {
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     for (curl_slist* it = list; it; it = it->next) {
-        // Netscape form: domain, subdomains, path, secure, expires, name, value (tab-separated).
-        std::string_view line(it->data);
-        std::vector<std::string_view> f;
-        std::size_t start = 0;
-        while (f.size() < 6) {
-            std::size_t tab = line.find('\t', start);
-            if (tab == std::string_view::npos) break;
-            f.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        if (f.size() < 6) continue;
         HttpCookie c;
-        c.domain = std::string(f[0]);
-        const std::string_view kHttpOnly = "#HttpOnly_";
-        if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
-            c.httpOnly = true;
-            c.domain.erase(0, kHttpOnly.size());
-        }
-        c.includeSubdomains = f[1] == "TRUE";
-        c.path = std::string(f[2]);
-        c.secure = f[3] == "TRUE";
-        std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
-        c.name = std::string(f[5]);
-        c.value = std::string(line.substr(start));
-        out.push_back(std::move(c));
+        if (it->data && http_detail::ParseCookieLine(it->data, c)) out.push_back(std::move(c));
     }
     curl_slist_free_all(list);
     return out;
@@ -480,6 +524,54 @@ void HttpClearCookies() {
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, g_share);
     curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+void MaskCookieValues(std::string& text, std::string_view mask) {
+    if (FindNoCase(text, "cookie:") == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    bool changed = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        const bool set = StartsWithNoCase(line, "Set-Cookie:");
+        if (!set && !StartsWithNoCase(line, "Cookie:")) {
+            out.append(line);
+        } else {
+            // Every "name=value" item of a Cookie line; only the first item of a Set-Cookie line
+            // (the others are its attributes).
+            std::size_t at = line.find(':') + 1;
+            out.append(line.substr(0, at));
+            bool first = true;
+            while (at <= line.size()) {
+                std::size_t stop = line.find(';', at);
+                if (stop == std::string_view::npos) stop = line.size();
+                std::string_view item = line.substr(at, stop - at);
+                std::size_t cr = item.size();
+                while (cr > 0 && item[cr - 1] == '\r') --cr;
+                if (first || !set) {
+                    std::size_t eq = item.find('=');
+                    std::size_t keep = eq == std::string_view::npos ? item.find_first_not_of(' ') : eq + 1;
+                    if (keep == std::string_view::npos || keep > cr) keep = cr;
+                    out.append(item.substr(0, keep));
+                    if (keep < cr) out.append(mask);
+                    out.append(item.substr(cr));
+                } else {
+                    out.append(item);
+                }
+                first = false;
+                if (stop == line.size()) break;
+                out += ';';
+                at = stop + 1;
+            }
+            changed = true;
+        }
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    if (changed) text = std::move(out);
 }
 
 std::string EncodeRequestTarget(std::string_view path) {

@@ -142,6 +142,12 @@ struct HttpTransportReply {
     long status = 0;          // the final status code
     std::string headerBlock;  // status line and header lines, each ended by CR LF; made up when empty
     std::string body;
+
+    // The fast way for large pages: writes the whole reply (the header block as above, made up from
+    // `status` when empty, the empty line, then `bytes`) into the buffer of `body`, in place, so the
+    // seam moves nothing. Set `status` (and `headerBlock`) first.
+    void WriteWhole(std::string_view bytes);
+    bool whole = false;  // set by WriteWhole: `body` holds the whole reply
 };
 // Returns false for a transport failure (the attempt fails as a lost connection would).
 using HttpTransport = std::function<bool(const HttpTransportRequest&, HttpTransportReply&)>;
@@ -166,6 +172,11 @@ struct HttpCookie {
 };
 std::vector<HttpCookie> HttpCookies();
 void HttpClearCookies();
+
+// Writes the value of every cookie in the text's "Set-Cookie:" and "Cookie:" header lines (the
+// names matched at the start of a line, without regard to case) as `mask`, so a log may keep a
+// reply's header block but never a session cookie. A Set-Cookie line keeps its attributes.
+void MaskCookieValues(std::string& text, std::string_view mask);
 
 // The request target as it goes on the wire: a leading "/" added when missing; blanks, "#", control
 // bytes and bytes >= 0x80 percent-encoded; everything else as given.

@@ -36,6 +36,17 @@ void CTokenizer::SkipSeparators(char sep) {
 // ---------------------------------------------------------------------------------------------
 // Reply readers
 
+bool FailedStatus(std::string_view reply) {
+    if (reply.substr(0, 5) != "HTTP/") return false;
+    const std::size_t end = std::min(reply.find("\r\n"), reply.find('\n'));
+    const std::string_view line = reply.substr(0, end);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return true;
+    std::string_view code = line.substr(blank + 1);
+    code = code.substr(0, code.find(' '));
+    return code != "200";
+}
+
 namespace {
 
 // The value that starts at `start`: up to the next CR LF or the end.

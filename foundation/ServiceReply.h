@@ -41,6 +41,10 @@ private:
     std::size_t position_ = 0;
 };
 
+// A reply that carries its status line ("HTTP/1.1 500 ...") with a status other than 200: the
+// service failed, whatever the body says. A reply without a status line is judged by its content.
+bool FailedStatus(std::string_view reply);
+
 // The text after the first occurrence of key + "=" up to the next CR LF or the end; "" when the
 // key is absent.
 std::string GetReplyValue(std::string_view key, std::string_view reply);

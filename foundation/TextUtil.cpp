@@ -151,6 +151,43 @@ std::string FormatInt(long long value) {
     return std::string(buf, res.ptr);
 }
 
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    AppendEscapedHtml(out, text);
+    return out;
+}
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    std::size_t plain = 0;  // start of the bytes not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&#39;";
+                break;
+            default:
+                continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        out += entity;
+        plain = i + 1;
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
 namespace {
 
 // The digits of value rounded to `decimals` places, for the values where that is plain integer

@@ -51,6 +51,11 @@ std::string_view TrimText(std::string_view text);
 std::string_view TrimTextRight(std::string_view text);
 std::string_view SkipWhitespace(std::string_view text);
 
+// Text put into a generated page: & < > " ' written as entities ("&amp;", "&lt;", "&gt;", "&quot;",
+// "&#39;").
+std::string EscapeHtml(std::string_view text);
+void AppendEscapedHtml(std::string& out, std::string_view text);
+
 // "%d" of a number.
 std::string FormatInt(long long value);
 // "%.<decimals>f" of a number, always with "." (decimals 0..17). "%lf" is FormatDouble(v, 6).

@@ -130,6 +130,8 @@ constexpr const char* kOrdinals[][2] = {
 
 }  // namespace
 
+const char* MonthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1].full : ""; }
+
 int MonthFromName(std::string_view name) {
     for (int i = 0; i < 12; ++i)
         if (rf::EqualsNoCase(name, kMonths[i].full) || rf::EqualsNoCase(name, kMonths[i].abbreviation)) return i + 1;
@@ -273,6 +275,26 @@ void UrlEncode(std::string& text) {
         }
     }
     text.swap(out);
+}
+
+std::string FormEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            out += '+';
+        } else if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
+                   c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0F];
+        }
+    }
+    return out;
 }
 
 std::string GetXmlAttribute(std::string_view xml, int start, std::string_view tag, std::string_view attr,

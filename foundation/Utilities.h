@@ -14,6 +14,8 @@
 // 1..12 for an English month name or its three-letter abbreviation, the whole text compared
 // ignoring case; 0 otherwise.
 int MonthFromName(std::string_view name);
+// The full English month name of 1..12 ("January"); "" otherwise.
+const char* MonthName(int month);
 
 // A date as year-month-day (when the fifth character is "-") or month/day/year, the year ending at
 // the next blank or the end. A year below 90 gets 2000 added, another below 1900 gets 1900 added.
@@ -45,6 +47,9 @@ std::string CsvQuote(std::string_view text);
 // In place: a blank becomes "+", each of # $ % & + , / : ; < = > ? @ [ \ ] ^ { | } ~ becomes "%XX"
 // (upper-case hexadecimal); every other byte stays.
 void UrlEncode(std::string& text);
+// The text as a value of an application/x-www-form-urlencoded body: a blank becomes "+", letters,
+// digits and - . _ ~ stay, every other byte becomes "%XX" (upper-case hexadecimal).
+std::string FormEncode(std::string_view text);
 
 // The value of attribute attr of the first tag "<tag " at or after start: the text after
 // " attr=" and one more character (the opening quote) up to the next endChar inside the tag; ""

@@ -75,6 +75,13 @@ std::uint64_t WorkerThreads::Start(std::string name, std::function<void()> fn, s
     return w->id;
 }
 
+std::uint64_t WorkerThreads::StartWithStopFlag(std::string name,
+                                               std::function<void(const std::atomic<std::uint8_t>* stop)> fn) {
+    auto flag = std::make_shared<std::atomic<std::uint8_t>>(0);
+    return Start(
+        std::move(name), [fn = std::move(fn), flag] { fn(flag.get()); }, [flag] { flag->store(1); });
+}
+
 bool WorkerThreads::CancelAndJoinAll(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(impl_->mu);
     for (auto& w : impl_->workers)

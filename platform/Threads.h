@@ -3,6 +3,7 @@
 // before anything it reads is destroyed.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,9 @@ public:
     // Runs fn on a new thread. cancel, when given, is called by CancelAndJoinAll to ask fn to
     // stop early (it must not block). Returns the worker's id.
     std::uint64_t Start(std::string name, std::function<void()> fn, std::function<void()> cancel = {});
+    // Runs fn on a new thread with a stop byte of its own, which CancelAndJoinAll sets; fn reads
+    // it (a request hands it to its HTTP calls). Returns the worker's id.
+    std::uint64_t StartWithStopFlag(std::string name, std::function<void(const std::atomic<std::uint8_t>* stop)> fn);
 
     // Asks every live worker to stop and waits for all of them, at most `timeout` in all.
     // True when every worker ended; workers still running afterwards are detached.

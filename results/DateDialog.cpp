@@ -14,12 +14,6 @@ SYSTEMTIME DateOf(CTime t) { return LocalDate(t.GetTime()); }
 
 std::optional<CTime> NoonOf(const SYSTEMTIME& date) { return CTime::FromLocal(date.wYear, date.wMonth, date.wDay, 12); }
 
-const char* MonthName(int month) {
-    static const char* const kNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                           "July",    "August",   "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? kNames[month - 1] : "";
-}
-
 }  // namespace rf
 
 namespace {
@@ -100,7 +94,7 @@ void SelectDatesModel::FillSpecialEvents() {
                 haveHeading = true;
                 headingMonth = date->GetMonth();
                 headingYear = date->GetYear();
-                m_EventLines.push_back(std::string("--------") + rf::MonthName(headingMonth) + " " +
+                m_EventLines.push_back(std::string("--------") + MonthName(headingMonth) + " " +
                                        rf::FormatInt(headingYear) + "--------");
                 m_EventLines.emplace_back();
             }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/TimeValue.h"
+#include "foundation/Utilities.h"
 #include "platform/SystemTime.h"
 
 class CNameValueList;
@@ -22,8 +23,7 @@ CTime TodayNoon(std::time_t now);
 SYSTEMTIME DateOf(CTime t);
 // A date at 12:00; nothing when it is not a valid date.
 std::optional<CTime> NoonOf(const SYSTEMTIME& date);
-// The full English month name of 1..12 ("January"); "" otherwise.
-const char* MonthName(int month);
+// MonthName (the full English month name): foundation/Utilities.h.
 }  // namespace rf
 
 class SelectDatesModel {

@@ -2,18 +2,56 @@
 
 #include <algorithm>
 
-#include "foundation/TextUtil.h"
 #include "foundation/ConfFile.h"
+#include "foundation/TextUtil.h"
+#include "search/SiteRegistry.h"
 
 namespace rf {
+namespace {
+
+template <class Row>
+bool Named(const std::vector<Row>& rows, std::string_view engine, std::string_view setting) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
+        return EqualsNoCase(r.engine, engine) && EqualsNoCase(r.setting, setting);
+    });
+}
+
+}  // namespace
+
 const std::vector<SiteHostEntry>& SiteHostTable() {
-    // One row per host setting of an engine: {engine, setting, default host under ".test"}.
-    // Each engine adds its rows here.
-    static const std::vector<SiteHostEntry> table = {
-        {"Orbitz", "SearchHost", "www.orbitz.test"},  // also the main dialog's Orbitz host option
-        {"Expedia", "SearchHost", "www.expedia.test"},
-    };
+    static const std::vector<SiteHostEntry> table = [] {
+        // The program's own rows: the main dialog's Orbitz host option defaults to the first; the
+        // second is the Yahoo map site, where hotel maintenance geocodes.
+        std::vector<SiteHostEntry> rows = {{"Orbitz", "SearchHost", "www.orbitz.test"},
+                                           {"YahooMap", "SearchHost", "maps.yahoo.test"}};
+        for (const EngineSite& site : EngineSites())
+            for (const HostSetting& h : site.hosts)
+                if (!Named(rows, site.engine, h.setting)) rows.push_back({site.engine, h.setting, h.defaultHost});
+        return rows;
+    }();
     return table;
+}
+
+const std::vector<SiteSettingEntry>& SiteSettingTable() {
+    static const std::vector<SiteSettingEntry> table = [] {
+        std::vector<SiteSettingEntry> rows;
+        for (const EngineSite& site : EngineSites())
+            for (const SiteSettingDefault& s : site.settings)
+                if (!Named(rows, site.engine, s.name)) rows.push_back({site.engine, s.name, s.value, s.secret});
+        return rows;
+    }();
+    return table;
+}
+
+std::string SiteSetting(std::string_view engine, std::string_view setting) {
+    for (const SiteSettingEntry& e : SiteSettingTable()) {
+        if (!EqualsNoCase(e.engine, engine) || !EqualsNoCase(e.setting, setting)) continue;
+        std::string name(e.engine);
+        name += '.';
+        name += e.setting;
+        return Settings().Get(name, std::string(e.defaultValue));
+    }
+    return std::string();
 }
 
 std::string SiteHostSettingName(const SiteHostEntry& entry) {

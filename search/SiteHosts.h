@@ -7,9 +7,10 @@
 // names in its certificate) every host of AllSiteHosts(), so it answers exactly what the engines
 // ask for.
 //
-// Adding a site: its engine adds one row per host setting to the table in search/SiteHosts.cpp,
-//   {"Expedia", "SearchHost", "www.expedia.test"},
-// and reads it with rf::SiteHost("Expedia", "SearchHost").
+// Adding a site: its engine registers one row per host setting from its own file (`.hosts` of its
+// RegisterEngineSite, search/SiteRegistry.h) and reads it with rf::SiteHost("Expedia", "SearchHost").
+// Its other settings (credentials, affiliate ids, texts it sends) are registered beside them
+// (`.settings`) and read with rf::SiteSetting("Expedia", "SalesPhone").
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ struct SiteHostEntry {
     std::string_view defaultHost;  // the host used when roomfinch.conf does not set one
 };
 
-// Every row, in the order of the table.
+// Every row: the program's own (the Orbitz host of the main dialog's option), then the registered
+// engines' rows by engine name; a row that names a setting already in the table is left out.
 const std::vector<SiteHostEntry>& SiteHostTable();
 
 // "<Engine>.<Setting>".
@@ -39,5 +41,18 @@ std::string SiteHost(std::string_view engine, std::string_view setting);
 
 // Every host of the table as SiteHost gives it, lower-cased, each once, in table order.
 std::vector<std::string> AllSiteHosts();
+
+// The other settings of the sites, each with its value when roomfinch.conf does not set it.
+struct SiteSettingEntry {
+    std::string_view engine;
+    std::string_view setting;
+    std::string_view defaultValue;
+    bool secret = false;
+};
+// Every registered setting, by engine name, each once.
+const std::vector<SiteSettingEntry>& SiteSettingTable();
+// roomfinch.conf's "<engine>.<setting>" when set (an empty value included: a site may be sent an
+// empty text), else the registered default; "" for a setting nobody registered.
+std::string SiteSetting(std::string_view engine, std::string_view setting);
 
 }  // namespace rf

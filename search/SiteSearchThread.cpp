@@ -8,7 +8,7 @@
 #include "foundation/TextUtil.h"
 #include "platform/Threads.h"
 #include "search/SiteNames.h"
-#include "search/engines/Engines.h"
+#include "search/SiteRegistry.h"
 #include "foundation/Globals.h"
 
 using Form = SiteCallForm;
@@ -67,8 +67,12 @@ int FindSiteKey(std::string_view siteName) {
 const SiteEngines& SiteEngines::Built() {
     static const SiteEngines built = [] {
         SiteEngines e;
-        e.Set("Expedia", SearchExpedia);
-        e.Set("HotelExpress", SearchHotelExpress);
+        for (const rf::EngineSite& site : rf::EngineSites()) {
+            for (const rf::EngineRow& row : site.rows)
+                if (row.engine) e.Set(row.key, row.engine);
+            if (site.lodgingXml) e.lodgingXml = site.lodgingXml;
+            if (site.lodgingHtml) e.lodgingHtml = site.lodgingHtml;
+        }
         return e;
     }();
     return built;

@@ -49,7 +49,8 @@ struct SiteEngines {
     // Shows the Galileo timing box and returns when the user has closed it (or the site is cancelled).
     std::function<void(SiteSearchContext&, const std::string& text, const std::string& title)> showMessageBox;
 
-    // The engines built into this program.
+    // The engines built into this program: the rows each engine registers from its own file
+    // (search/SiteRegistry.h).
     static const SiteEngines& Built();
     // Sets the engine of the row whose key is `key`; false when there is no such key.
     bool Set(std::string_view key, Engine engine);

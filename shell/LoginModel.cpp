@@ -1,5 +1,6 @@
 #include "shell/LoginModel.h"
 
+#include "foundation/Downloader.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
@@ -15,6 +16,10 @@ constexpr char kGuestEmailText[] =
     "If you need to create a Roomfinch account, click the Register button on the log in screen.";
 constexpr char kBadEmailText[] =
     "Please enter a valid email address.\n\n"
+    "If you need to create a Roomfinch account, click the Register button on the log in screen.";
+constexpr char kBadPasswordText[] =
+    "Your password holds a character that cannot be sent to the server.  Please make sure you have entered it "
+    "correctly.\n\n"
     "If you need to create a Roomfinch account, click the Register button on the log in screen.";
 
 }  // namespace
@@ -40,6 +45,17 @@ void LoginModel::OnInitDialog() {
 
 bool LoginModel::OnOK() {
     if (m_bLoggingIn) return false;
+    // Text the request cannot carry is refused at its field as it stands: never sent changed.
+    if (m_unsendable == Field::Email) {
+        m_pView->ShowMessage(kBadEmailText, kInvalidLoginCaption, rf::MessageIcon::Warning);
+        m_pView->FocusEmail(true);
+        return false;
+    }
+    if (m_unsendable == Field::Password) {
+        m_pView->ShowMessage(kBadPasswordText, kInvalidLoginCaption, rf::MessageIcon::Warning);
+        m_pView->FocusPassword();
+        return false;
+    }
     LoginCheck check = CheckLoginInput(m_strEmail, m_strPassword);
     if (m_strEmail.size() > kMaxLoginField || m_strPassword.size() > kMaxLoginField) {
         // The request holds 127 characters of each; longer input is refused, never cut.
@@ -97,13 +113,18 @@ bool LoginModel::OnOK() {
     return true;
 }
 
-void LoginModel::OnCancel() { m_pView->EndDialog(0); }
+void LoginModel::OnCancel() {
+    // Exit during the update's download: the download stops and nothing is started.
+    if (m_pDownloadJob) m_pDownloadJob->cancelled = true;
+    m_pDownloadJob = nullptr;
+    m_pView->EndDialog(0);
+}
 
 void LoginModel::OnRegister() { m_pView->OpenInBrowser(g_strRegisterURL); }
 
 void LoginModel::OnVerifyEmail() {
     std::string email = m_strEmail;
-    if (!IsPlausibleEmail(email)) {
+    if (m_unsendable == Field::Email || !IsPlausibleEmail(email)) {
         m_pView->ShowMessage("Please supply a valid email address in the Email field.", "Invalid Email Address",
                              rf::MessageIcon::Warning);
         m_pView->FocusEmail(true);
@@ -128,11 +149,3 @@ void LoginModel::EnableLoginControls() {
     m_pView->SetStatus("Leave the Email and Password fields blank to log in anonymously.");
 }
 
-bool LoginModel::StartUpdaterDownload() {
-    if (m_strUpdaterURL.empty() || m_strUpgradeURL.empty() || m_strUpdaterURL.find('/') == std::string::npos)
-        return false;
-    // Without the publisher's key nothing downloaded could be checked, so no update is started.
-    if (rf::ShellSetting(rf::setting::kUpdaterPublisherKey).empty()) return false;
-    // The signed download of the updater is not part of this program yet: the login goes on.
-    return false;
-}

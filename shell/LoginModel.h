@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "shell/Login.h"
@@ -14,6 +16,7 @@
 
 class CRoomfinchDlg;
 class CNameValueList;
+struct DownloadJob;
 
 // What the login logic needs of its window. Everything is called on the main thread.
 class LoginView {
@@ -62,6 +65,10 @@ public:
     int m_nProxyPort = 80;
     std::uint8_t m_bAutoLogin = 0;  // log in without the user (auto-login file or command line)
     CRoomfinchDlg* m_pMainDlg;      // the main dialog whose containers the reply fills
+    // A field whose text holds a character the request cannot carry (outside Windows-1252); the
+    // window sets it with the values it takes, and the login refuses that field's text.
+    enum class Field { None, Email, Password };
+    Field m_unsendable = Field::None;
 
     // The dialog's own state.
     std::string m_strTitle;  // "Roomfinch Pro Version 2.75"
@@ -95,9 +102,27 @@ public:
     void EnableLoginControls();
     // WM_LOGIN_REPLY: checks the outcome, keeps the log and configures the session.
     void OnLoginReply(std::unique_ptr<LoginReply> reply);
-    // Starts the download of a newer program version; FALSE when none is started (always without
-    // the updater's publisher key, and the login goes on).
+    // ---- the program update (shell/LoginUpdate.cpp) ----
+    // Starts the download of a newer program version (m_strUpdaterURL, m_strUpgradeURL): the
+    // updater, its signature, the update and its signature, one after the other, each reported by
+    // WM_DOWNLOAD_DONE. FALSE when none is started: without the updater's publisher key, without
+    // both URLs, or when the first download cannot start; the login then goes on.
     bool StartUpdaterDownload();
+    // WM_DOWNLOAD_PROGRESS: bytes received so far and the content length (0 when unknown).
+    void OnDownloadProgress(std::uintptr_t received, std::intptr_t length);
+    // WM_DOWNLOAD_DONE with the finished job (the model owns it now). Once both files and their
+    // signatures are in and both signatures verify against the publisher key, the updater is
+    // started and the dialog ends with 0; any failure shows "Error Starting Updater", deletes what
+    // was downloaded and ends the dialog with 0, running nothing.
+    void OnDownloadDone(std::unique_ptr<DownloadJob> job);
+    // The address a file of the update is fetched from: its URL with ".html" appended, and the
+    // service web site's plain address in it replaced by its HTTPS address when g_bServiceSsl is set.
+    static std::string UpdateDownloadURL(const std::string& url);
+    // The updater and the update in the program folder (fixed names, whatever the URLs say).
+    static constexpr char kUpdaterFileName[] = "RFUpdater.exe";
+    static constexpr char kUpdateFileName[] = "RoomfinchUpdate.exe";
+    // What starts the verified updater (its argument list); rf::StartDetachedProcess when empty.
+    std::function<bool(const std::vector<std::string>& argv)> m_fnStartProcess;
 
     // The address of the login page in the dialog's browser.
     static std::string LoginPageURL();
@@ -110,4 +135,9 @@ private:
     bool IsGuest() const;
 
     LoginView* m_pView;
+    // The running download of the update; valid until its WM_DOWNLOAD_DONE comes, null when none.
+    DownloadJob* m_pDownloadJob = nullptr;
+    void StartUpdateStep(const std::string& url, const std::string& path, int tag);
+    void FinishUpdate();
+    void FailUpdate();
 };

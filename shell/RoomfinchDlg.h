@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +67,7 @@ class WWWModel;               // Surf the Web page (CWWWTab)
 class SmartSearchModel;       // Flexible Search page (CSmartSearchTab)
 class SearchProgressModel;    // search progress dialog (CSearchProgressDlg)
 class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
+class EditHotelsModel;        // Edit Hotels dialog (CEditHotelsDlg)
 
 namespace rf {
 // The saved placement of the main window: show state, minimised and maximised positions and the
@@ -99,6 +101,11 @@ public:
     // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
     // StoreSettingsValues runs first.
     bool SaveSettings();
+    // SaveSettings for the start-up, a search start and the close: the first save of the session
+    // that fails is told to the user (else the change would be lost without a word); `mayTell`
+    // false (a close that cannot wait) tells nothing.
+    bool SaveSettingsOrTell(bool mayTell = true);
+    std::uint8_t m_bSettingsSaveFailureTold = 0;
     // Reads it into the members; true exactly when the whole fixed head was there (the window
     // placement is then valid).
     bool LoadSettings();
@@ -277,6 +284,21 @@ public:
     // generation before it sends the log; an answer of another search starts nothing.
     std::uint64_t m_nSearchLogGeneration = 0;
 
+    // ==== shell: account and small dialogs (shell/account/RoomfinchDlgAccount.cpp,
+    // shell/RoomfinchDlgSmallDialogs.cpp); each opens its dialog through rf::RunDialog ====
+    // Tell Others with UserInfo (both menus, the Tell Others button, the banner's link).
+    void OnTellOthers();
+    // Nothing for the guest; otherwise the dialog, and on OK its results copied into UserInfo.
+    void OnChangePassword();
+    void OnChangeUserInfo();
+    // The maximum of simultaneous site searches (2, 4, 6 or 8) through its dialog.
+    void OnNetworkConnections();
+    // The tips: always from the menu, at start-up (WM_SHOW_TIPS) only with the show-tips flag; both
+    // keep the dialog's show-tips flag and its last tip index + 1.
+    void OnTips();
+    void OnShowTipsAtStartup();
+    void OnAbout();
+
     // ==== search: snapshot of the search's criteria (read by the exports) ====
     SYSTEMTIME m_SearchTime{};  // when the search started
     int m_nDaysToCheckIn = 0;
@@ -366,6 +388,15 @@ public:
     const std::string& CurrencySymbol() const;
     // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
     HotelLookupPublication m_HotelLookupPublication{this};
+
+    // ==== maintenance: the hotel database (shell/maintenance/RoomfinchDlgMaintenance.cpp) ====
+    // Command 32791 "&Edit Hotels", and the end of an automated run that asks for coordinates: the
+    // Edit Hotels dialog for the current location, for an administrator started with "-edithotels".
+    void OnEditHotels();
+    // Runs the Edit Hotels dialog modally over its model (the window sets it; tests give their own).
+    std::function<void(EditHotelsModel&)> m_fnRunEditHotels;
+    // The location versions the maintenance dialogs posted this run (LocationID -> version).
+    std::map<int, double> PostedLocationVersions;
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not

@@ -63,13 +63,6 @@ void CopyBody(ServiceReply& out, std::string&& text) {
     out.hasBody = true;
 }
 
-// Runs fn on a registered worker whose cancel sets the flag fn reads.
-std::uint64_t StartWorker(const char* name, std::function<void(const std::atomic<std::uint8_t>*)> fn) {
-    auto flag = std::make_shared<std::atomic<std::uint8_t>>(0);
-    return rf::WorkerThreads::Instance().Start(
-        name, [fn = std::move(fn), flag] { fn(flag.get()); }, [flag] { flag->store(1); });
-}
-
 }  // namespace
 
 int ServiceRequestThread(std::unique_ptr<ServiceRequest> request, const std::atomic<std::uint8_t>* cancel) {
@@ -116,14 +109,13 @@ int ServiceGetThread(std::unique_ptr<ServiceRequest> request, const std::atomic<
 
 std::uint64_t StartServiceRequest(std::unique_ptr<ServiceRequest> request) {
     auto shared = std::make_shared<std::unique_ptr<ServiceRequest>>(std::move(request));
-    return StartWorker("service request", [shared](const std::atomic<std::uint8_t>* cancel) {
-        ServiceRequestThread(std::move(*shared), cancel);
-    });
+    return rf::WorkerThreads::Instance().StartWithStopFlag(
+        "service request",
+        [shared](const std::atomic<std::uint8_t>* cancel) { ServiceRequestThread(std::move(*shared), cancel); });
 }
 
 std::uint64_t StartServiceGet(std::unique_ptr<ServiceRequest> request) {
     auto shared = std::make_shared<std::unique_ptr<ServiceRequest>>(std::move(request));
-    return StartWorker("service get", [shared](const std::atomic<std::uint8_t>* cancel) {
-        ServiceGetThread(std::move(*shared), cancel);
-    });
+    return rf::WorkerThreads::Instance().StartWithStopFlag(
+        "service get", [shared](const std::atomic<std::uint8_t>* cancel) { ServiceGetThread(std::move(*shared), cancel); });
 }

@@ -20,10 +20,12 @@
 #include <mutex>
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
 #include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
 #include "platform/Heap.h"
-#include "foundation/Globals.h"
+#include "search/SiteHosts.h"
 
 namespace rf {
 
@@ -384,8 +386,8 @@ PairScan BestPairScan() {
 
 int SetMarkerScanLimit(int widest) { return g_markerScanLimit.exchange(widest); }
 
-MarkerIndex::MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers)
-    : text_(text), markers_(markers), hits_(markers_.size()), cursors_(markers_.size(), 0) {
+MarkerIndex::MarkerIndex(TextBlock text, const std::string_view* markers, std::size_t count)
+    : text_(text), markers_(markers, markers + count), hits_(count), cursors_(count, 0) {
     if (text_.Size() > 0xFFFFFFFFu) {
         direct_ = true;
         return;
@@ -503,6 +505,14 @@ BlockWalker::BlockWalker(const MarkerIndex& index, std::initializer_list<std::si
     for (std::size_t m : indexMarkers_) markers_.push_back(index.Marker(m));
 }
 
+BlockWalker::BlockWalker(const MarkerIndex& index, std::initializer_list<MarkerId> markers)
+    : text_(index.Text()), index_(&index) {
+    for (MarkerId m : markers) {
+        indexMarkers_.push_back(m.index);
+        markers_.push_back(index.Marker(m.index));
+    }
+}
+
 MarkerHit BlockWalker::FindFrom(std::size_t from) {
     MarkerHit best;
     for (std::size_t i = 0; i < markers_.size(); ++i) {
@@ -524,8 +534,7 @@ bool BlockWalker::Next() {
         hit_ = FindFrom(from);
     }
     if (!hit_.Found()) return false;
-    MarkerHit next = FindFrom(hit_.pos + 1);
-    end_ = next.Found() ? next.pos : (text_.Size() > 0 ? text_.Size() - 1 : 0);
+    end_ = BlockEndAt(FindFrom(hit_.pos + 1).pos, text_.Size());
     if (end_ < hit_.pos) end_ = hit_.pos;
     return true;
 }
@@ -554,43 +563,6 @@ std::string FixStreetText(std::string_view text) {
     ReplaceAll(out, "&amp;", "and");
     ReplaceAll(out, "&#38;", "and");
     return out;
-}
-
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    AppendEscapedHtml(out, text);
-    return out;
-}
-
-void AppendEscapedHtml(std::string& out, std::string_view text) {
-    out.reserve(out.size() + text.size());
-    std::size_t plain = 0;  // start of the bytes not yet written
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view entity;
-        switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case '\'':
-                entity = "&#39;";
-                break;
-            default:
-                continue;
-        }
-        out.append(text.data() + plain, i - plain);
-        out += entity;
-        plain = i + 1;
-    }
-    out.append(text.data() + plain, text.size() - plain);
 }
 
 namespace {
@@ -688,6 +660,14 @@ bool PassesWebRule(const HOTEL_ROOM_INFO& rec) { return rec.dSubtotal > 0 && All
 
 bool PassesMachineRule(const HOTEL_ROOM_INFO& rec) { return rec.dSubtotal > 0; }
 
+void CopyAddress(const Address& address, HOTEL_ROOM_INFO& rec) {
+    rec.szStreet = address.street;
+    rec.szCity = address.city;
+    rec.szState = address.state;
+    rec.szZip = address.zip;
+    if (!address.country.empty()) rec.szCountry = address.country;
+}
+
 void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx) {
     rec.dTaxes = ctx.dTaxRate * rec.dSubtotal;
     rec.dTotal = rec.dSubtotal + rec.dTaxes;
@@ -715,6 +695,14 @@ bool RecordPoster::Post(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     PostHotelRate(ctx_, std::move(rec));
     ++count_;
     if (count_ == 1 && signal_ == FirstRateSignal::kAfterFirstPost) FirstRate();
+    return true;
+}
+
+bool RecordPoster::PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
+    if (!rec || Cancelled()) return false;
+    PostSiteMessage(ctx_, WM_SITE_FIRST_RATE, static_cast<std::uintptr_t>(ctx_.nTravelSiteID));
+    PostHotelRate(ctx_, std::move(rec));
+    ++count_;
     return true;
 }
 
@@ -855,11 +843,95 @@ std::time_t CheckInTime(const SiteSearchContext& ctx) {
     return std::mktime(&tm);
 }
 
-StayDay CheckOutDay(const SiteSearchContext& ctx) {
-    std::time_t out = CheckInTime(ctx) + static_cast<std::time_t>(ctx.nNights) * 86400;
+namespace {
+
+StayDay DayAt(std::time_t t) {
     std::tm tm{};
-    localtime_r(&out, &tm);
-    return {tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900};
+    localtime_r(&t, &tm);
+    return {tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_wday};
+}
+
+constexpr const char* kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// The run of `c` at `from` in the pattern: its length.
+std::size_t RunLength(std::string_view pattern, std::size_t from) {
+    std::size_t n = 1;
+    while (from + n < pattern.size() && pattern[from + n] == pattern[from]) ++n;
+    return n;
+}
+
+void AppendPadded(std::string& out, int value, std::size_t digits) {
+    std::string d = FormatInt(value < 0 ? -static_cast<long long>(value) : value);
+    if (value < 0) out += '-';
+    if (d.size() < digits) out.append(digits - d.size(), '0');
+    out += d;
+}
+
+}  // namespace
+
+StayDay CheckInDay(const SiteSearchContext& ctx) {
+    StayDay day = DayAt(CheckInTime(ctx));
+    day.month = ctx.nMonth;
+    day.day = ctx.nDay;
+    day.year = ctx.nYear;
+    return day;
+}
+
+StayDay CheckOutDay(const SiteSearchContext& ctx) {
+    return DayAt(CheckInTime(ctx) + static_cast<std::time_t>(ctx.nNights) * 86400);
+}
+
+StayDay StayNight(const SiteSearchContext& ctx, int night) {
+    return DayAt(CheckInTime(ctx) + static_cast<std::time_t>(night) * 86400);
+}
+
+std::string DayText(const StayDay& day, std::string_view pattern) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            std::size_t close = pattern.find('\'', i + 1);
+            if (close == i + 1) {
+                out += '\'';
+            } else {
+                out.append(pattern.substr(i + 1, (close == std::string_view::npos ? pattern.size() : close) - i - 1));
+            }
+            i = close == std::string_view::npos ? pattern.size() : close + 1;
+            continue;
+        }
+        if (c != 'd' && c != 'm' && c != 'M' && c != 'y') {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::size_t n = RunLength(pattern, i);
+        i += n;
+        const std::string_view monthName = day.month >= 1 && day.month <= 12 ? MonthName(day.month) : "";
+        if (c == 'd') {
+            if (n <= 2) {
+                AppendPadded(out, day.day, n);
+            } else {
+                std::string_view name = day.weekday >= 0 && day.weekday < 7 ? kDayNames[day.weekday] : "";
+                out += n == 3 ? name.substr(0, 3) : name;
+            }
+        } else if (c == 'm' || c == 'M') {
+            std::string text;
+            if (n <= 2 && c == 'm') {
+                AppendPadded(text, day.month, n);
+            } else {
+                text = std::string(n == 3 ? monthName.substr(0, 3) : monthName);
+                if (c == 'M') MakeUpper(text);
+            }
+            out += text;
+        } else {  // y
+            if (n == 2) {
+                AppendPadded(out, ((day.year % 100) + 100) % 100, 2);
+            } else {
+                AppendPadded(out, day.year, n >= 4 ? 4 : 1);
+            }
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -900,6 +972,11 @@ void EngineDebugLog::Mask(std::string secret) {
     if (!secret.empty()) secrets_.push_back(std::move(secret));
 }
 
+void EngineDebugLog::MaskSettingsOf(std::string_view engine) {
+    for (const SiteSettingEntry& s : SiteSettingTable())
+        if (s.secret && EqualsNoCase(s.engine, engine)) Mask(SiteSetting(s.engine, s.setting));
+}
+
 std::string EngineDebugLog::Separator(std::string_view word, std::string_view detail) {
     std::string out = "\r\n\r\n<!-- ";
     out += word;
@@ -921,11 +998,9 @@ void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const
 
 void EngineDebugLog::Append(std::string_view text) const {
     if (!enabled_ || path_.empty()) return;
-    if (secrets_.empty()) {
-        AppendToFile(path_, text);
-        return;
-    }
+    // Replies are logged with their header blocks: the sites' cookies carry their sessions.
     std::string masked(text);
+    MaskCookieValues(masked, "********");
     for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
     AppendToFile(path_, masked);
 }

@@ -14,6 +14,7 @@
 //      count posted so far.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -27,6 +28,7 @@
 
 #include "foundation/TextUtil.h"
 #include "search/SiteSearch.h"
+#include "search/engines/RequestText.h"
 
 namespace rf {
 
@@ -100,20 +102,64 @@ private:
 // before `to` (the end of the block it stands for), npos when there is none; an empty marker is
 // never found. Positions are those of the indexed text; the markers' texts (constants, as a rule)
 // must outlive the index. Searches that move forward cost a step each; one index serves one thread.
+// The markers of one kind of page, each named by its own text constant and listed once, so the
+// numbering an index uses follows from the list and cannot drift from it:
+//   constexpr std::string_view kHotel = "<FONT CLASS=HotNm>", kRoom = "<FONT SIZE=-2 CLASS=small>";
+//   constexpr MarkerSet kPage(kHotel, kRoom);
+//   MarkerIndex index(page, kPage);
+//   index.Find(kPage.Id(kRoom), blockStart, blockEnd);
+// Id is evaluated when the program is compiled: a text that is not in the set does not compile.
+struct MarkerId {
+    std::size_t index = 0;
+};
+template <std::size_t N>
+class MarkerSet {
+public:
+    template <class... T>
+    constexpr explicit MarkerSet(T... texts) : texts_{std::string_view(texts)...} {}
+    consteval MarkerId Id(std::string_view text) const {
+        std::size_t found = N;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (texts_[i] != text) continue;
+            if (found != N) throw "a marker is listed twice";
+            found = i;
+        }
+        if (found == N) throw "the marker is not in the set";
+        return MarkerId{found};
+    }
+    constexpr const std::array<std::string_view, N>& Texts() const { return texts_; }
+
+private:
+    std::array<std::string_view, N> texts_;
+};
+template <class... T>
+MarkerSet(T...) -> MarkerSet<sizeof...(T)>;
+
 class MarkerIndex {
 public:
     static constexpr std::size_t npos = TextBlock::npos;
 
-    MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers);
+    MarkerIndex(TextBlock text, std::initializer_list<std::string_view> markers)
+        : MarkerIndex(text, markers.begin(), markers.size()) {}
+    template <std::size_t N>
+    MarkerIndex(TextBlock text, const MarkerSet<N>& markers) : MarkerIndex(text, markers.Texts().data(), N) {}
 
     std::size_t Find(std::size_t marker, std::size_t from = 0, std::size_t to = npos) const;
+    std::size_t Find(MarkerId marker, std::size_t from = 0, std::size_t to = npos) const {
+        return Find(marker.index, from, to);
+    }
     bool Contains(std::size_t marker, std::size_t from = 0, std::size_t to = npos) const {
+        return Find(marker, from, to) != npos;
+    }
+    bool Contains(MarkerId marker, std::size_t from = 0, std::size_t to = npos) const {
         return Find(marker, from, to) != npos;
     }
     std::string_view Marker(std::size_t marker) const { return markers_[marker]; }
     TextBlock Text() const { return text_; }
 
 private:
+    MarkerIndex(TextBlock text, const std::string_view* markers, std::size_t count);
+
     TextBlock text_;
     std::vector<std::string_view> markers_;
     std::vector<std::vector<std::uint32_t>> hits_;  // ascending starts, per marker
@@ -167,6 +213,13 @@ private:
     bool ok_ = true;
 };
 
+// Where a block that runs to the next marker ends: at `next`, or, when no marker follows (npos), at
+// the text's last byte, which the block leaves out (0 for an empty text). The sites' readers cut
+// their blocks so, and every engine that cuts blocks uses this.
+inline std::size_t BlockEndAt(std::size_t next, std::size_t textSize) {
+    return next != TextBlock::npos ? next : (textSize > 0 ? textSize - 1 : 0);
+}
+
 // Cuts a reply into blocks that each start at a marker and run to the nearer next marker, searched
 // from one byte after this one's start, or, when none follows, to the reply's last byte (excluded).
 // The walk over the whole reply is one pass.
@@ -178,6 +231,7 @@ public:
     // The same walk over the markers `markers` of an index (the index's text), without a scan of
     // its own.
     BlockWalker(const MarkerIndex& index, std::initializer_list<std::size_t> markers);
+    BlockWalker(const MarkerIndex& index, std::initializer_list<MarkerId> markers);
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
@@ -207,9 +261,7 @@ std::string RemoveChars(std::string_view text, std::string_view chars);
 std::string DecodeNameEntities(std::string_view text);
 // A street as sites write it: " & " becomes " and ", then "&amp;" and "&#38;" become "and".
 std::string FixStreetText(std::string_view text);
-// Values put into a generated page: & < > " ' written as entities.
-std::string EscapeHtml(std::string_view text);
-void AppendEscapedHtml(std::string& out, std::string_view text);
+// Values put into a generated page: EscapeHtml and AppendEscapedHtml, foundation/TextUtil.h.
 
 // A number read the way sites' figures are read: thousands commas removed, then atof's reading
 // (LeadingDouble); 0 when it is not finite.
@@ -234,6 +286,16 @@ bool AllNightsAbove5(const HOTEL_ROOM_INFO& rec);
 bool PassesWebRule(const HOTEL_ROOM_INFO& rec);
 // The posting rule of the engines that read a machine interface: dSubtotal > 0.
 bool PassesMachineRule(const HOTEL_ROOM_INFO& rec);
+
+// A hotel's address as a site gives it. The state is "n/a" when the site gives none; the country is
+// set only by the sites that name one.
+struct Address {
+    std::string street, city, state = "n/a", zip;
+    std::string country;
+};
+// Street, city, state and postal code into the record, and the country when the address names one;
+// each cut to its field.
+void CopyAddress(const Address& address, HOTEL_ROOM_INFO& rec);
 
 // Taxes by the default rule: dTaxes = dTaxRate x dSubtotal, dTotal = dSubtotal + dTaxes.
 void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx);
@@ -263,6 +325,9 @@ public:
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
     // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
     bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
+    // before records of their own choosing).
+    bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
     // WM_SITE_PAGE_DONE after a result page (or a hotel), unless bCancel is set.
     void PageDone() const;
     // WM_SITE_FIRST_RATE now (for engines with their own rule), unless bCancel is set.
@@ -354,13 +419,28 @@ struct SiteRequest {
 // ---------------------------------------------------------------------------------------------
 // Stay dates
 
+// A day of the stay.
 struct StayDay {
     int month = 0, day = 0, year = 0;
+    int weekday = 0;  // 0 = Sunday .. 6 = Saturday
 };
 // The check-in time: nYear-nMonth-nDay at 12:00 local time.
 std::time_t CheckInTime(const SiteSearchContext& ctx);
+// The check-in day: the context's nMonth, nDay and nYear as they stand, and their weekday.
+StayDay CheckInDay(const SiteSearchContext& ctx);
 // The check-out day: the check-in time plus nNights x 86,400 seconds, read as a local date.
 StayDay CheckOutDay(const SiteSearchContext& ctx);
+// The date of night i: the check-in time plus i x 86,400 seconds, read as a local date.
+StayDay StayNight(const SiteSearchContext& ctx, int night);
+
+// A day written by a pattern whose letters stand for its parts, everything else copied:
+//   d 14, dd 14 (two digits), ddd Sat, dddd Saturday;
+//   m 3, mm 03, mmm Mar, mmmm March; MMM MAR, MMMM MARCH (upper case);
+//   y 2009, yy 09, yyyy 2009;  text between single quotes is copied ('' is a quote).
+// English names, whatever the locale:
+//   DayText(CheckOutDay(ctx), "mm/dd/yy")   // "03/16/09"
+//   DayText(CheckInDay(ctx), "mmm yyyy")    // "Mar 2009"
+std::string DayText(const StayDay& day, std::string_view pattern);
 
 // ---------------------------------------------------------------------------------------------
 // Debug logs
@@ -368,7 +448,8 @@ StayDay CheckOutDay(const SiteSearchContext& ctx);
 // One engine's debug log, "<program folder><word>Debug-<search id>.dbg", written only while
 // `enabled` (the engine's debug switch). The file is created when missing (mode 0600), never
 // truncated, and every write goes to its end; a file that cannot be opened is skipped silently.
-// Values registered with Mask are written as "********".
+// Values registered with Mask, and the value of every cookie in the header lines of the text
+// (Set-Cookie, Cookie), are written as "********".
 class EngineDebugLog {
 public:
     EngineDebugLog(bool enabled, std::string word);
@@ -378,6 +459,8 @@ public:
     bool Enabled() const { return enabled_; }
     const std::string& Path() const { return path_; }
     void Mask(std::string secret);
+    // Masks the current value of every secret setting the engine registered (search/SiteRegistry.h).
+    void MaskSettingsOf(std::string_view engine);
 
     // The separator "\r\n\r\n<!-- <word> Debug Separator for Roomfinch -->\r\n\r\n", with `detail`
     // after "Debug" when given ("Booking Form (name)"), followed by the text.

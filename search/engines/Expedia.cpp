@@ -7,16 +7,17 @@
 // site's own total; for hotels that the list shows without a rate it asks the hotel-information page.
 //
 // Its result is the number of hotels that got at least one record (not the number of records).
+#include "search/engines/Expedia.h"
+
 #include <string>
 #include <string_view>
 
-#include "foundation/TextUtil.h"
-#include "foundation/TimeValue.h"
-#include "foundation/Utilities.h"
-#include "search/engines/EngineKit.h"
-#include "search/engines/Engines.h"
-#include "search/engines/ExpediaParts.h"
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
+#include "search/SiteRegistry.h"
+#include "search/engines/EngineKit.h"
+#include "search/engines/ExpediaParts.h"
 
 using namespace rf;
 using namespace rf::expedia;
@@ -39,36 +40,16 @@ constexpr std::string_view kMayBeAvailable = "Rooms/units <B>may</B> be availabl
 constexpr std::string_view kStarImage = "ratings/hotstar";
 constexpr std::string_view kPerNightLayout = "szARL";
 
+constexpr std::string_view kSinglePrice = ">$";  // the single layout's price
+constexpr std::string_view kRdCall = "RD(";       // a room's rate-detail call
+
 // The markers of a result page that are looked for in every hotel block (or in the whole page),
-// found in one pass over the page (their order in PageMarkers).
-enum PageMarker : std::size_t {
-    kBusyText,
-    kNoPropertiesText,
-    kHotelA,
-    kHotelB,
-    kSpecialRateLogo,
-    kPerNightText,
-    kStarText,
-    kRoomText,
-    kPriceText,   // the single layout's price
-    kRdCallText,  // a room's rate-detail call
-};
-MarkerIndex PageMarkers(const TextBlock& page) {
-    return MarkerIndex(page, {kCannotComplete, kNoProperties, kHotelMarkerA, kHotelMarkerB, kSpecialRate,
-                              kPerNightLayout, kStarImage, kRoomMarker, ">$", "RD("});
-}
+// found in one pass over the page.
+constexpr MarkerSet kPageMarkers(kCannotComplete, kNoProperties, kHotelMarkerA, kHotelMarkerB, kSpecialRate,
+                                 kPerNightLayout, kStarImage, kRoomMarker, kSinglePrice, kRdCall);
 
 // How far before a hotel's marker the special-rate logo and the hotel-information call may stand.
 constexpr std::size_t kLookBack = 200;
-
-std::string Ymd(int month, int day, int year) {
-    return FormatInt(month) + "/" + FormatInt(day) + "/" + FormatInt(year);
-}
-
-std::string TwoDigits(int v) {
-    std::string s = FormatInt(v);
-    return (v >= 0 && v < 10) ? "0" + s : s;
-}
 
 // One call of the engine: one search for one name.
 class ExpediaSearch {
@@ -77,6 +58,8 @@ public:
         : ctx_(ctx),
           site_(ExpediaSite::FromSettings()),
           log_(g_bDebugExpedia != 0, "Expedia"),
+          poster_(ctx, FirstRateSignal::kNone),
+          checkIn_(CheckInDay(ctx)),
           checkOut_(CheckOutDay(ctx)) {
         request_.host = site_.searchHost;
         request_.port = 80;
@@ -106,7 +89,7 @@ private:
     std::string SearchBody(const std::string& searchName) const;
     std::string PagingBody(const std::string args[5]) const;
     void ReadPageValues(const TextBlock& page);
-    void BuildRoomBooking();  // roomBooking_ from the page values
+    void BuildBookingForms();  // roomBooking_ and infoBooking_ from the page values
     // Reads the hotels of a result page; false when the run ends with it (the top-hotel count is reached).
     bool ReadHotels(const MarkerIndex& page);
     bool TopHotel(const Hotel& hotel);  // false when the count is reached
@@ -118,20 +101,7 @@ private:
     void BookingData(const TextBlock& block, std::size_t rdPos, const Hotel& hotel, HOTEL_ROOM_INFO& rec,
                      std::optional<RdCall>& bookingQuery) const;
     std::string BookingQuery(const RdCall& rd) const;
-    // The self-submitting copy of the page's rate-detail form with these hidden fields.
-    std::string FormBooking(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) const {
-        constexpr std::size_t kInput = sizeof "<INPUT TYPE=HIDDEN NAME= VALUE=\"\">\r\n" - 1;
-        std::size_t size = kFormPageHeadCrLf.size() + rdtlTag_.size() + 2 + sizeof "</FORM>\r\n";
-        for (const auto& [name, value] : fields) size += kInput + name.size() + value.size() + 8;
-        std::string page;
-        page.reserve(size);
-        page += kFormPageHeadCrLf;
-        page += rdtlTag_;
-        page += "\r\n";
-        for (const auto& [name, value] : fields) AppendHiddenInput(page, name, value);
-        page += "</FORM>\r\n";
-        return page;
-    }
+    std::string LinkBooking(std::string_view htid) const;
     void SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& bookingQuery, const Hotel& hotel);
     void PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel);
     void HotelInformation(const TextBlock& page, std::size_t markerPos, std::size_t blockEnd, Hotel& hotel);
@@ -140,53 +110,42 @@ private:
     SiteSearchContext& ctx_;
     ExpediaSite site_;
     EngineDebugLog log_;
+    RecordPoster poster_;  // its own first-rate rule (PostRecord)
     SiteRequest request_;
-    StayDay checkOut_;
+    StayDay checkIn_, checkOut_;
 
     std::string path_{kFirstPath};
     std::string body_;
     std::string hwrq_, spsh_, rdtlTag_, rdtlAction_;
     FormTemplate roomBooking_;               // the form booking of a result page's rooms, with this page's values
+    FormTemplate infoBooking_;               // the same of the rooms of a hotel-information page
     std::optional<std::string> hdtlAction_;  // the page's hotel-information form, read when first needed
     int hotelCount_ = 0;
     std::string lowerRoomText_;  // the current room's text in lower case (kept for its buffer)
 };
 
 std::string ExpediaSearch::SearchBody(const std::string& searchName) const {
-    std::string b =
+    std::string body = FormatText(
         "fpri=1&aasl=&nwiw=0&oloc=&hsls=1&qscr=htwv&stat=1&ploc=&wsds=&sopt=1&srby=1&subm=1&pkdr1=0&pkdr2=0&pkdr3=0"
-        "&rwid=&dmap=&rfrr=&loid=";
-    b += ctx_.szSearchKey.str();
-    b += "&locn=&lcmd=8&lcmp=8&strt1=&city1=&stnm1=&zipc1=&hood1=&cnty1=4&date1=";
-    b += Ymd(ctx_.nMonth, ctx_.nDay, ctx_.nYear);
-    b += "&date2=";
-    b += Ymd(checkOut_.month, checkOut_.day, checkOut_.year);
-    b += "&infs=&chid=0&name=";
-    b += searchName;
-    b += "&crom=1&cadu1=";
-    b += FormatInt(ctx_.nAdults);
-    b += "&ckdr1=0&cadu2=0&ckdr2=0&cadu3=0&ckdr3=0&ages1=-1&ages2=-1&ages3=-1&ages4=-1&ages5=-1&ages6=-1"
-         "&ageb1=-1&ageb2=-1&ageb3=-1&ageb4=-1&ageb5=-1&ageb6=-1&agec1=-1&agec2=-1&agec3=-1&agec4=-1&agec5=-1"
-         "&agec6=-1&star=0";
-    ReplaceAll(b, " ", "%20");
-    return b;
+        "&rwid=&dmap=&rfrr=&loid=%s&locn=&lcmd=8&lcmp=8&strt1=&city1=&stnm1=&zipc1=&hood1=&cnty1=4&date1=%d/%d/%d"
+        "&date2=%d/%d/%d&infs=&chid=0&name=%s&crom=1&cadu1=%d&ckdr1=0&cadu2=0&ckdr2=0&cadu3=0&ckdr3=0&ages1=-1"
+        "&ages2=-1&ages3=-1&ages4=-1&ages5=-1&ages6=-1&ageb1=-1&ageb2=-1&ageb3=-1&ageb4=-1&ageb5=-1&ageb6=-1"
+        "&agec1=-1&agec2=-1&agec3=-1&agec4=-1&agec5=-1&agec6=-1&star=0",
+        {ctx_.szSearchKey.str(), checkIn_.month, checkIn_.day, checkIn_.year, checkOut_.month, checkOut_.day,
+         checkOut_.year, searchName, ctx_.nAdults});
+    return EncodeValue(body, kBlanksPercent20);  // every blank of the whole body, nothing else
 }
 
 std::string ExpediaSearch::PagingBody(const std::string a[5]) const {
-    std::string b = "hwrq=" + hwrq_;
-    b += "&srow=" + a[0];
-    b += "&fmap=" + a[1];
-    b += "&hsls=" + a[3];
-    b += "&rfrr=" + a[4];
-    b += "&gobt=" + a[2];
-    b += "&wsds=";
-    b += "&spsh=" + site_.waitMessage;
-    b += "&lmap=&hlbl=0&clvl=&plbl=0&xofs=&yofs=&spsi=&xctr=&yctr=&mofx=&mofy=&altg=&msrt=&cadt=1&ckid=0"
-         "&ages1=&ages2=&ages3=&ages4=&rwid=";
-    b += "&date1=" + Ymd(ctx_.nMonth, ctx_.nDay, ctx_.nYear);
-    b += "&date2=" + Ymd(checkOut_.month, checkOut_.day, checkOut_.year);
-    b += "&chid=0&name=";
-    return b;
+    FormBody b;
+    b.Add("hwrq", hwrq_).Add("srow", a[0]).Add("fmap", a[1]).Add("hsls", a[3]).Add("rfrr", a[4]).Add("gobt", a[2]);
+    b.Add("wsds", "").Add("spsh", site_.waitMessage);  // the wait message goes as it stands, blanks included
+    b.Fragment(
+        "lmap=&hlbl=0&clvl=&plbl=0&xofs=&yofs=&spsi=&xctr=&yctr=&mofx=&mofy=&altg=&msrt=&cadt=1&ckid=0"
+        "&ages1=&ages2=&ages3=&ages4=&rwid=");
+    b.Add("date1", DayText(checkIn_, "m/d/y")).Add("date2", DayText(checkOut_, "m/d/y"));
+    b.Add("chid", 0).Add("name", "");
+    return b.Take();
 }
 
 int ExpediaSearch::Run() {
@@ -195,7 +154,6 @@ int ExpediaSearch::Run() {
     body_ = SearchBody(searchName);
 
     std::string reply;
-    RecordPoster signals(ctx_, FirstRateSignal::kNone);
     for (;;) {
         if (Cancelled() || path_.empty()) return hotelCount_;
         reply.clear();
@@ -206,21 +164,22 @@ int ExpediaSearch::Run() {
         }
         log_.Entry(reply);
         TextBlock page(reply);
-        const MarkerIndex markers = PageMarkers(page);
-        if (markers.Contains(kBusyText)) {
+        const MarkerIndex markers(page, kPageMarkers);
+        if (markers.Contains(kPageMarkers.Id(kCannotComplete))) {
             // The site is busy: the same request again after a pause, for as long as it says so.
             SitePause(ctx_, std::chrono::milliseconds(1000));
-            signals.PageDone();
+            poster_.PageDone();
             continue;
         }
         path_.clear();
         body_.clear();
         ReadPageValues(page);
-        BuildRoomBooking();
-        if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) && markers.Contains(kNoPropertiesText))
+        BuildBookingForms();
+        if ((ctx_.nPartnerTag != 0 || !ctx_.szCurrentHotelName.empty()) &&
+            markers.Contains(kPageMarkers.Id(kNoProperties)))
             return 0;
         if (!ReadHotels(markers)) return hotelCount_;
-        signals.PageDone();
+        poster_.PageDone();
         if (!Cancelled() && static_cast<unsigned>(ctx_.nPartnerTag) <= 1) SetNextPage(page);
     }
 }
@@ -243,24 +202,29 @@ void ExpediaSearch::ReadPageValues(const TextBlock& page) {
     rdtlAction_ = path ? std::string(*path) : std::string();
 }
 
-void ExpediaSearch::BuildRoomBooking() {
-    roomBooking_.Clear();
-    roomBooking_.Text(kFormPageHeadCrLf);
-    roomBooking_.Text(rdtlTag_);
-    roomBooking_.Text("\r\n");
-    roomBooking_.Input("hwrq", hwrq_);
-    for (std::string_view name : {"htid", "hart", "oldr", "rfrr"}) roomBooking_.Hole(name);
+void ExpediaSearch::BuildBookingForms() {
+    for (FormTemplate* form : {&roomBooking_, &infoBooking_}) {
+        form->Clear();
+        form->Text(kFormPageHeadCrLf);
+        form->Text(rdtlTag_);
+        form->Text("\r\n");
+        form->Input("hwrq", hwrq_);
+        for (std::string_view name : {"htid", "hart", "oldr", "rfrr"}) form->Hole(name);
+    }
     roomBooking_.Input("mony", "");
     roomBooking_.Input("have", "");
     roomBooking_.Input("tspn", site_.salesPhone);
     roomBooking_.Hole("ihtl");
     roomBooking_.Hole("smgt");
     roomBooking_.Text("</FORM>\r\n");
+    infoBooking_.Input("spsh", spsh_);
+    for (std::string_view name : {"mony", "have", "spsi", "rwid"}) infoBooking_.Input(name, "");
+    infoBooking_.Text("</FORM>\r\n");
 }
 
 bool ExpediaSearch::ReadHotels(const MarkerIndex& markers) {
     const TextBlock page = markers.Text();
-    BlockWalker hotels(markers, {kHotelA, kHotelB});
+    BlockWalker hotels(markers, {kPageMarkers.Id(kHotelMarkerA), kPageMarkers.Id(kHotelMarkerB)});
     while (!Cancelled() && hotels.Next()) {
         TextBlock block = hotels.Block();
         const std::size_t start = hotels.Start(), end = hotels.End();
@@ -271,11 +235,11 @@ bool ExpediaSearch::ReadHotels(const MarkerIndex& markers) {
 
         Hotel hotel;
         hotel.name = std::string(TrimTextRight(DecodeNameEntities(rawName)));
-        std::size_t star = markers.Find(kStarText, start, end);
+        std::size_t star = markers.Find(kPageMarkers.Id(kStarImage), start, end);
         if (star != TextBlock::npos) hotel.stars = DigitValue(page.Slice(star + 15, std::min(star + 16, end)));
         std::size_t lookBack = start > kLookBack ? start - kLookBack : 0;
-        hotel.specialRate = markers.Contains(kSpecialRateLogo, lookBack, end) ? 1 : 0;
-        hotel.perNight = markers.Contains(kPerNightText, start + markerLen, end);
+        hotel.specialRate = markers.Contains(kPageMarkers.Id(kSpecialRate), lookBack, end) ? 1 : 0;
+        hotel.perNight = markers.Contains(kPageMarkers.Id(kPerNightLayout), start + markerLen, end);
 
         if (ctx_.nTopHotelCount >= 1) {
             if (!TopHotel(hotel)) return false;
@@ -298,11 +262,10 @@ std::unique_ptr<HOTEL_ROOM_INFO> ExpediaSearch::NewHotelRecord(const Hotel& hote
 }
 
 bool ExpediaSearch::TopHotel(const Hotel& hotel) {
-    if (Cancelled()) return false;
     auto rec = NewHotelRecord(hotel);
     rec->nExpediaStars = hotel.stars;
     rec->nExpediaRank = hotelCount_ + 1;
-    PostHotelRate(ctx_, std::move(rec));
+    if (!poster_.Post(std::move(rec))) return false;  // cancelled
     ++hotelCount_;
     return hotelCount_ < ctx_.nTopHotelCount;
 }
@@ -311,15 +274,14 @@ void ExpediaSearch::ReadRooms(const MarkerIndex& markers, std::size_t blockStart
                               Hotel& hotel) {
     // A page marker inside the block: the first that starts at or after `from` and ends by `to`
     // (positions in the block).
-    auto find = [&](std::size_t marker, std::size_t from, std::size_t to) {
+    auto find = [&](MarkerId marker, std::size_t from, std::size_t to) {
         std::size_t p = markers.Find(marker, blockStart + from, blockStart + std::min(to, block.Size()));
         return p == TextBlock::npos ? p : p - blockStart;
     };
-    auto findRoom = [&](std::size_t from) { return find(kRoomText, from, block.Size()); };
+    auto findRoom = [&](std::size_t from) { return find(kPageMarkers.Id(kRoomMarker), from, block.Size()); };
     std::size_t roomPos = findRoom(0);
     if (roomPos == TextBlock::npos && log_.Enabled())
         log_.Append("\r\n\r\nFailed to get room type for " + hotel.name + "\r\n\r\n");
-    const std::size_t blockEnd = block.Size() > 0 ? block.Size() - 1 : 0;
     const int nights = std::max(ctx_.nNights, 0);
     while (roomPos != TextBlock::npos && !Cancelled()) {
         if (EqualsNoCase(hotel.name, kBargainHotel)) break;
@@ -345,12 +307,13 @@ void ExpediaSearch::ReadRooms(const MarkerIndex& markers, std::size_t blockStart
         const bool refused = !ctx_.bAliasMode && RefusedDiscountRoom(lower, ctx_, true);
         if (!refused) {
             rec->szRoomType = TrimText(roomText);
-            const std::size_t roomEnd = nextRoom != TextBlock::npos ? nextRoom : blockEnd;
+            const std::size_t roomEnd = BlockEndAt(nextRoom, block.Size());
             TextBlock room = block.Sub(roomPos, roomEnd);
             int priced = 0;
             if (hotel.perNight) {
                 priced = ReadPerNightPrices(room, text.Pos() - roomPos, *rec);
-            } else if (std::size_t price = find(kPriceText, roomPos, roomEnd); price != TextBlock::npos) {
+            } else if (std::size_t price = find(kPageMarkers.Id(kSinglePrice), roomPos, roomEnd);
+                       price != TextBlock::npos) {
                 if (auto rate = ReadSinglePriceAt(room, price - roomPos)) {
                     for (double& r : rec->pNightlyRates) r = *rate;
                     rec->dSubtotal = nights * *rate;
@@ -358,7 +321,7 @@ void ExpediaSearch::ReadRooms(const MarkerIndex& markers, std::size_t blockStart
                 }
             }
             if (priced == nights) {
-                BookingData(block, find(kRdCallText, roomPos, block.Size()), hotel, *rec, bookingQuery);
+                BookingData(block, find(kPageMarkers.Id(kRdCall), roomPos, block.Size()), hotel, *rec, bookingQuery);
             } else {
                 rec->dSubtotal = 0;
             }
@@ -381,16 +344,7 @@ void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const
     auto rd = ReadRoomRdCall(block, rdPos);
     if (!rd) return;
     if (g_bUseExpediaLink && !g_strExpediaURL.empty() && ctx_.bConsumer && !ctx_.bAliasMode) {
-        std::string url = g_strExpediaURL;
-        std::string htid(rd->htid);
-        UrlEncode(htid);
-        url += "&HotelID=" + htid;
-        url += "&InDate=" + TwoDigits(ctx_.nMonth) + "/" + TwoDigits(ctx_.nDay) + "/" + TwoDigits(ctx_.nYear - 2000);
-        url += "&OutDate=" + TwoDigits(checkOut_.month) + "/" + TwoDigits(checkOut_.day) + "/" +
-               TwoDigits(checkOut_.year - 2000);
-        url += "&NumAdult=" + FormatInt(ctx_.nAdults) + "&NumChild=" + FormatInt(ctx_.nChildren);
-        for (int i = 1; i <= ctx_.nChildren; ++i) url += "&Child" + FormatInt(i) + "Age=10";
-        SetBookingUrl(rec, std::move(url));
+        SetBookingUrl(rec, LinkBooking(rd->htid));
         return;
     }
     std::string page = roomBooking_.Fill({rd->htid, rd->hart, rd->oldr, rd->rfrr, rd->ihtl, rd->smgt});
@@ -399,16 +353,24 @@ void ExpediaSearch::BookingData(const TextBlock& block, std::size_t rdPos, const
     SetBookingPage(rec, std::move(page));
 }
 
-// The rate-detail form's fields in the order of the booking form.
+// The booking link of the login's settings: the site's own link with the hotel and the stay (the
+// hotel id URL-encoded, so a value of the page cannot add parameters of its own).
+std::string ExpediaSearch::LinkBooking(std::string_view htid) const {
+    FormBody url(g_strExpediaURL);
+    url.Text("&");
+    url.Add("HotelID", htid, kUrlEncoded);
+    url.Add("InDate", DayText(checkIn_, "mm/dd/yy")).Add("OutDate", DayText(checkOut_, "mm/dd/yy"));
+    url.Add("NumAdult", ctx_.nAdults).Add("NumChild", ctx_.nChildren);
+    for (int i = 1; i <= ctx_.nChildren; ++i) url.Add("Child" + FormatInt(i) + "Age", 10);
+    return url.Take();
+}
+
+// The rate-detail form's fields in the order of the booking form, as the page gave them.
 std::string ExpediaSearch::BookingQuery(const RdCall& rd) const {
-    std::string q;
-    for (std::string_view part :
-         {std::string_view("hwrq="), std::string_view(hwrq_), std::string_view("&htid="), rd.htid,
-          std::string_view("&hart="), rd.hart, std::string_view("&oldr="), rd.oldr, std::string_view("&rfrr="), rd.rfrr,
-          std::string_view("&mony=&have=&tspn="), std::string_view(site_.salesPhone), std::string_view("&ihtl="),
-          rd.ihtl, std::string_view("&smgt="), rd.smgt})
-        q += part;
-    return q;
+    FormBody q;
+    q.Add("hwrq", hwrq_).Add("htid", rd.htid).Add("hart", rd.hart).Add("oldr", rd.oldr).Add("rfrr", rd.rfrr);
+    q.Add("mony", "").Add("have", "").Add("tspn", site_.salesPhone).Add("ihtl", rd.ihtl).Add("smgt", rd.smgt);
+    return q.Take();
 }
 
 void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& bookingQuery, const Hotel& hotel) {
@@ -425,14 +387,8 @@ void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& 
                 rec.dTaxes = rec.dTotal - rec.dSubtotal;
                 if (!(rec.dTaxes > 0.1) && ctx_.nPartnerTag == 0) siteTotal = false;  // not believed
             }
-            if (ctx_.bAliasMode) {
-                Address a = ReadAddress(detail, kRateDetailAddress, AddressReader::kRateDetail, ctx_.szCountry);
-                rec.szStreet = a.street;
-                rec.szCity = a.city;
-                rec.szState = a.state;
-                rec.szZip = a.zip;
-                if (!a.country.empty()) rec.szCountry = a.country;
-            }
+            if (ctx_.bAliasMode)
+                CopyAddress(ReadAddress(detail, kRateDetailAddress, AddressReader::kRateDetail, ctx_.szCountry), rec);
             if (ctx_.nPartnerTag != 0 && ctx_.bGetCancelPolicy)
                 rec.szCancellationPolicy = ReadCancellationPolicy(detail, CheckInTime(ctx_));
         }
@@ -443,14 +399,17 @@ void ExpediaSearch::SetTaxes(HOTEL_ROOM_INFO& rec, const std::optional<RdCall>& 
     }
 }
 
+// Counts hotels, not records; WM_SITE_FIRST_RATE goes before every record of the first hotel.
 void ExpediaSearch::PostRecord(std::unique_ptr<HOTEL_ROOM_INFO> rec, Hotel& hotel) {
     if (Cancelled()) return;
     hotelCount_ += hotel.firstRecordFlag;
     hotel.firstRecordFlag = 0;
-    if (hotelCount_ == 1) PostSiteMessage(ctx_, WM_SITE_FIRST_RATE, static_cast<std::uintptr_t>(ctx_.nTravelSiteID));
     rec->nExpediaRank = ctx_.nPartnerTag == 0 ? hotelCount_ : 0;
     rec->nExpediaStars = hotel.stars;
-    PostHotelRate(ctx_, std::move(rec));
+    if (hotelCount_ == 1)
+        poster_.PostWithFirstRate(std::move(rec));
+    else
+        poster_.Post(std::move(rec));
     hotel.postedAny = true;
 }
 
@@ -467,8 +426,9 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
     }
     if (!hd) return;
     if (Cancelled()) return;
-    std::string body = "hwrq=" + hwrq_ + "&htid=" + args[0] + "&rfrr=" + args[1] + "&crti=" + args[3] +
-                       "&favl=" + args[2] + "&htsd=&flag=&fgds=&ihtl=&smgt=";
+    FormBody body;
+    body.Add("hwrq", hwrq_).Add("htid", args[0]).Add("rfrr", args[1]).Add("crti", args[3]).Add("favl", args[2]);
+    body.Fragment("htsd=&flag=&fgds=&ihtl=&smgt=");
     std::string reply;
     if (!hdtlAction_) {  // the same for every hotel of the page
         TextCursor form(page);
@@ -476,13 +436,12 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
         std::string_view action = form.ReadUpTo("\"");
         hdtlAction_ = form ? std::string(action) : std::string(kDefaultHotelInfoPath);
     }
-    if (!Send(*hdtlAction_, body, reply)) return;
+    if (!Send(*hdtlAction_, body.Str(), reply)) return;
     if (log_.Enabled()) log_.Entry(reply, "HotelInfo (" + hotel.name + ")");
 
     TextBlock info(reply);
     Address address = ReadAddress(info, kHotelInfoAddress, AddressReader::kHotelInfo, ctx_.szCountry);
     const int nights = std::max(ctx_.nNights, 0);
-    const std::size_t infoEnd = info.Size() > 0 ? info.Size() - 1 : 0;
 
     std::size_t roomPos = info.Find(kRoomMarker);
     ForwardFinder rdCalls(info, "RD(");
@@ -490,10 +449,7 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
         if (ctx_.bAliasMode && hotel.postedAny) break;
         const std::size_t nextRoom = info.Find(kRoomMarker, roomPos + 1);
         auto rec = NewHotelRecord(hotel);
-        rec->szStreet = address.street;
-        rec->szCity = address.city;
-        rec->szState = address.state;
-        rec->szZip = address.zip;
+        CopyAddress(address, *rec);
 
         TextCursor text(info, roomPos + kRoomMarker.size());
         if (text.Peek() == '<') text.SkipPast(">");
@@ -502,7 +458,7 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
         const std::string lower = ToLower(roomText);
         if (!RefusedDiscountRoom(lower, ctx_, false)) {
             rec->szRoomType = TrimText(roomText);
-            TextBlock room = info.Sub(roomPos, nextRoom != TextBlock::npos ? nextRoom : infoEnd);
+            TextBlock room = info.Sub(roomPos, BlockEndAt(nextRoom, info.Size()));
             auto rate = ReadSinglePrice(room);
             if (rate) {
                 for (double& r : rec->pNightlyRates) r = *rate;
@@ -510,16 +466,7 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
                 if (!rdtlTag_.empty()) {
                     std::size_t rdPos = rdCalls.Find(roomPos);
                     if (auto rd = rdPos == TextBlock::npos ? std::nullopt : ReadInfoRdCall(info, rdPos)) {
-                        std::string pageText = FormBooking({{"hwrq", hwrq_},
-                                                            {"htid", rd->htid},
-                                                            {"hart", rd->hart},
-                                                            {"oldr", rd->oldr},
-                                                            {"rfrr", rd->rfrr},
-                                                            {"spsh", spsh_},
-                                                            {"mony", ""},
-                                                            {"have", ""},
-                                                            {"spsi", ""},
-                                                            {"rwid", ""}});
+                        std::string pageText = infoBooking_.Fill({rd->htid, rd->hart, rd->oldr, rd->rfrr});
                         if (log_.Enabled()) log_.Entry(pageText, "Booking Form (" + hotel.name + ")");
                         SetBookingPage(*rec, std::move(pageText));
                     }
@@ -537,10 +484,7 @@ void ExpediaSearch::HotelInformation(const TextBlock& page, std::size_t markerPo
 
     if (!hotel.postedAny && ctx_.bAliasMode && !Cancelled()) {
         auto rec = NewHotelRecord(hotel);
-        rec->szStreet = address.street;
-        rec->szCity = address.city;
-        rec->szState = address.state;
-        rec->szZip = address.zip;
+        CopyAddress(address, *rec);
         PostRecord(std::move(rec), hotel);
     }
 }
@@ -572,3 +516,17 @@ int SearchExpedia(SiteSearchContext* ctx) {
     ExpediaSearch search(*ctx);
     return RunEngine([&] { return search.Run(); }, [&] { return search.HotelCount(); });
 }
+
+namespace {
+
+// The interactive search's row and the batch pipelines' row, the search host and the two texts the
+// site is sent.
+const RegisterEngineSite kRegistered({
+    .engine = "Expedia",
+    .rows = {{"Expedia", SearchExpedia}},
+    .batchRows = {{"Expedia", SearchExpedia}},
+    .hosts = {{"SearchHost", "www.expedia.test"}},
+    .settings = {{"SalesPhone", kDefaultSalesPhone}, {"WaitMessage", kDefaultWaitMessage}},
+});
+
+}  // namespace

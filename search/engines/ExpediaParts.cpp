@@ -5,7 +5,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/TimeValue.h"
 #include "foundation/Utilities.h"
-#include "foundation/ConfFile.h"
 #include "search/SiteHosts.h"
 
 namespace rf::expedia {
@@ -231,8 +230,8 @@ std::string ReadCancellationPolicy(const TextBlock& detail, std::time_t checkIn)
 ExpediaSite ExpediaSite::FromSettings() {
     ExpediaSite s;
     s.searchHost = SiteHost("Expedia", "SearchHost");
-    s.salesPhone = Settings().Get(kSalesPhoneSetting, kDefaultSalesPhone);
-    s.waitMessage = Settings().Get(kWaitMessageSetting, kDefaultWaitMessage);
+    s.salesPhone = SiteSetting("Expedia", "SalesPhone");
+    s.waitMessage = SiteSetting("Expedia", "WaitMessage");
     return s;
 }
 

@@ -12,12 +12,11 @@
 
 namespace rf::expedia {
 
-// The engine's settings: the site's search host (the site-host table's "Expedia.SearchHost"), the
-// sales telephone number its booking form sends (1-800-NNN-NNNN) and the wait message its paging
-// form sends (the brand name and " is searching for accommodations. Please wait.").
-inline constexpr char kSalesPhoneSetting[] = "Expedia.SalesPhone";
+// The engine's settings (registered by the engine, search/SiteRegistry.h): the site's search host
+// ("Expedia.SearchHost"), the sales telephone number its booking form sends ("Expedia.SalesPhone",
+// 1-800-NNN-NNNN) and the wait message its paging form sends ("Expedia.WaitMessage": the brand name
+// and " is searching for accommodations. Please wait.").
 inline constexpr char kDefaultSalesPhone[] = "1-800-555-0199";
-inline constexpr char kWaitMessageSetting[] = "Expedia.WaitMessage";
 inline constexpr char kDefaultWaitMessage[] = "Expedia is searching for accommodations. Please wait.";
 struct ExpediaSite {
     std::string searchHost;
@@ -52,12 +51,9 @@ enum class AddressReader {
     kRateDetail,  // the rate-detail page: writes a record; sets the country for two countries
     kHotelInfo,   // the hotel-information page: kept for every record of the hotel
 };
-struct Address {
-    std::string street, city, state = "n/a", zip;
-    std::string country;  // set by the rate-detail reader for the United Kingdom and France only
-};
 // The hotel's address after `start`, by the rules of the search's country. A missing start leaves
-// everything empty and the state "n/a".
+// everything empty and the state "n/a". The rate-detail reader sets the country for the United
+// Kingdom and France only.
 Address ReadAddress(const TextBlock& reply, std::string_view start, AddressReader reader, std::string_view country);
 
 // The cancellation policy of a rate-detail page: "fee/window", or the window alone. The check-in

@@ -1,3 +1,10 @@
-#include "search/engines/Engines.h"
+// The HotelExpress row of the dispatcher: it sends nothing and posts nothing.
+#include "search/SiteRegistry.h"
+
+namespace {
 
 int SearchHotelExpress(SiteSearchContext*) { return 0; }
+
+const rf::RegisterEngineSite kRegistered({.engine = "HotelExpress", .rows = {{"HotelExpress", SearchHotelExpress}}});
+
+}  // namespace

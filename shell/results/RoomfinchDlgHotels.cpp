@@ -52,19 +52,6 @@ int AliasKeyHotel(std::string_view key) {
     return static_cast<int>(rf::LeadingInt(key.substr(dash + 1)));
 }
 
-// A reply that carries its status line ("HTTP/1.1 500 ...") and a status other than 200: the
-// service failed, whatever the body says. A reply without a status line is judged by its tables.
-bool FailedStatus(std::string_view reply) {
-    if (reply.substr(0, 5) != "HTTP/") return false;
-    const std::size_t end = std::min(reply.find("\r\n"), reply.find('\n'));
-    const std::string_view line = reply.substr(0, end);
-    const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos) return true;
-    std::string_view code = line.substr(blank + 1);
-    code = code.substr(0, code.find(' '));
-    return code != "200";
-}
-
 }  // namespace
 
 HotelRecord* FindHotelBySiteNameFromThread(const char* siteHotelName, int travelSiteId, int locationId) {

@@ -99,6 +99,13 @@ void StartSlot(CRoomfinchDlg& d, int k) {
     if (d.m_pProgressDlg) d.m_pProgressDlg->SetSiteState(k, kRowContacting);
 }
 
+// The message box a site thread asked for, shown here on the main thread while the thread waits
+// (cancellably) for it; dropping the request when the box is closed lets the thread go on.
+void ShowSiteMessageBox(rf::MainView* view, rf::Message& msg) {
+    const std::unique_ptr<SiteMessageBoxRequest> request = msg.Take<SiteMessageBoxRequest>();
+    if (request && view) view->ShowMessage(request->text, request->title, rf::MessageButtons::Ok, rf::MessageIcon::None);
+}
+
 // Starts slots in order while fewer than the connection limit run.
 void FillPool(CRoomfinchDlg& d) {
     // A settings file from another version, or a damaged one, can hold any number here.
@@ -144,6 +151,7 @@ bool CRoomfinchDlg::OnSiteMessage(rf::Message& msg) {
         case WM_SITE_SEARCH_DONE:
         case WM_SITE_FIRST_RATE:
         case WM_SITE_PAGE_DONE:
+        case WM_SITE_MESSAGE_BOX:
             break;
         default:
             return false;
@@ -158,6 +166,9 @@ bool CRoomfinchDlg::OnSiteMessage(rf::Message& msg) {
             break;
         case WM_SITE_FIRST_RATE:
             OnSiteReceiving(msg);
+            break;
+        case WM_SITE_MESSAGE_BOX:
+            ShowSiteMessageBox(m_pView, msg);
             break;
         default:
             OnSiteActivity(msg);

@@ -64,6 +64,12 @@ void ApplyButtonBitmaps(wxButton* button, const wxString& caption) {
     button->SetBitmapDisabled(b.disabled);
 }
 
+wxButton* NewBitmapButton(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size) {
+    auto* button = new wxButton(parent, id, caption, pos, size, wxBU_EXACTFIT | wxBORDER_NONE);
+    ApplyButtonBitmaps(button, caption);
+    return button;
+}
+
 wxBitmap ProgramIconBitmap(int size) {
     wxBitmap bmp(size, size, 24);
     wxMemoryDC dc(bmp);

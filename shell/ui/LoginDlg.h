@@ -118,7 +118,6 @@ private:
     int m_result = 0;
     // While an automatic login runs hidden: the loop that waits for its end.
     wxGUIEventLoop* m_hiddenLoop = nullptr;
-    bool m_showRequested = false;
     std::function<void(const std::string&, const std::string&)> m_messageHook;
     std::function<void(const std::string&)> m_linkHook;
 };

@@ -25,6 +25,7 @@
 #include "shell/Session.h"
 #include "shell/ui/ButtonBitmaps.h"
 #include "shell/ui/ServiceMessageDlg.h"
+#include "shell/ui/SmallDlgs.h"
 
 using namespace rf;
 
@@ -455,7 +456,6 @@ void CMainFrame::OnMessage(RfMessageEvent& e) {
 
 void CMainFrame::DispatchMessage(rf::Message& msg) {
     // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
-    // WM_SHOW_TIPS waits for the tips window.
     // The site threads' messages (offers, ends, first-rate and page signals); an earlier
     // search's are dropped there.
     if (m_dlg->OnSiteMessage(msg)) return;
@@ -465,6 +465,9 @@ void CMainFrame::DispatchMessage(rf::Message& msg) {
             break;
         case WM_SERVICE_REPLY:
             m_dlg->OnServiceReply(msg);
+            break;
+        case WM_SHOW_TIPS:
+            m_dlg->OnShowTipsAtStartup();
             break;
         default:
             break;
@@ -599,9 +602,7 @@ void CMainFrame::CloseProgressDialog() {
 void CMainFrame::BeginWaitCursor() { wxBeginBusyCursor(); }
 void CMainFrame::EndWaitCursor() { wxEndBusyCursor(); }
 
-void CMainFrame::ShowUpdatingWindow(bool) {
-    // The "updating" window comes with the program update.
-}
+void CMainFrame::ShowUpdatingWindow(bool show) { CUpdatingDlg::ShowUpdating(show); }
 
 void CMainFrame::RunLoginDialog(LoginSession& session) {
     session.result = 0;

@@ -13,11 +13,14 @@
 #include "platform/Threads.h"
 #include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
+#include "maintenance/ui/EditHotelsDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
+#include "shell/ui/CloseOnSignal.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace rf {
 
@@ -34,30 +37,61 @@ void ApplyBrowserProxy() {
 
 }  // namespace rf
 
+CRoomfinchApp::CRoomfinchApp() = default;
+CRoomfinchApp::~CRoomfinchApp() = default;
+
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)(),
+                            const std::function<void(CMainFrame&)>& registerCommands) {
+    auto* frame = new CMainFrame;
+    if (registerCommands) registerCommands(*frame);
+    CRoomfinchDlg& dlg = frame->Dlg();
+    tempFolder = rf::MakePrivateTempFolder();
+    dlg.m_strTempFolder = tempFolder;
+    TraceMainWindowStart();
+    if (dlg.OnInitDialog(*frame)) return frame;
+    EndOfProcess(tempFolder, networkCleanup);  // the frame has ended itself
+    return nullptr;
+}
+
+void EndOfProcess(std::string& tempFolder, void (*networkCleanup)()) {
+    // Every worker still running is stopped before what it uses goes.
+    rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
+    if (!tempFolder.empty()) rf::RemoveTree(tempFolder);
+    tempFolder.clear();
+    if (networkCleanup) networkCleanup();
+}
+
 bool CRoomfinchApp::OnInit() {
     std::string failure;
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i].ToStdString());
     if (!StartUp(args, failure)) {
         wxMessageBox(wxString::FromUTF8(failure), "Roomfinch Pro", wxOK | wxICON_ERROR);
+        EndOfProcess(m_strTempFolder, rf::HttpGlobalCleanup);
         return false;
     }
     rf::ApplyBrowserProxy();
     rf::InitResourcesOnce();
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
+    // A close signal goes to the main window once it runs; during the login it ends the login.
+    m_pCloseOnSignal = std::make_unique<CCloseOnSignal>([this] {
+        if (!m_pMainFrame || !m_pMainFrame->IsShown()) return false;
+        m_pMainFrame->Close(true);
+        return true;
+    });
+    m_pCloseOnSignal->Start();
 
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
-    m_pMainFrame = new CMainFrame;
-    CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
-    m_strTempFolder = rf::MakePrivateTempFolder();
-    dlg.m_strTempFolder = m_strTempFolder;
-    TraceMainWindowStart();
-    if (!dlg.OnInitDialog(*m_pMainFrame)) {
-        m_pMainFrame = nullptr;  // it has ended itself
-        return false;
-    }
+    RegisterShellDialogs();
+    // The commands of the windows that register on the frame, before the start-up runs.
+    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup, [](CMainFrame& frame) {
+        RegisterShellDialogCommands(frame);
+        CEditHotelsDlg::Register(frame);
+    });
+    if (!m_pMainFrame) return false;
     SetTopWindow(m_pMainFrame);
+    m_pCloseOnSignal->Resume();
     return true;
 }
 
@@ -66,9 +100,7 @@ void CRoomfinchApp::OnEndSession(wxCloseEvent&) {
 }
 
 int CRoomfinchApp::OnExit() {
-    // Every worker still running is stopped before the HTTP client goes.
-    rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
-    if (!m_strTempFolder.empty()) rf::RemoveTree(m_strTempFolder);
-    rf::HttpGlobalCleanup();
+    m_pCloseOnSignal.reset();
+    EndOfProcess(m_strTempFolder, rf::HttpGlobalCleanup);
     return wxApp::OnExit();
 }

@@ -81,24 +81,4 @@ bool WaitForFile(const std::string& path, int timeoutMs) {
     return true;
 }
 
-ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
-    const char* old = std::getenv(name_.c_str());
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    ::setenv(name_.c_str(), value.c_str(), 1);
-    if (name_ == "TZ") ::tzset();
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (had_)
-        ::setenv(name_.c_str(), saved_.c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
-    if (name_ == "TZ") ::tzset();
-}
-
-TempFolder::TempFolder() : path_(MakePrivateTempFolder()) {}
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
-
 }  // namespace rf::test

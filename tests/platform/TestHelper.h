@@ -2,9 +2,12 @@
 // with RF_TEST_HELPER in its environment, it does that work before main and ends.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/Folders.h"
 #include "platform/Process.h"
 
 namespace rf::test {
@@ -15,11 +18,24 @@ ProcessOptions HelperOptions(const std::string& mode, std::vector<std::string> e
 // Waits until the file exists, at most timeoutMs; true when it does.
 bool WaitForFile(const std::string& path, int timeoutMs);
 
-// Sets an environment variable for its lifetime (TZ also takes effect at once).
+// Sets an environment variable for its lifetime (TZ also takes effect at once). Inline, for the
+// benchmarks and fuzzers that share the test harness.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, const std::string& value);
-    ~ScopedEnv();
+    ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+        const char* old = std::getenv(name_.c_str());
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        ::setenv(name_.c_str(), value.c_str(), 1);
+        if (name_ == "TZ") ::tzset();
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_.c_str(), saved_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+        if (name_ == "TZ") ::tzset();
+    }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -32,8 +48,10 @@ private:
 // A fresh private folder under the temporary folder, ending with "/", removed by the destructor.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
+    TempFolder() : path_(MakePrivateTempFolder()) {}
+    ~TempFolder() { RemoveTree(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const std::string& Path() const { return path_; }
 
 private:

@@ -11,12 +11,20 @@
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
-#include "search/engines/EngineKit.h"
+#include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
+#include "search/SiteRegistry.h"
+#include "search/engines/EngineKit.h"
 
 using namespace rf;
 
 namespace {
+
+// An engine of this test program alone, with settings but no dispatcher row.
+const RegisterEngineSite kKitTestSite({
+    .engine = "KitTestSite",
+    .settings = {{"Password", "qeltronia", true}, {"AffiliateId", "7341"}},
+});
 
 struct TempFolder {
     std::string path;
@@ -270,6 +278,18 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_EQ(got[0].id, WM_SITE_FIRST_RATE);
     EXPECT_EQ(got[1].id, WM_HOTEL_RATE);
 
+    // An engine with its own rule signals where it chooses, before a record, under one cancel test.
+    RecordPoster own(ctx2, FirstRateSignal::kNone);
+    EXPECT_TRUE(own.Post(NewRecord(ctx2)));
+    EXPECT_TRUE(own.PostWithFirstRate(NewRecord(ctx2)));
+    EXPECT_EQ(own.Count(), 2);
+    ids.clear();
+    for (auto& m : window.Drain()) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<unsigned>{WM_HOTEL_RATE, WM_SITE_FIRST_RATE, WM_HOTEL_RATE}));
+    ctx2.bCancel = 1;
+    EXPECT_FALSE(own.PostWithFirstRate(NewRecord(ctx2)));
+    EXPECT_TRUE(window.Drain().empty());
+
     EXPECT_EQ(RunEngine([]() -> int { throw std::runtime_error("x"); }, [] { return 7; }), 7);
 }
 
@@ -334,15 +354,24 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
     log.Append("tail");
+    log.Append("HTTP/1.1 200 OK\r\nSet-Cookie: MC1=GUID=77ab; path=/\r\n\r\n");
     EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
-              "tail");
+              "tailHTTP/1.1 200 OK\r\nSet-Cookie: MC1=********; path=/\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EngineDebugLog again(true, "Expedia");  // never truncated
     again.Append("!");
     EXPECT_EQ(ReadFileText(log.Path()).back(), '!');
+
+    // The secret settings an engine registers are masked by name, at their current value.
+    EngineDebugLog kitLog(true, "KitTest");
+    Settings().Set("KitTestSite.Password", "hunter2");
+    kitLog.MaskSettingsOf("KitTestSite");
+    kitLog.Append("pwd=hunter2&aff=7341&old=qeltronia");
+    EXPECT_EQ(ReadFileText(kitLog.Path()), "pwd=********&aff=7341&old=qeltronia");
+    Settings().Clear();
 
     WriteTraceLog(false, "Galileo", "skipped");
     WriteTraceLog(true, "Galileo", "worker 3 done");

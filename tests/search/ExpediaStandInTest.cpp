@@ -6,7 +6,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/ConfFile.h"
 #include "search/SiteSearchThread.h"
-#include "search/engines/Engines.h"
+#include "search/engines/Expedia.h"
 #include "foundation/Globals.h"
 #include "tools/standin/Sites.h"
 
@@ -21,7 +21,7 @@ protected:
         tzset();
         Settings().Clear();
         HttpClearCookies();
-        standin::AddExpediaSite(standIn_, standin::Demo());
+        standin::FindStandInSite("Expedia")->add(standIn_, standin::Demo());
         ASSERT_TRUE(standIn_.Start()) << standIn_.Error();
         standIn_.ConfigureClient(Settings());
         g_bTaxIncluded = 1;

@@ -3,13 +3,12 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 #include "foundation/FileUtil.h"
-#include "foundation/HttpClient.h"
-#include "search/engines/Engines.h"
-#include "search/engines/ExpediaParts.h"
 #include "foundation/Globals.h"
+#include "search/engines/Expedia.h"
+#include "search/engines/ExpediaParts.h"
+#include "tests/harness/EngineHarness.h"
 
 using namespace rf;
 using namespace rf::expedia;
@@ -26,86 +25,38 @@ std::string ValueOf(const std::string& body, const std::string& key) {
 }
 
 // The site, answered from memory: the search form, two result pages, rate details, hotel information.
-class FakeExpedia {
+class FakeExpedia : public rf::test::FakeSite {
 public:
-    struct Request {
-        std::string host, target, body;
-        std::vector<std::string> headers;
-    };
+    using Request = rf::test::FakeRequest;
     std::map<std::string, std::string> totals = {{"1001", "1,400.00"}, {"2002", "196.00"}, {"4001", "130.02"}};
     std::string firstPage = Fixture("results1.html");
     std::string secondPage = Fixture("results2.html");
     std::string infoPage = Fixture("hotelinfo.html");
     int busyReplies = 0;  // "cannot complete" answers before the first page
-    std::function<void(const Request&)> onRequest;
 
     FakeExpedia() {
-        SetHttpTransport([this](const HttpTransportRequest& rq, HttpTransportReply& reply) {
-            Request r{rq.host, rq.target, rq.body, rq.headers};
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(r);
-            }
-            if (onRequest) onRequest(r);
-            reply.status = 200;
-            reply.body = Answer(r);
-            return true;
-        });
-        SetSitePauseHook([this](const SiteSearchContext&, std::chrono::milliseconds ms) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            pauses_.push_back(ms.count());
-        });
-    }
-    ~FakeExpedia() {
-        SetHttpTransport(nullptr);
-        SetSitePauseHook(nullptr);
-    }
-    std::vector<Request> Requests() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-    std::vector<long long> Pauses() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return pauses_;
-    }
-
-private:
-    std::string Answer(const Request& r) {
-        if (r.target.rfind("/pub/agent.dll?itty=", 0) == 0) {
+        ServeWith("/pub/agent.dll?itty=", [this](const Request&) {
             if (busyReplies > 0) {
                 --busyReplies;
                 return Fixture("busy.html");
             }
             return firstPage;
-        }
-        if (r.target == "/pub/agent.dll?qscr=htwv&page=2") return secondPage;
-        if (r.target.rfind("/pub/agent.dll?qscr=rdtl", 0) == 0) {
+        });
+        ServeWith("/pub/agent.dll?qscr=htwv&page=2", [this](const Request&) { return secondPage; });
+        ServeWith("/pub/agent.dll?qscr=rdtl", [this](const Request& r) {
             std::string page = Fixture("ratedetail.html");
             page.replace(page.find("TOTAL"), 5, totals[ValueOf(r.body, "htid")]);
             return page;
-        }
-        if (r.target.rfind("/pub/agent.dll?qscr=dspv", 0) == 0) return infoPage;
-        return "<HTML>not found</HTML>";
+        });
+        ServeWith("/pub/agent.dll?qscr=dspv", [this](const Request&) { return infoPage; });
+        Serve("", "<HTML>not found</HTML>");
     }
-    std::mutex mutex_;
-    std::vector<Request> requests_;
-    std::vector<long long> pauses_;
 };
 
-struct Search {
-    RecordingTarget window;
-    SiteSearchContext ctx;
-    Search() {
+struct Search : rf::test::EngineRun {
+    Search() : EngineRun("Expedia", 17) {
         setenv("TZ", "America/Los_Angeles", 1);
         tzset();
-        ctx.hWndNotify = window.Target();
-        ctx.nTravelSiteID = 17;
-        ctx.szSiteName = "Expedia";
-        ctx.nMonth = 3;
-        ctx.nDay = 14;
-        ctx.nYear = 2009;
-        ctx.nNights = 2;
-        ctx.nAdults = 2;
         ctx.szSearchKey = "178276 Las Vegas";
         ctx.dTaxRate = 0.1;
         ctx.szCountry = "USA";
@@ -115,14 +66,9 @@ struct Search {
         g_bDebugExpedia = 0;
     }
     // The records posted, in order, and the message ids in order.
-    std::vector<std::unique_ptr<HOTEL_ROOM_INFO>> records;
-    std::vector<unsigned> ids;
     void Collect() {
-        for (auto& m : window.Drain()) {
-            ids.push_back(m.id);
-            EXPECT_EQ(m.contextId, ctx.nContextId);
-            if (m.id == WM_HOTEL_RATE) records.push_back(m.Take<HOTEL_ROOM_INFO>());
-        }
+        EngineRun::Collect();
+        for (int id : contextIds) EXPECT_EQ(id, ctx.nContextId);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "foundation/ConfFile.h"
+#include "foundation/TextUtil.h"
 #include "search/SiteHosts.h"
 
 using namespace rf;
@@ -40,6 +41,25 @@ TEST(SiteHosts, EveryRowIsWellFormed) {
         EXPECT_EQ(SiteHost(e.engine, e.setting), std::string(e.defaultHost));
     }
     EXPECT_LE(AllSiteHosts().size(), SiteHostTable().size());
+    EXPECT_EQ(SiteHost("expedia", "searchhost"), "www.expedia.test");  // an engine's registered row
+}
+
+// The other settings the engines register: roomfinch.conf's value when it names one (an empty one
+// too), else the default; nothing for a setting no engine registered; secrets masked in debug logs.
+TEST(SiteHosts, RegisteredSettingsAndTheirDefaults) {
+    Settings().Clear();
+    std::set<std::string> names;
+    for (const SiteSettingEntry& e : SiteSettingTable()) {
+        EXPECT_TRUE(names.insert(ToLower(std::string(e.engine) + "." + std::string(e.setting))).second);
+        EXPECT_EQ(SiteSetting(e.engine, e.setting), std::string(e.defaultValue));
+    }
+    EXPECT_EQ(SiteSetting("Expedia", "SalesPhone"), "1-800-555-0199");
+    Settings().Set("Expedia.SalesPhone", "1-800-555-0100");
+    EXPECT_EQ(SiteSetting("EXPEDIA", "salesphone"), "1-800-555-0100");
+    Settings().Set("Expedia.SalesPhone", "");
+    EXPECT_EQ(SiteSetting("Expedia", "SalesPhone"), "");
+    EXPECT_EQ(SiteSetting("Expedia", "NoSuchSetting"), "");
+    Settings().Clear();
 }
 
 }  // namespace

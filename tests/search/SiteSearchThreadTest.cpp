@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
-#include "platform/Threads.h"
-#include "search/SiteSearchThread.h"
-#include "search/engines/Engines.h"
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
+#include "platform/Threads.h"
+#include "search/SiteNames.h"
+#include "search/SiteRegistry.h"
+#include "search/SiteSearchThread.h"
 
 namespace {
 
@@ -75,11 +78,38 @@ TEST(SiteDispatcher, AllKeysInOrderIgnoringCase) {
     for (const auto& e : kSiteDispatchTable) perHotel += e.form == SiteCallForm::kPerHotel;
     EXPECT_EQ(perHotel, 4);
     EXPECT_EQ(kSiteDispatchTable[FindSiteKey("Galileo")].form, SiteCallForm::kGalileo);
-    // The built engines: Expedia and HotelExpress; every other key runs nothing yet.
+}
+
+// The built engines are exactly the rows the engines register: each key the dispatcher knows, none
+// twice; every other key runs nothing.
+TEST(SiteDispatcher, BuiltEnginesAreTheRegisteredRows) {
     const SiteEngines& built = SiteEngines::Built();
-    EXPECT_TRUE(built.engines[13]);
+    std::set<int> registered;
+    for (const rf::EngineSite& site : rf::EngineSites()) {
+        SCOPED_TRACE(std::string(site.engine));
+        EXPECT_FALSE(site.engine.empty());
+        for (const rf::EngineRow& row : site.rows) {
+            const int key = FindSiteKey(row.key);
+            ASSERT_GE(key, 0) << row.key << " is no key of the dispatcher";
+            EXPECT_STREQ(kSiteDispatchTable[static_cast<std::size_t>(key)].key, std::string(row.key).c_str())
+                << "spelt as the site list spells it";
+            EXPECT_TRUE(registered.insert(key).second) << row.key << " registered twice";
+            EXPECT_NE(row.engine, nullptr);
+        }
+        if (site.lodgingXml || site.lodgingHtml) {
+            EXPECT_TRUE(registered.insert(FindSiteKey(kSiteNameLodgingCom)).second);
+        }
+    }
+    for (int k = 0; k < kSiteKeyCount; ++k) {
+        if (kSiteDispatchTable[static_cast<std::size_t>(k)].form == SiteCallForm::kLodgingCom) continue;
+        EXPECT_EQ(static_cast<bool>(built.engines[static_cast<std::size_t>(k)]), registered.count(k) == 1)
+            << kSiteDispatchTable[static_cast<std::size_t>(k)].key;
+    }
+    EXPECT_TRUE(built.engines[FindSiteKey("Expedia")]);
     EXPECT_TRUE(built.engines[FindSiteKey("HotelExpress")]);
-    EXPECT_FALSE(built.engines[0]);
+    std::set<std::string> batchKeys;
+    for (const rf::EngineRow& row : rf::BatchEngineRows()) EXPECT_TRUE(batchKeys.insert(rf::ToLower(row.key)).second);
+    EXPECT_EQ(batchKeys.count("expedia"), 1u);
 }
 
 TEST(SiteSearchThread, AttemptRuleAndPauses) {
@@ -229,9 +259,15 @@ TEST(SiteSearchThread, LodgingComEngineChoiceAndFirstAttemptFlag) {
 }
 
 TEST(SiteSearchThread, UnknownKeysUnbuiltEnginesAndHotelExpressCountZero) {
-    for (const char* name : {"Nowhere Travel", "Skoosh", "HotelExpress"}) {
+    std::vector<std::string> names = {"Nowhere Travel", "HotelExpress"};
+    for (const SiteDispatchEntry& e : kSiteDispatchTable)  // a key whose engine is not built yet, while there is one
+        if (e.form == SiteCallForm::kOnce && !SiteEngines::Built().engines[FindSiteKey(e.key)]) {
+            names.push_back(e.key);
+            break;
+        }
+    for (const std::string& name : names) {
         PauseRecorder pauses;
-        Site site(name, 99);
+        Site site(name.c_str(), 99);
         SiteSearchThread(site.ctx, site.slots);  // the built engines
         EXPECT_EQ(pauses.pauses.size(), 2u) << name;
         EXPECT_EQ(site.DoneCounts(), std::vector<int>{0}) << name;
@@ -298,8 +334,8 @@ TEST(SiteSearchThread, MessageBoxRequestWaitsForTheReceiver) {
 }
 
 TEST(SiteSearchThread, StartedThroughTheWorkerRegistryAndCancelledAtClose) {
-    Site site("OneTravel", 20);
-    // Built engines only: a OneTravel search runs nothing and pauses twice; close cancels it.
+    Site site("Nowhere Travel", 20);
+    // Built engines only: a site no key names runs nothing and pauses twice; close cancels it.
     StartSiteSearchThread(site.ctx, site.slots);
     EXPECT_TRUE(rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5)));
     EXPECT_EQ(site.ctx->bCancel.load(), 1);

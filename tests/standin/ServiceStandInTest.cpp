@@ -10,6 +10,7 @@
 #include "search/SiteNames.h"
 #include "search/SiteSearchThread.h"
 #include "foundation/ImplementationSettings.h"
+#include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
 #include "tools/standin/service/ServiceStandIn.h"
 
@@ -137,8 +138,13 @@ TEST_F(ServiceStandInTest, SiteMapListsTheSitesWithAStandIn) {
     ParseReplyTableToList(&map, reply, "RFLMapHeader", "RFLMapEntries", "RFLMap");
     ParseReplyTableToList(&pois, reply, "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest");
     ParseReplyTableToList(&locations, reply, "LocationHeader", "Locations", "Location");
-    ASSERT_EQ(map.GetCount(), 1u);
-    EXPECT_EQ(map.GetHead()->Get("LocationID-TravelSiteID"), "1-17");
+    // One row per site-map row of each stand-in site, under the site's TravelSiteID.
+    std::size_t rows = 0;
+    for (const StandInSite& site : StandInSites()) rows += site.siteMap.size();
+    ASSERT_EQ(map.GetCount(), rows);
+    const CNameValue* expedia = map.FindByString("LocationID-TravelSiteID", "1-17");
+    ASSERT_NE(expedia, nullptr);
+    EXPECT_EQ(expedia->Get("SearchKey"), "178276");
     EXPECT_EQ(pois.GetCount(), 5u);
     ASSERT_EQ(locations.GetCount(), 1u);
     EXPECT_EQ(locations.GetHead()->Get("Version"), Demo().location.version);
@@ -160,7 +166,10 @@ TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) 
     CNameValue aliases;
     aliases.ParseAssignments(GetReplyValue("HotelAliases", reply), '|');
     EXPECT_EQ(aliases.Get("17-1001"), Demo().SpellingOf("Expedia", 1001).name);
-    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size());  // one site in the site map
+    std::set<std::string> mapSites;
+    const ServiceData& d = service_.Data();
+    for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) mapSites.insert(d.siteMap.Get(r, "LocationID-TravelSiteID"));
+    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size());  // each site of the map spells each hotel
     EXPECT_EQ(coupons.GetCount(), 3u);
     EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")),
               Demo().location.version);
@@ -209,6 +218,62 @@ TEST_F(ServiceStandInTest, ServesTheWebPagesOnItsOwnAddress) {
         EXPECT_NE(Get(path).find("<html>"), std::string::npos) << path;
     EXPECT_NE(Get("/Roomfinch/Templates/ResultsBody.html").find("<%Hotel.Name%>"), std::string::npos);
     EXPECT_NE(Get("/Images/Hotels/Thumbnails/1001.jpg").find("GIF89a"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceStandInTest, AUsersOwnMapSourceReplacesTheConfiguredOne) {
+    const std::string admin = Script("RF_LoginEx257.asp?Email=admin@roomfinch.test&Password=" +
+                                     std::string(kDemoPassword) + "&Version=2.75&IP=&OSInfo=&DistributionPartnerID=0");
+    CNameValue user;
+    user.ParseAssignments(GetReplyValue("User", admin), '|');
+    EXPECT_EQ(user.GetInt("Admin"), 1);
+    EXPECT_FALSE(user.Exists("MapSource"));
+    EXPECT_EQ(GetReplyValue("MapSource", admin), "Yahoo");
+    const std::string demo = Script("RF_LoginEx257.asp?Email=demo@roomfinch.test&Password=" +
+                                    std::string(kDemoPassword) + "&Version=2.75&IP=&OSInfo=&DistributionPartnerID=0");
+    EXPECT_EQ(GetReplyValue("MapSource", demo), "Google");
+}
+
+TEST_F(ServiceStandInTest, AdminScriptsNeedTheCredentialAndChangeTheLocationReply) {
+    const auto post = [&](const char* script, const std::string& body, const char* user, const char* password) {
+        std::string reply;
+        HttpRequest("127.0.0.1", standIn_.PlainPort(), "POST", (std::string("/Roomfinch/Scripts/Admin/") + script).c_str(),
+                    user, password, body.c_str(), &reply, true, false, "", 80, nullptr, false, 1, true, false, false,
+                    false);
+        return reply;
+    };
+    const std::string create = "LocationID=1&HotelName=Harbor+%26+Co&HotelAddress=1+Pier&HotelCity=Las+Vegas&"
+                               "HotelState=NV&HotelZip=89109&HotelCountry=USA&HotelLocalPhone=&HotelTollFreePhone=&"
+                               "HotelFax=&HotelURL=&HotelClass=3&UserID=2004&Alias17=Harbor+%2B+Co";
+    // A wrong credential is refused (a 401 gives no reply) whatever the form's UserID, and changes nothing.
+    EXPECT_EQ(post("Hotel_CreateResult.asp", create, "rfadmin", "guess"), "");
+    EXPECT_EQ(Script("RF_GetLocation.asp?LocationID=1").find("Harbor"), std::string::npos);
+
+    const std::string created =
+        post("Hotel_CreateResult.asp", create, standIn_.AdminUser().c_str(), standIn_.AdminPassword().c_str());
+    const int id = static_cast<int>(LeadingInt(GetReplyValue("HotelID", created)));
+    ASSERT_GT(id, 0) << created;
+    const std::string location = Script("RF_GetLocation.asp?LocationID=1");
+    EXPECT_NE(location.find("|Harbor & Co|1 Pier|"), std::string::npos);
+    EXPECT_NE(location.find("17-" + FormatInt(id) + "=Harbor + Co"), std::string::npos);
+
+    EXPECT_NE(post("Hotel_DeleteResult.asp", "HotelID=" + FormatInt(id) + "&UserID=2004", standIn_.AdminUser().c_str(),
+                   standIn_.AdminPassword().c_str())
+                  .find("Deleted hotel"),
+              std::string::npos);
+    EXPECT_EQ(Script("RF_GetLocation.asp?LocationID=1").find("Harbor"), std::string::npos);
+    post("Location_UpdateVersion.asp", "LocationName=Las+Vegas&Version=1.01&LocationID=1", standIn_.AdminUser().c_str(),
+         standIn_.AdminPassword().c_str());
+    EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")), "1.010000");
+    service_.FailAdminScripts(true);
+    EXPECT_NE(post("Hotel_DeleteResult.asp", "HotelID=1001&UserID=2004", standIn_.AdminUser().c_str(),
+                   standIn_.AdminPassword().c_str())
+                  .find(" 500 "),
+              std::string::npos);
+    EXPECT_TRUE(service_.Database().Find(1001));
 }
 
 }  // namespace

@@ -209,6 +209,24 @@ TEST(LocalCa, ServesUnderTheCaOfTheSetUpScript) {
     RemoveTree(dir);
 }
 
+// In-process answers take the handler a listener would, with the query and a form body as parameters.
+TEST(StandInNames, AnswersInProcessAsTheListenersDo) {
+    StandIn standIn;
+    standIn.Handle("www.site.test", "/search.asp", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(q.method + " " + q.get_param_value("city") + "|" + q.get_param_value("n") + "|" +
+                          q.get_header_value("Host") + "|" + q.body,
+                      "text/html");
+    });
+    StandIn::InProcessReply a = standIn.Answer("POST", "WWW.Site.test", "/Search.asp?city=Las+Vegas", "n=2&x=%26");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "POST Las Vegas|2|WWW.Site.test|n=2&x=%26");
+    StandIn::InProcessReply xml =
+        standIn.Answer("POST", "www.site.test", "/search.asp", "n=3", {"Content-Type: text/xml"});
+    EXPECT_EQ(xml.body, "POST ||www.site.test|n=3");  // not a form: no parameters from the body
+    EXPECT_EQ(standIn.Answer("GET", "other.test", "/search.asp", "").status, 404);
+    EXPECT_EQ(standIn.RequestCount(), 3);
+}
+
 TEST(StandInNames, HostOfHeader) {
     EXPECT_EQ(HostOfHeader("Foo.Test:99"), "foo.test");
     EXPECT_EQ(HostOfHeader("foo.test"), "foo.test");

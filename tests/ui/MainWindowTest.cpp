@@ -11,6 +11,7 @@
 #include "foundation/ui/PropertySheetCustom.h"
 #include "platform/Folders.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
@@ -85,7 +86,7 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     ASSERT_TRUE(rf::PumpUntil([&] { return !frame->Banner()->IsBusy() && frame->Banner()->GetCurrentURL() != "about:blank"; }, 15s));
     rf::PumpFor(500ms);
 
-    const std::string shot = ::testing::TempDir() + "roomfinch-main-window.png";
+    const std::string shot = ShotPath("main-window.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     int w = 0, h = 0;
     const double nonBlank = rf::NonBlankFraction(shot, &w, &h);

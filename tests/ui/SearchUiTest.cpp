@@ -1,6 +1,6 @@
-// A whole search as a user makes it, against the in-process stand-in of the service and of
-// Expedia: log in as a guest, pick the demo city on the side-by-side page, press Search, watch the
-// progress dialog, and find Expedia's offers in the grid with the cheapest cells marked.
+// A whole search as a user makes it, against the in-process stand-in of the service and of every
+// stand-in site: log in as a guest, pick the demo city on the side-by-side page, press Search, watch
+// the progress dialog, and find the sites' offers in the grid with the cheapest cells marked.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/calctrl.h>
@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
 #include "results/ui/DateDialogs.h"
 #include "results/ui/HotelRatesTab.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 #include "tests/ui/LoginPresser.h"
+#include "tests/ui/FrameUiTest.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/service/ServiceStandIn.h"
@@ -38,60 +40,38 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SearchUi : public StandInUiTest {
-protected:
-    void SetUp() override {
-        rf::HttpClearCookies();
-        CHotelRatesTab::Register();
-        // The service over plain HTTP on the loopback port, the travel sites behind Routes.
-        StartStandIn({.sites = true});
-    }
-    void TearDown() override {
-        CMainFrame::SetLoginRunner({});
-        StopStandIn();
-    }
-
-    LoginPresser presser;
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activeLoop{&loop};
-};
+using SearchUi = FrameUiTest;
 
 }  // namespace
 
-TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
-    presser.Start();  // LogIn with empty fields: a guest
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    presser.Stop();
-    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
-    frame->SetSize(0, 0, 1240, 900);
+TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
+    CMainFrame* frame = OpenAsGuest();
+    ASSERT_NE(frame, nullptr);
     CRoomfinchDlg& dlg = frame->Dlg();
 
     auto* page = dynamic_cast<CHotelRatesTab*>(frame->PageWindow(rf::Page::Rates));
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(dlg.m_pRatesTab, &page->Model());
-    frame->ActivatePage(rf::Page::Rates);
 
     // The demo city, as the user picks it.
-    wxChoice* city = page->CityChoice();
-    const int lasVegas = city->FindString("Las Vegas");
-    ASSERT_NE(lasVegas, wxNOT_FOUND);
-    city->SetSelection(lasVegas);
-    wxCommandEvent pick(wxEVT_CHOICE, city->GetId());
-    pick.SetEventObject(city);
-    pick.SetInt(lasVegas);
-    city->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(PickCity(page, "Las Vegas"));
     EXPECT_EQ(page->Model().m_Cities.SelectedText(), "Las Vegas");
+
+    // The demo city's site map: a row for each site that has a stand-in.
+    int sites = 0;
+    const rf::standin::DataTable& map = service.Data().siteMap;
+    for (std::size_t r = 0; r < map.rows.size(); ++r) sites += rf::LeadingInt(map.Get(r, "LocationID-TravelSiteID")) == 1;
+    ASSERT_GE(sites, 1);
 
     LoginPresser::Click(page->SearchButton());
     EXPECT_FALSE(page->SearchButton()->IsEnabled());
-    // The progress dialog comes with the site map, its one row for Expedia.
+    // The progress dialog comes with the site map, a row per site.
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->ProgressDialog() != nullptr; }, 10s))
         << dlg.m_nOutstandingSites << " sites, " << dlg.SiteLocationMap.GetCount() << " map entries, location "
         << dlg.m_nLocationID << ", " << dlg.TravelSites.GetCount() << " sites in the list";
     CSearchProgressDlg* progress = frame->ProgressDialog();
     EXPECT_TRUE(progress->IsShown());
-    EXPECT_EQ(progress->ProgressBar()->GetRange(), 1);
+    EXPECT_EQ(progress->ProgressBar()->GetRange(), sites);
     ASSERT_NE(progress->StateStatic(0), nullptr);
 
     // The search ends by itself: the dialog goes, the criteria come back, the grid is full.
@@ -104,8 +84,11 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
     EXPECT_EQ(dlg.m_nSearchID > 0, true);
 
     const ListModel& grid = page->Model().m_List;
-    ASSERT_EQ(grid.ColumnCount(), 10);
-    EXPECT_EQ(grid.Column(9)->caption, "Expedia");  // its "*" is gone: the site has finished
+    ASSERT_EQ(grid.ColumnCount(), 9 + sites);
+    int expedia = -1;
+    for (int c = 9; c < grid.ColumnCount(); ++c)
+        if (grid.Column(c)->caption == "Expedia") expedia = c;  // its "*" is gone: the site has finished
+    EXPECT_GE(expedia, 9);
     ASSERT_GT(grid.RowCount(), 10);
     EXPECT_EQ(page->Grid()->GetNumberRows(), grid.RowCount());
     int priced = 0;
@@ -114,10 +97,13 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
         ASSERT_NE(r, nullptr);
         if (r->dLowestPrice <= 0) continue;
         ++priced;
-        // One site: its price is the hotel's best, shown in the best-total and the site's column.
-        EXPECT_EQ(grid.CellText(row, 9), grid.CellText(row, 7));
-        EXPECT_EQ(grid.CellText(row, 9).substr(0, 1), "$");
-        EXPECT_EQ(grid.Look(row, 9).fill, CellFill::Yellow) << row;
+        // The cheapest site's cell is marked, and its price is the hotel's best, in the best-total column.
+        int cheapest = -1;
+        for (int c = 9; c < grid.ColumnCount(); ++c)
+            if (grid.Look(row, c).fill == CellFill::Yellow) cheapest = c;
+        ASSERT_GE(cheapest, 9) << row;
+        EXPECT_EQ(grid.CellText(row, cheapest), grid.CellText(row, 7));
+        EXPECT_EQ(grid.CellText(row, cheapest).substr(0, 1), "$");
         EXPECT_EQ(grid.Look(row, 7).fill, CellFill::Green) << row;
     }
     EXPECT_GT(priced, 10);
@@ -131,17 +117,22 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesExpediaInTheGrid) {
 
     page->Grid()->Refresh();
     rf::PumpFor(500ms);
-    const std::string shot = ::testing::TempDir() + "roomfinch-search.png";
+    const std::string shot = ShotPath("search.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
-    // The picture is of this search: a priced row's Expedia cell is drawn yellow.
+    // The picture is of this search: a priced row's cheapest cell is drawn yellow.
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
-    int yellowRow = 1;
-    while (yellowRow < grid.RowCount() && grid.Look(yellowRow, 9).fill != CellFill::Yellow) ++yellowRow;
-    ASSERT_LT(yellowRow, grid.RowCount());
+    int yellowRow = -1, yellowColumn = -1;
+    for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
+        for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c)
+            if (grid.Look(row, c).fill == CellFill::Yellow) {
+                yellowRow = row;
+                yellowColumn = c;
+            }
+    ASSERT_GE(yellowRow, 1);
     CCustomListCtrl* list = page->Grid();
-    const wxRect cell = list->CellToRect(yellowRow, 9);
+    const wxRect cell = list->CellToRect(yellowRow, yellowColumn);
     const wxPoint at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
                        frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
     ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.GetWidth() && at.y < img.GetHeight());

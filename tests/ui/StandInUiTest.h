@@ -40,7 +40,7 @@ protected:
         service.Register(standIn);
         rf::standin::StandInOptions start;
         if (o.sites) {
-            rf::standin::AddExpediaSite(standIn, rf::standin::Demo());
+            rf::standin::AddStandInSites(standIn, rf::standin::Demo());
         } else {
             start.tlsPort = -1;
         }

@@ -1,7 +1,9 @@
 #include "tools/standin/DemoData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/TextUtil.h"
@@ -102,10 +104,24 @@ DemoSpelling DemoData::SpellingOf(std::string_view site, int hotelId) const {
 bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error) {
     out = DemoData();
     std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    DataTable loc, hot, spl;
-    if (!ReadDataTable(dir + "location.txt", loc, error) || !ReadDataTable(dir + "hotels.txt", hot, error) ||
-        !ReadDataTable(dir + "spellings.txt", spl, error))
+    DataTable loc, hot;
+    if (!ReadDataTable(dir + "location.txt", loc, error) || !ReadDataTable(dir + "hotels.txt", hot, error))
         return false;
+    // The sites' spellings: spellings.txt when there is one, then every file of spellings/ in name order.
+    std::vector<std::string> spellingFiles;
+    if (std::filesystem::exists(dir + "spellings.txt")) spellingFiles.push_back("spellings.txt");
+    std::error_code ec;
+    std::vector<std::string> perSite;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "spellings", ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            perSite.push_back("spellings/" + entry.path().filename().string());
+    std::sort(perSite.begin(), perSite.end());
+    spellingFiles.insert(spellingFiles.end(), perSite.begin(), perSite.end());
+    if (std::filesystem::exists(dir + "prices.txt") && !ReadDataTable(dir + "prices.txt", out.prices, error))
+        return false;
+    std::vector<DataTable> spellingTables(spellingFiles.size());
+    for (std::size_t i = 0; i < spellingFiles.size(); ++i)
+        if (!ReadDataTable(dir + spellingFiles[i], spellingTables[i], error)) return false;
     if (!Require(loc, "location.txt",
                  {"LocationID", "Name", "State", "StateName", "Country", "CountryName", "Latitude", "Longitude",
                   "TaxRate", "Version"},
@@ -113,9 +129,12 @@ bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error) 
         !Require(hot, "hotels.txt",
                  {"HotelID", "LocationID", "Name", "Address", "City", "State", "Zip", "Country", "LocalPhone",
                   "TollFreePhone", "Fax", "Class", "Latitude", "Longitude", "Enabled"},
-                 error) ||
-        !Require(spl, "spellings.txt", {"Site", "HotelID", "Name", "Street", "City", "State", "Zip"}, error))
+                 error))
         return false;
+    for (std::size_t i = 0; i < spellingFiles.size(); ++i)
+        if (!Require(spellingTables[i], spellingFiles[i], {"Site", "HotelID", "Name", "Street", "City", "State", "Zip"},
+                     error))
+            return false;
     if (loc.rows.size() != 1) return Fail(error, "location.txt: exactly one location expected");
 
     DemoLocation& l = out.location;
@@ -148,17 +167,20 @@ bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error) 
         if (out.Hotel(h.hotelId)) return Fail(error, "hotels.txt: HotelID " + std::to_string(h.hotelId) + " twice");
         out.hotels.push_back(std::move(h));
     }
-    for (std::size_t r = 0; r < spl.rows.size(); ++r) {
-        DemoSpelling s;
-        s.site = spl.Get(r, "Site");
-        s.name = spl.Get(r, "Name");
-        s.street = spl.Get(r, "Street");
-        s.city = spl.Get(r, "City");
-        s.state = spl.Get(r, "State");
-        s.zip = spl.Get(r, "Zip");
-        if (!Number(spl.Get(r, "HotelID"), s.hotelId) || !out.Hotel(s.hotelId))
-            return Fail(error, "spellings.txt: row " + std::to_string(r + 1) + ": no such hotel");
-        out.spellings.push_back(std::move(s));
+    for (std::size_t i = 0; i < spellingFiles.size(); ++i) {
+        const DataTable& spl = spellingTables[i];
+        for (std::size_t r = 0; r < spl.rows.size(); ++r) {
+            DemoSpelling s;
+            s.site = spl.Get(r, "Site");
+            s.name = spl.Get(r, "Name");
+            s.street = spl.Get(r, "Street");
+            s.city = spl.Get(r, "City");
+            s.state = spl.Get(r, "State");
+            s.zip = spl.Get(r, "Zip");
+            if (!Number(spl.Get(r, "HotelID"), s.hotelId) || !out.Hotel(s.hotelId))
+                return Fail(error, spellingFiles[i] + ": row " + std::to_string(r + 1) + ": no such hotel");
+            out.spellings.push_back(std::move(s));
+        }
     }
     return true;
 }

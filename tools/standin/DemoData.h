@@ -63,14 +63,19 @@ struct DemoData {
     DemoLocation location;
     std::vector<DemoHotel> hotels;        // in file order
     std::vector<DemoSpelling> spellings;  // in file order
+    DataTable prices;                     // prices.txt: each site's demo price rule (tools/standin/SiteKit.h)
+    // The hotels a site lists on one result page; 0: each site's own page size. The engines'
+    // benchmark sets it to list a whole city on one page where a site's pages allow.
+    int hotelsPerPage = 0;
 
     const DemoHotel* Hotel(int hotelId) const;
-    // The site's spelling of a hotel: its row in spellings.txt, or the hotel's own name and address
+    // The site's spelling of a hotel: its row in the spellings, or the hotel's own name and address
     // when the site has none. The site compares without regard to case.
     DemoSpelling SpellingOf(std::string_view site, int hotelId) const;
 };
 
-// Loads location.txt, hotels.txt and spellings.txt from folder.
+// Loads location.txt, hotels.txt, prices.txt (when there is one) and the spellings (spellings.txt
+// when there is one, then every spellings/*.txt in name order, each a file of one site) from folder.
 bool LoadDemoData(const std::string& folder, DemoData& out, std::string* error = nullptr);
 
 // The data set of the build's tools/standin/data folder (RF_STANDIN_DATA_DIR), loaded on first use;

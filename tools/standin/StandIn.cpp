@@ -2,10 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "foundation/TextUtil.h"
+#include "maintenance/AdminScripts.h"
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "search/SiteHosts.h"
@@ -52,7 +56,15 @@ std::string HostOfHeader(std::string_view hostHeader) {
     return ToLower(h);
 }
 
-StandIn::StandIn() = default;
+StandIn::StandIn() {
+    unsigned char bytes[12];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the admin password");
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char b : bytes) {
+        adminPassword_ += kHex[b >> 4];
+        adminPassword_ += kHex[b & 15];
+    }
+}
 
 StandIn::~StandIn() { Stop(); }
 
@@ -112,6 +124,32 @@ void StandIn::Dispatch(const httplib::Request& req, httplib::Response& res) {
         res.status = 500;
         res.set_content("Stand-in handler failed\r\n", "text/plain");
     }
+}
+
+StandIn::InProcessReply StandIn::Answer(std::string_view method, std::string_view host, std::string_view target,
+                                        std::string_view body, const std::vector<std::string>& headers) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    const std::size_t query = req.target.find('?');
+    req.path = httplib::detail::decode_url(req.target.substr(0, query), false);
+    if (query != std::string::npos) httplib::detail::parse_query_text(req.target.substr(query + 1), req.params);
+    req.headers.emplace("Host", std::string(host));
+    std::string contentType = "application/x-www-form-urlencoded";
+    for (const std::string& line : headers) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        std::string value(TrimText(std::string_view(line).substr(colon + 1)));
+        if (EqualsNoCase(name, "Content-Type")) contentType = value;
+        req.headers.emplace(std::move(name), std::move(value));
+    }
+    req.body = std::string(body);
+    if (!req.body.empty() && StartsWithNoCase(contentType, "application/x-www-form-urlencoded"))
+        httplib::detail::parse_query_text(req.body, req.params);
+    httplib::Response res;
+    Dispatch(req, res);
+    return {res.status < 0 ? 200 : res.status, res.body};  // a handler that sets no status answers 200
 }
 
 void StandIn::Configure(httplib::Server& server) {
@@ -269,6 +307,9 @@ void StandIn::ConfigureClient(ConfFile& settings) const {
     settings.Set("Routes", Routes());
     if (!cert_.caFile.empty()) settings.Set("CaFile", cert_.caFile);
     if (proxyPort_ > 0) settings.Set("BrowserProxy", BrowserProxy());
+    settings.Set(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost);
+    settings.Set(rf::admin::kAdminUser, adminUser_);
+    settings.Set(rf::admin::kAdminPassword, adminPassword_);
 }
 
 bool StandIn::SleepUnlessStopped(std::chrono::milliseconds d) const {

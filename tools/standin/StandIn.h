@@ -84,7 +84,12 @@ public:
     std::string Routes() const;
     // The `BrowserProxy` setting ("http://address:port"), or "" without a relay.
     std::string BrowserProxy() const;
-    // Writes Routes and CaFile (and BrowserProxy when there is a relay) into the settings.
+    // The admin scripts' credential: a user name, and a password made at random for this stand-in.
+    const std::string& AdminUser() const { return adminUser_; }
+    const std::string& AdminPassword() const { return adminPassword_; }
+    // Writes Routes and CaFile (and BrowserProxy when there is a relay) into the settings, and the
+    // admin scripts' AdminHost (the built-in one, which the stand-in service answers), AdminUser and
+    // AdminPassword.
     void ConfigureClient(ConfFile& settings) const;
 
     // Waits up to `d`; returns false early when the stand-in stops. For handlers that stall.
@@ -93,6 +98,17 @@ public:
 
     // Number of requests dispatched so far (over both listeners).
     long RequestCount() const { return requests_.load(); }
+
+    // Answers one request in-process, without the listeners (for the engines' benchmark, which
+    // replays a site's pages through the HTTP client's test transport): the handler of the host
+    // and path, with the query and a form body read into the parameters as the listeners read
+    // them. A POST body is a form unless a Content-Type header says otherwise (libcurl's default).
+    struct InProcessReply {
+        int status = 0;
+        std::string body;
+    };
+    InProcessReply Answer(std::string_view method, std::string_view host, std::string_view target,
+                          std::string_view body, const std::vector<std::string>& headers = {});
 
 private:
     struct Entry {
@@ -124,6 +140,8 @@ private:
         std::string caFile, certFile, keyFile;
     } cert_;
     std::string error_;
+    std::string adminUser_ = "rfadmin";
+    std::string adminPassword_;
     std::atomic<bool> stopping_{false};
     std::atomic<long> requests_{0};
     mutable std::mutex stopMu_;

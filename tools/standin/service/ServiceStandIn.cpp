@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/ServiceReply.h"
@@ -12,6 +13,7 @@
 #include "foundation/ImplementationSettings.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/UpdateSigner.h"
 
 namespace rf::standin {
 
@@ -185,7 +187,38 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
 ServiceStandIn::ServiceStandIn(const DemoData& demo) : demo_(demo) {}
 ServiceStandIn::~ServiceStandIn() = default;
 
-bool ServiceStandIn::Load(const std::string& dataFolder) { return data_.Load(dataFolder, &error_); }
+bool ServiceStandIn::Load(const std::string& dataFolder) {
+    if (!data_.Load(dataFolder, &error_)) return false;
+    // The demo city's site map: the rows of every stand-in site (tools/standin/Sites.h).
+    const int locationColumn = data_.siteMap.Column("LocationID-TravelSiteID");
+    const int keyColumn = data_.siteMap.Column("SearchKey");
+    const int separatorColumn = data_.siteMap.Column("SearchSeparator");
+    if (locationColumn < 0 || keyColumn < 0 || separatorColumn < 0) {
+        error_ = "sitemap.txt: its columns are LocationID-TravelSiteID, SearchKey and SearchSeparator";
+        return false;
+    }
+    for (const StandInSite& site : StandInSites()) {
+        std::vector<std::size_t> rows = RowsWhere(data_.sites, "Name", site.site);
+        if (rows.empty()) {
+            error_ = "sites.txt: no site named \"" + std::string(site.site) + "\", which has a stand-in";
+            return false;
+        }
+        const std::string entry = rf::FormatInt(demo_.location.locationId) + "-" +
+                                  data_.sites.Get(rows.front(), "TravelSiteID");
+        for (const StandInSiteMapRow& row : site.siteMap) {
+            std::vector<std::string> fields(data_.siteMap.columns.size());
+            fields[static_cast<std::size_t>(locationColumn)] = entry;
+            fields[static_cast<std::size_t>(keyColumn)] = std::string(row.searchKey);
+            fields[static_cast<std::size_t>(separatorColumn)] = std::string(row.separator);
+            data_.siteMap.rows.push_back(std::move(fields));
+        }
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    users_ = data_.users;
+    passwords_.clear();
+    db_.Reset(demo_, data_.hotelExtras);
+    return true;
+}
 
 std::string ServiceStandIn::WebBase() const {
     // A stand-in bound to every address is reached on the loopback address.
@@ -207,7 +240,7 @@ const std::vector<std::string> kLocationColumns = {
 
 std::vector<std::string> ServiceStandIn::LocationRow() const {
     const DemoLocation& l = demo_.location;
-    return {rf::FormatInt(l.locationId),      l.name,     l.state, l.country, l.version,
+    return {rf::FormatInt(l.locationId),      l.name,     l.state, l.country, db_.Version(),
             rf::FormatDouble(l.taxRate, 6),   "1.000000", "1",     "1",       rf::FormatDouble(l.latitude, 6),
             rf::FormatDouble(l.longitude, 6), l.name,     l.state, l.country};
 }
@@ -227,18 +260,21 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     const std::string email = Param(params, "Email");
     const std::string password = Param(params, "Password");
     const std::string guest = rf::ShellSetting(rf::setting::kGuestCredential);
-    const DataTable& users = data_.users;
     Reply reply;
 
     // The user: the guest by the anonymous credential, a named user by e-mail and password.
+    DataTable users;
     int row = -1;
-    for (std::size_t r = 0; r < users.rows.size() && row < 0; ++r) {
-        const std::string& userEmail = users.Get(r, "Email");
-        if (userEmail == "{GuestCredential}") {
-            if (email == guest && password == guest) row = static_cast<int>(r);
-        } else if (!email.empty() && rf::EqualsNoCase(userEmail, email) &&
-                   password == rf::Settings().Get(PasswordSettingOf(userEmail), kDemoPassword)) {
-            row = static_cast<int>(r);
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        users = users_;
+        for (std::size_t r = 0; r < users.rows.size() && row < 0; ++r) {
+            const std::string& userEmail = users.Get(r, "Email");
+            if (userEmail == "{GuestCredential}") {
+                if (email == guest && password == guest) row = static_cast<int>(r);
+            } else if (!email.empty() && rf::EqualsNoCase(userEmail, email) && password == PasswordOfRow(r)) {
+                row = static_cast<int>(r);
+            }
         }
     }
     if (row < 0) {
@@ -276,7 +312,7 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     add("Password", password);
     for (const std::string& column : users.columns) {
         if (rf::EqualsNoCase(column, "UserID") || rf::EqualsNoCase(column, "Email") ||
-            rf::EqualsNoCase(column, "Verified"))
+            rf::EqualsNoCase(column, "Verified") || rf::EqualsNoCase(column, "MapSource"))
             continue;
         const std::string& value = users.Get(r, column);
         if (rf::EqualsNoCase(column, "CurrencyCode") && value.empty()) continue;  // the settings file decides
@@ -284,7 +320,21 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     }
     reply.Line("User", user);
 
-    for (const auto& [key, value] : data_.loginKeys) reply.Line(key, Web(value));
+    // A user's own MapSource replaces the configuration's.
+    const std::string mapSource = users.Get(r, "MapSource");
+    std::string versionInfo;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (updateOffered_)
+            versionInfo = "Supported=" + update_.supported + "|CurrentVersion=" + update_.currentVersion +
+                          "|UpdaterURL=" + update_.updaterURL + "|UpgradeURL=" + update_.upgradeURL;
+    }
+    for (const auto& [key, value] : data_.loginKeys) {
+        if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
+            reply.Line(key, mapSource);
+        else
+            reply.Line(key, Web(key == "VersionInfo" && !versionInfo.empty() ? versionInfo : value));
+    }
     if (users.Get(r, "CendantUser") == "1") reply.Line("RMtoLC", "");
 
     reply.Table("WebsiteHeader", "Websites", "Website", WithWeb(data_.websites));
@@ -329,7 +379,7 @@ std::string ServiceStandIn::SearchLogReply(const httplib::Params& params) {
     }
     reply.Line("Success", 1);
     reply.Line("SearchID", searchId);
-    reply.Line("LocationVersion", demo_.location.version);
+    reply.Line("LocationVersion", db_.Version());
     return reply.Text();
 }
 
@@ -377,7 +427,7 @@ std::string ServiceStandIn::LocationVersionReply(int locationId) const {
         return reply.Text();
     }
     reply.Line("Success", 1);
-    reply.Line("LocationVersion", demo_.location.version);
+    reply.Line("LocationVersion", db_.Version());
     return reply.Text();
 }
 
@@ -392,19 +442,20 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         "Zip",     "Country",    "LocalPhone", "TollFreePhone", "Fax",          "URL",
         "Class",   "Latitude",   "Longitude",  "Enabled",       "ThumbnailURL", "Amenities"};
     std::vector<std::vector<std::string>> hotels;
-    std::vector<int> hotelIds;
-    for (const DemoHotel& h : demo_.hotels) {
-        if (h.locationId != locationId) continue;
+    const std::vector<StoredHotel> stored = db_.HotelsOf(locationId);
+    std::set<int> hotelIds;
+    for (const StoredHotel& s : stored) {
+        const DemoHotel& h = s.hotel;
         const std::string id = rf::FormatInt(h.hotelId);
         std::vector<std::size_t> extra = RowsWhere(data_.hotelExtras, "HotelID", id);
         auto extraField = [&](const char* column) {
             return extra.empty() ? std::string() : Web(data_.hotelExtras.Get(extra.front(), column));
         };
         hotels.push_back({id, rf::FormatInt(h.locationId), h.name, h.address, h.city, h.state, h.zip, h.country,
-                          h.localPhone, h.tollFreePhone, h.fax, extraField("URL"), rf::FormatInt(h.stars),
+                          h.localPhone, h.tollFreePhone, h.fax, Web(s.url), rf::FormatInt(h.stars),
                           rf::FormatDouble(h.latitude, 6), rf::FormatDouble(h.longitude, 6), h.enabled ? "1" : "0",
                           extra.empty() ? std::string("-") : extraField("ThumbnailURL"), extraField("Amenities")});
-        hotelIds.push_back(h.hotelId);
+        hotelIds.insert(h.hotelId);
     }
     reply.Line("Success", 1);
     reply.Table("HotelHeader", "Hotels", "Hotel", columns, hotels);
@@ -418,9 +469,15 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         std::vector<std::size_t> site = RowsWhere(data_.sites, "TravelSiteID", siteId);
         if (site.empty()) continue;
         const std::string& siteName = data_.sites.Get(site.front(), "Name");
-        for (int hotelId : hotelIds) {
+        const int travelSiteId = static_cast<int>(rf::LeadingInt(siteId));
+        for (const StoredHotel& h : stored) {
+            // The admin scripts' alias, else the site's spelling, else the hotel's own name.
+            std::string alias = demo_.SpellingOf(siteName, h.hotel.hotelId).name;
+            if (alias.empty()) alias = h.hotel.name;
+            if (auto it = h.aliases.find(travelSiteId); it != h.aliases.end()) alias = it->second;
+            if (alias.empty()) continue;
             if (!aliases.empty()) aliases += '|';
-            aliases += siteId + "-" + rf::FormatInt(hotelId) + "=" + demo_.SpellingOf(siteName, hotelId).name;
+            aliases += siteId + "-" + rf::FormatInt(h.hotel.hotelId) + "=" + alias;
         }
     }
     reply.Line("HotelAliases", aliases);
@@ -428,7 +485,7 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
     std::vector<std::vector<std::string>> coupons;
     for (std::size_t c = 0; c < data_.coupons.rows.size(); ++c) {
         int hotelId = static_cast<int>(rf::LeadingInt(data_.coupons.Get(c, "HotelID")));
-        if (std::find(hotelIds.begin(), hotelIds.end(), hotelId) == hotelIds.end()) continue;
+        if (!hotelIds.count(hotelId)) continue;
         std::vector<std::string> fields = data_.coupons.rows[c];
         for (std::string& f : fields) f = Web(f);
         coupons.push_back(std::move(fields));
@@ -437,11 +494,122 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
     return reply.Text();
 }
 
+int ServiceStandIn::UserRow(int userId) const {
+    for (std::size_t r = 0; r < users_.rows.size(); ++r)
+        if (rf::LeadingInt(users_.Get(r, "UserID")) == userId) return static_cast<int>(r);
+    return -1;
+}
+
+std::string ServiceStandIn::PasswordOfRow(std::size_t row) const {
+    auto changed = passwords_.find(static_cast<int>(rf::LeadingInt(users_.Get(row, "UserID"))));
+    if (changed != passwords_.end()) return changed->second;
+    // The setting is named after the e-mail of the data set, which an account change leaves.
+    return rf::Settings().Get(PasswordSettingOf(data_.users.Get(row, "Email")), kDemoPassword);
+}
+
+namespace {
+// The client doubles every apostrophe of the account texts; the service stores them single.
+std::string UndoubledQuotes(std::string text) {
+    rf::ReplaceAll(text, "''", "'");
+    return text;
+}
+}  // namespace
+
+std::string ServiceStandIn::UpdateUserInfoReply(const httplib::Params& params) {
+    static const char* const kTexts[] = {"Email", "FirstName", "LastName", "Address1", "Address2", "City",
+                                         "State", "Zip",       "Country",  "Phone",    "Fax"};
+    if (!CheckSession(params)) return "Success=0\r\n";
+    const int userId = IntParam(params, "UserID");
+    const std::string email = UndoubledQuotes(Param(params, "Email"));
+    std::lock_guard<std::mutex> lock(mu_);
+    const int row = UserRow(userId);
+    if (row < 0 || users_.Get(static_cast<std::size_t>(row), "Email") == "{GuestCredential}" || email.empty())
+        return "Success=0\r\n";
+    // An e-mail address another user has is refused.
+    for (std::size_t r = 0; r < users_.rows.size(); ++r)
+        if (static_cast<int>(r) != row && rf::EqualsNoCase(users_.Get(r, "Email"), email)) return "Success=0\r\n";
+    std::vector<std::string>& fields = users_.rows[static_cast<std::size_t>(row)];
+    for (const char* key : kTexts) {
+        const int c = users_.Column(key);
+        if (c >= 0) fields[static_cast<std::size_t>(c)] = UndoubledQuotes(Param(params, key));
+    }
+    const int c = users_.Column("SendEmail");
+    if (c >= 0) fields[static_cast<std::size_t>(c)] = IntParam(params, "SendEmail") == 1 ? "1" : "0";
+    for (auto& [id, session] : sessions_)
+        if (session.userId == userId) session.email = email;
+    return "Success=1\r\n";
+}
+
+std::string ServiceStandIn::ChangePasswordReply(const httplib::Params& params) {
+    if (!CheckSession(params)) return "Success=0\r\n";
+    std::lock_guard<std::mutex> lock(mu_);
+    const int row = UserRow(IntParam(params, "UserID"));
+    if (row < 0 || users_.Get(static_cast<std::size_t>(row), "Email") == "{GuestCredential}" ||
+        Param(params, "Password") != PasswordOfRow(static_cast<std::size_t>(row)))
+        return "Success=0\r\n";
+    const std::string changed = Param(params, "NewPassword");
+    passwords_[IntParam(params, "UserID")] = changed;
+    return "Success=1\r\nPassword=" + changed + "\r\n";
+}
+
+std::string ServiceStandIn::SendEmailReply(const httplib::Params& params) {
+    if (!CheckSession(params)) return "Success=0\r\n";
+    StandInMail mail;
+    mail.userId = IntParam(params, "UserID");
+    mail.fromEmail = Param(params, "FromEmail");
+    mail.fromName = Param(params, "FromName");
+    mail.toEmail = Param(params, "ToEmail");
+    mail.message = Param(params, "EmailMessage");
+    std::lock_guard<std::mutex> lock(mu_);
+    mails_.push_back(std::move(mail));
+    return "Success=1\r\n";
+}
+
+void ServiceStandIn::OfferUpdate(StandInUpdate update) {
+    std::map<std::string, std::string> files;
+    for (auto& [path, body] : update.files) files[rf::ToLower(path)] = std::move(body);
+    update.files = std::move(files);
+    std::lock_guard<std::mutex> lock(mu_);
+    update_ = std::move(update);
+    updateOffered_ = true;
+}
+
+std::vector<StandInMail> ServiceStandIn::Mails() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return mails_;
+}
+
+std::map<std::string, std::string> ServiceStandIn::UserDetails(int userId) const {
+    std::map<std::string, std::string> out;
+    std::lock_guard<std::mutex> lock(mu_);
+    const int row = UserRow(userId);
+    if (row < 0) return out;
+    for (std::size_t c = 0; c < users_.columns.size(); ++c)
+        out[users_.columns[c]] = users_.rows[static_cast<std::size_t>(row)][c];
+    return out;
+}
+
+StandInUpdate SignedUpdate(const UpdateSigner& signer, const std::string& updaterBody, const std::string& upgradeBody) {
+    StandInUpdate update;
+    const std::pair<const char*, const std::string*> files[] = {{"/Updates/RFUpdater.exe.html", &updaterBody},
+                                                                {"/Updates/Roomfinch280.exe.html", &upgradeBody}};
+    for (const auto& [path, body] : files) {
+        update.files[path] = *body;
+        update.files[std::string(path) + ".sig"] = signer.Sign(*body);
+    }
+    return update;
+}
+
 DataTable ServiceStandIn::WithWeb(const DataTable& table) const {
     DataTable out = table;
     for (auto& fields : out.rows)
         for (std::string& f : fields) f = Web(f);
     return out;
+}
+
+void ServiceStandIn::FailAdminScripts(bool fail) {
+    std::lock_guard<std::mutex> lock(mu_);
+    failAdmin_ = fail;
 }
 
 void ServiceStandIn::WithholdSearchIds(int n) {
@@ -517,9 +685,13 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
         std::lock_guard<std::mutex> lock(mu_);
         return "Success=1\r\nBookingID=" + rf::FormatInt(nextBookingId_++) + "\r\n";
     });
+    script("RF_UpdateUserInfoEx.asp", [this](const httplib::Request& req) { return UpdateUserInfoReply(req.params); });
+    script("RF_ChangePassword.asp", [this](const httplib::Request& req) { return ChangePasswordReply(req.params); });
+    script("RF_SendEmail.asp", [this](const httplib::Request& req) { return SendEmailReply(req.params); });
     script("RF_SetBookedFlagEx.asp", success);
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
+    RegisterAdminScripts(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
     webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);
@@ -565,6 +737,16 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
     page("/Coupons/*", html("Coupon", "<p>Show this page at the hotel's front desk.</p>"));
     page("/Hotels/*", html("Hotel", "<p>The hotel's own web site.</p>"));
+    // The files of an offered update (none unless a test offers one).
+    page("/Updates/*", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto it = updateOffered_ ? update_.files.find(rf::ToLower(req.path)) : update_.files.end();
+        if (it == update_.files.end()) {
+            res.status = 404;
+            return;
+        }
+        SendText(res, it->second, "application/octet-stream");
+    });
     page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
 }
 

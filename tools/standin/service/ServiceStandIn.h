@@ -9,10 +9,17 @@
 // (DemoData, tools/standin/data/). Replies are Key=Value lines ended by CR LF whose keys are ordered so that a reader
 // that finds a key anywhere in the reply finds the right one.
 //
-// Scripts are matched without regard to case. The session scripts check that the UserID and the
-// SessionID belong to one open session. A named user's password is the stand-in's setting
-// "StandIn.Password.<e-mail>" (rf::Settings(); the built-in value is kDemoPassword); a wrong
-// password gets the service's refusal (LogonSuccess 0).
+// The admin scripts (create, modify and delete a hotel, its aliases, the location's version) answer
+// on the AdminHost setting's host, and on the loopback addresses, for the stand-in's admin
+// credential (StandIn::AdminUser, AdminPassword) only: anything else gets 401 and changes nothing.
+// They change the in-memory hotel database that the location scripts serve.
+//
+// Scripts are matched without regard to case. The session scripts, the account scripts and the mail
+// script check that the UserID and the SessionID belong to one open session. A named user's
+// password is the stand-in's setting "StandIn.Password.<e-mail>" (rf::Settings(); the built-in
+// value is kDemoPassword) until the user changes it, which lasts as long as the stand-in runs; a
+// wrong password gets the service's refusal (LogonSuccess 0). Account changes are kept in memory;
+// mails are recorded and never sent.
 //
 //   rf::standin::StandIn standIn;
 //   rf::standin::ServiceStandIn service(rf::standin::Demo());
@@ -32,6 +39,7 @@
 #include <vector>
 
 #include "tools/standin/DemoData.h"
+#include "tools/standin/service/HotelDatabase.h"
 
 namespace rf::standin {
 
@@ -74,6 +82,28 @@ struct ServiceCallRecord {
     httplib::Params params;
 };
 
+// A mail of "RF_SendEmail.asp", as the stand-in recorded it (texts decoded).
+struct StandInMail {
+    int userId = 0;
+    std::string fromEmail, fromName, toEmail, message;
+};
+
+// A newer program version for the login reply to announce (tests of the program update only; the
+// demo announces none). The URLs may hold "{web}", the stand-in's web address; files are served on
+// the service's web site by path ("/Updates/RFUpdater.exe.html"), a path not among them answers 404.
+struct StandInUpdate {
+    std::string supported = "1";
+    std::string currentVersion = "2.80";
+    std::string updaterURL = "{web}/Updates/RFUpdater.exe";
+    std::string upgradeURL = "{web}/Updates/Roomfinch280.exe";
+    std::map<std::string, std::string> files;
+};
+class UpdateSigner;
+// The files of an update as the client fetches them (each URL with ".html" appended) with their
+// signatures ("<that URL>.sig") made by the signer, for the default URLs of StandInUpdate.
+StandInUpdate SignedUpdate(const UpdateSigner& signer, const std::string& updaterBody = "updater 2.80\n",
+                           const std::string& upgradeBody = "Roomfinch 2.80\n");
+
 // A service message as the heartbeat and the login send it.
 struct StandInMessage {
     int id = 0;
@@ -111,13 +141,28 @@ public:
     std::string SiteMapReply(const httplib::Params& params);
     std::string LocationReply(int locationId) const;
     std::string LocationVersionReply(int locationId) const;
+    std::string UpdateUserInfoReply(const httplib::Params& params);
+    std::string ChangePasswordReply(const httplib::Params& params);
+    std::string SendEmailReply(const httplib::Params& params);
+
+    // The hotel database the location scripts serve and the admin scripts change.
+    HotelDatabase& Database() { return db_; }
 
     // ---- for tests ----
+    // While set, every admin script answers status 500 and changes nothing.
+    void FailAdminScripts(bool fail);
     // The next n search logs are answered without a SearchID (SearchID 0).
     void WithholdSearchIds(int n);
     // Messages of the login reply and of the heartbeat replies (none by default).
     void SetLoginMessages(std::vector<StandInMessage> messages);
     void SetHeartbeatMessages(std::vector<StandInMessage> messages);
+    // The login reply announces this update and the web site serves its files.
+    void OfferUpdate(StandInUpdate update);
+    // The mails of RF_SendEmail.asp so far, oldest first.
+    std::vector<StandInMail> Mails() const;
+    // A user's details as the account scripts left them (the data set's columns); empty when there
+    // is no such user.
+    std::map<std::string, std::string> UserDetails(int userId) const;
     // Every request received so far, oldest first; those of one script.
     std::vector<ServiceCallRecord> Calls() const;
     std::vector<ServiceCallRecord> CallsOf(std::string_view script) const;
@@ -130,8 +175,14 @@ private:
         std::string email;
     };
     void Record(const httplib::Request& req, std::string_view script);
+    // The admin scripts (tools/standin/service/AdminScripts.cpp) on the admin host.
+    void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
+    // The users' row of a UserID in users_; -1 when none. Under mu_.
+    int UserRow(int userId) const;
+    // The password of a row of users_ (a changed one, else its setting). Under mu_.
+    std::string PasswordOfRow(std::size_t row) const;
     std::string Web(std::string text) const;
     // A copy of the table with {web} filled in every field.
     DataTable WithWeb(const DataTable& table) const;
@@ -147,12 +198,19 @@ private:
 
     mutable std::mutex mu_;
     std::map<int, Session> sessions_;  // by SessionID
+    DataTable users_;                          // the users as the account scripts changed them
+    std::map<int, std::string> passwords_;     // changed passwords by UserID
+    std::vector<StandInMail> mails_;
+    bool updateOffered_ = false;
+    StandInUpdate update_;
     int nextSessionId_ = 70001;
     int nextSearchId_ = 5001;
     int nextBookingId_ = 9001;
     int withheldSearchIds_ = 0;
     std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
     std::vector<ServiceCallRecord> calls_;
+    bool failAdmin_ = false;
+    HotelDatabase db_;
 };
 
 }  // namespace rf::standin

@@ -10,7 +10,8 @@
 // requests need no session.
 //
 // What the pages show, by hotel (demo hotel ids):
-//   - twelve hotels a page, in the data set's order; page 1 links to page 2;
+//   - twelve hotels a page (or the data set's hotelsPerPage), in the data set's order; each page but
+//     the last links to the next;
 //   - hotels whose id is divisible by 3 list a price per night (the per-night layout), the others
 //     one price for the stay's nights; per-night hotels with an even id show a struck-through
 //     former price before each night's price (a promotion);
@@ -21,108 +22,27 @@
 //     information page;
 //   - a name search lists the hotels whose name holds the name (ignoring case), or says that no
 //     property matched.
-// Prices: 45 + 30 per star + 4 x (id mod 7) dollars a night, 20% more on Friday and Saturday
-// nights, 25% more for the deluxe room, 10% less for the senior rate and 8% less for the AAA rate.
-// The rate details add 12% tax and a resort fee of 4.50 a night.
-#include <cstdio>
+// Prices: the site's row of the demo price rule (data/prices.txt: 45 + 30 per star + 4 x (id mod 7)
+// dollars a night, 20% more on Friday and Saturday nights), 25% more for the deluxe room, 10% less
+// for the senior rate and 8% less for the AAA rate. The rate details add 12% tax and a resort fee
+// of 4.50 a night.
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "foundation/TextUtil.h"
 #include "search/SiteHosts.h"
+#include "tools/standin/SiteKit.h"
 #include "tools/standin/Sites.h"
 
 namespace rf::standin {
 
 namespace {
 
-constexpr int kHotelsPerPage = 12;
+constexpr std::size_t kHotelsPerPage = 12;
 constexpr int kInformationOnlyHotel = 1021;
 constexpr double kSiteTax = 0.12;
 constexpr double kResortFee = 4.50;
-
-std::string Html(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// "$1,234.50"
-std::string Dollars(double amount) {
-    std::string digits = FormatDouble(amount, 2);
-    std::size_t whole = digits.find('.');
-    std::string out = "$";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && i < whole && (whole - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-struct Stay {
-    int year = 0, month = 0, day = 0, nights = 0;
-    std::time_t checkIn = 0;  // at 12:00 local time
-    bool Valid() const { return nights > 0 && nights <= 60; }
-    std::tm Night(int i) const {
-        std::time_t t = checkIn + static_cast<std::time_t>(i) * 86400;
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        return tm;
-    }
-    std::string Token() const {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "W%04d%02d%02dN%d", year, month, day, nights);
-        return buf;
-    }
-};
-
-std::time_t Noon(int year, int month, int day) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-// From the form's date1 and date2 (m/d/yyyy).
-Stay StayOfDates(const std::string& date1, const std::string& date2) {
-    Stay s;
-    int m1 = 0, d1 = 0, y1 = 0, m2 = 0, d2 = 0, y2 = 0;
-    if (std::sscanf(date1.c_str(), "%d/%d/%d", &m1, &d1, &y1) != 3) return s;
-    if (std::sscanf(date2.c_str(), "%d/%d/%d", &m2, &d2, &y2) != 3) return s;
-    s.year = y1;
-    s.month = m1;
-    s.day = d1;
-    s.checkIn = Noon(y1, m1, d1);
-    // Check-out at 12:00 less check-in at 11:00, in whole days.
-    s.nights = static_cast<int>((Noon(y2, m2, d2) - (s.checkIn - 3600)) / 86400);
-    return s;
-}
-
-// From a request token "W<yyyymmdd>N<nights>".
-Stay StayOfToken(const std::string& token) {
-    Stay s;
-    int ymd = 0, nights = 0;
-    if (std::sscanf(token.c_str(), "W%8dN%d", &ymd, &nights) != 2) return s;
-    s.year = ymd / 10000;
-    s.month = ymd / 100 % 100;
-    s.day = ymd % 100;
-    s.nights = nights;
-    s.checkIn = Noon(s.year, s.month, s.day);
-    return s;
-}
 
 struct Room {
     std::string code;  // the booking call's hart
@@ -137,18 +57,14 @@ std::vector<Room> RoomsOf(int hotelId) {
     return rooms;
 }
 
-double NightRate(const DemoHotel& hotel, const Room& room, const Stay& stay, int night) {
-    double base = 45.0 + 30.0 * hotel.stars + 4.0 * (hotel.hotelId % 7);
-    std::tm tm = stay.Night(night);
-    if (tm.tm_wday == 5 || tm.tm_wday == 6) base *= 1.2;
-    double rate = base * room.factor;
-    return static_cast<double>(static_cast<long long>(rate * 100 + 0.5)) / 100;  // whole cents
+// The site's prices: its row of the data set's price rule, times the room's factor.
+double NightRate(const DemoData& data, const DemoHotel& hotel, const Room& room, const Stay& stay, int night) {
+    return DemoPrices::For(data, "Expedia").Night(hotel, stay, night, room.factor);
 }
 
-double StayRate(const DemoHotel& hotel, const Room& room, const Stay& stay) {
-    double sum = 0;
-    for (int i = 0; i < stay.nights; ++i) sum += NightRate(hotel, room, stay, i);
-    return sum;
+// The one price of the single layout: the stay's average a night.
+double AverageRate(const DemoData& data, const DemoHotel& hotel, const Room& room, const Stay& stay) {
+    return RoundCents(DemoPrices::For(data, "Expedia").Total(hotel, stay, room.factor) / stay.nights);
 }
 
 bool PerNightLayout(int hotelId) { return hotelId % 3 == 0; }
@@ -180,7 +96,7 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
         b += "<TR><TD><FONT SIZE=-2 CLASS=small>&nbsp;" + Html(room.name) + "</FONT></TD>\n";
         if (perNight) {
             for (int i = 0; i < stay.nights; ++i) {
-                double rate = NightRate(hotel, room, stay, i);
+                double rate = NightRate(data, hotel, room, stay, i);
                 b += "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
                 if (hotel.hotelId % 2 == 0)
                     b += "<FONT SIZE=-2 CLASS=small STYLE=\"text-decoration:line-through\">" + Dollars(rate * 1.2) +
@@ -188,9 +104,7 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
                 b += "<FONT SIZE=-1 CLASS=small><b>" + Dollars(rate) + "</b></FONT></TD>\n";
             }
         } else {
-            double average = StayRate(hotel, room, stay) / stay.nights;
-            average = static_cast<double>(static_cast<long long>(average * 100 + 0.5)) / 100;
-            b += "<TD ALIGN=RIGHT><FONT SIZE=-1><B>" + Dollars(average) +
+            b += "<TD ALIGN=RIGHT><FONT SIZE=-1><B>" + Dollars(AverageRate(data, hotel, room, stay)) +
                  "</B></FONT><FONT SIZE=-2> avg/night</FONT></TD>\n";
         }
         b += "<TD><A HREF=\"javascript:" + BookingCall(hotel.hotelId, room) + "\">Select</A></TD></TR>\n";
@@ -219,7 +133,8 @@ std::string ResultPage(const DemoData& data, const Stay& stay, int page, const s
                "<P><FONT COLOR=RED>We were unable to find properties that matched your search request.</FONT> "
                "Please check the hotel name and try again.</P>\n</BODY></HTML>\n";
 
-    const int pages = static_cast<int>((hotels.size() + kHotelsPerPage - 1) / kHotelsPerPage);
+    const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
+    const int pages = static_cast<int>((hotels.size() + perPage - 1) / perPage);
     if (page < 1 || page > pages) page = pages;
     std::string p = PageHead(stay, "Hotel search results");
     p += "<FORM NAME=RDtl METHOD=POST ACTION=\"/pub/agent.dll?qscr=rdtl&itid=&itdx=&itty=\"></FORM>\n";
@@ -228,12 +143,12 @@ std::string ResultPage(const DemoData& data, const Stay& stay, int page, const s
         p += "<FORM NAME=Rqst METHOD=POST ACTION=\"/pub/agent.dll?qscr=htwv&page=" + FormatInt(page + 1) +
              "\"></FORM>\n";
     p += "<TABLE WIDTH=100% CELLPADDING=4 CELLSPACING=0>\n";
-    const std::size_t first = static_cast<std::size_t>(page - 1) * kHotelsPerPage;
-    for (std::size_t i = first; i < hotels.size() && i < first + kHotelsPerPage; ++i)
+    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
+    for (std::size_t i = first; i < hotels.size() && i < first + perPage; ++i)
         p += HotelBlock(data, *hotels[i], stay);
     p += "</TABLE>\n<TABLE WIDTH=100%><TR><TD ALIGN=RIGHT>Page " + FormatInt(page) + " of " + FormatInt(pages);
     if (page < pages)
-        p += " <A HREF=\"javascript:MR(" + FormatInt(static_cast<int>(first) + kHotelsPerPage + 1) +
+        p += " <A HREF=\"javascript:MR(" + FormatInt(static_cast<long long>(first + perPage + 1)) +
              ",0,1,1,-1101)\"><B>Next</B></A>";
     p += "</TD></TR></TABLE>\n</BODY></HTML>\n";
     return p;
@@ -244,14 +159,13 @@ std::string RateDetailPage(const DemoData& data, const DemoHotel& hotel, const R
     double subtotal = 0;
     std::string nights;
     for (int i = 0; i < stay.nights; ++i) {
-        double rate = NightRate(hotel, room, stay, i);
+        double rate = NightRate(data, hotel, room, stay, i);
         subtotal += rate;
         std::tm tm = stay.Night(i);
         nights += "<TR><TD>" + FormatInt(tm.tm_mon + 1) + "/" + FormatInt(tm.tm_mday) + "/" +
                   FormatInt(tm.tm_year + 1900) + "</TD><TD ALIGN=RIGHT>" + Dollars(rate) + "</TD></TR>\n";
     }
-    double taxes = subtotal * kSiteTax + kResortFee * stay.nights;
-    taxes = static_cast<double>(static_cast<long long>(taxes * 100 + 0.5)) / 100;
+    const double taxes = RoundCents(subtotal * kSiteTax + kResortFee * stay.nights);
     std::tm deadline = stay.Night(-1);
     std::string date =
         FormatInt(deadline.tm_mon + 1) + "/" + FormatInt(deadline.tm_mday) + "/" + FormatInt(deadline.tm_year + 1900);
@@ -278,21 +192,15 @@ std::string HotelInformationPage(const DemoData& data, const DemoHotel& hotel, c
          Html(spelling.city) + ", " + Html(spelling.state) + " " + Html(spelling.zip) + "</FONT></TD></TR></TABLE>\n";
     p += "<TABLE CELLPADDING=2>\n";
     for (const Room& room : RoomsOf(hotel.hotelId)) {
-        double average = StayRate(hotel, room, stay) / stay.nights;
-        average = static_cast<double>(static_cast<long long>(average * 100 + 0.5)) / 100;
         p += "<TR><TD><FONT SIZE=-2 CLASS=small>&nbsp;" + Html(room.name) + "</FONT></TD><TD ALIGN=RIGHT><B>" +
-             Dollars(average) + "</B></TD><TD><A HREF=\"javascript:RD( " + FormatInt(hotel.hotelId) + ", '" +
+             Dollars(AverageRate(data, hotel, room, stay)) + "</B></TD><TD><A HREF=\"javascript:RD( " +
+             FormatInt(hotel.hotelId) + ", '" +
              room.code + "','std',-5102)\">Select</A></TD></TR>\n";
     }
     p += "</TABLE>\n</BODY></HTML>\n";
     return p;
 }
 
-std::string Param(const httplib::Request& req, const char* name) {
-    return req.has_param(name) ? req.get_param_value(name) : std::string();
-}
-
-}  // namespace
 
 void AddExpediaSite(StandIn& standIn, const DemoData& data) {
     const DemoData* d = &data;
@@ -302,18 +210,18 @@ void AddExpediaSite(StandIn& standIn, const DemoData& data) {
                        std::string page;
                        if (qscr != "rdtl" && qscr != "dspv") {
                            // The search form (whose fields say qscr=htwv too) or a further page.
-                           Stay stay = StayOfDates(Param(req, "date1"), Param(req, "date2"));
+                           Stay stay = Stay::FromTexts(Param(req, "date1"), Param(req, "date2"), "m/d/y");
                            if (!stay.Valid()) {
                                res.status = 400;
                                return;
                            }
                            if (req.has_param("page"))
-                               page = ResultPage(*d, stay, static_cast<int>(LeadingInt(Param(req, "page"))), "");
+                               page = ResultPage(*d, stay, static_cast<int>(IntParam(req, "page")), "");
                            else
                                page = ResultPage(*d, stay, 1, Param(req, "name"));
                        } else {
-                           Stay stay = StayOfToken(Param(req, "hwrq"));
-                           const DemoHotel* hotel = d->Hotel(static_cast<int>(LeadingInt(Param(req, "htid"))));
+                           Stay stay = Stay::FromToken(Param(req, "hwrq"));
+                           const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "htid")));
                            if (!stay.Valid() || !hotel) {
                                res.status = 404;
                                return;
@@ -332,5 +240,9 @@ void AddExpediaSite(StandIn& standIn, const DemoData& data) {
                        res.set_content(page, "text/html");
                    });
 }
+
+const RegisterStandInSite kRegistered({.site = "Expedia", .add = AddExpediaSite, .siteMap = {{"178276"}}});
+
+}  // namespace
 
 }  // namespace rf::standin

@@ -1,0 +1,104 @@
+// Feeds arbitrary site replies to every built engine through the transport test seam: one target
+// for all engines, so its fuzzing time stays the same however many engines there are.
+//
+// Input: one byte that picks the engine, one byte of search options, then the replies to the
+// engine's requests in order, separated by the two bytes "\n\x01". Requests after the last reply
+// fail, as a dropped connection would; at most 64 requests are answered, which also bounds a site's
+// repeats of a busy page.
+//
+// The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
+// engine is built; 64 + k the k-th row of the batch pipelines' engine set (by key); any other value
+// the built engine at that value modulo their number. Seeds for an engine go into
+// fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "search/SiteRegistry.h"
+#include "search/SiteSearchThread.h"
+#include "tests/harness/EngineHarness.h"
+
+namespace {
+
+struct FuzzEngine {
+    std::string key;          // the context's site name
+    int row = -1;             // dispatcher row, or 64 + batch row
+    bool batch = false;       // a batch context (a row tag in nPartnerTag)
+    rf::EngineFunction once = nullptr;
+    rf::FlagEngineFunction withFlag = nullptr;  // the LodgingCom row's engines
+};
+
+std::vector<FuzzEngine> BuiltEngines() {
+    std::vector<FuzzEngine> out;
+    for (const rf::EngineSite& site : rf::EngineSites()) {
+        for (const rf::EngineRow& r : site.rows) out.push_back({std::string(r.key), FindSiteKey(r.key), false, r.engine});
+        if (site.lodgingXml) out.push_back({"LodgingCom", FindSiteKey("LodgingCom"), false, nullptr, site.lodgingXml});
+        if (site.lodgingHtml) out.push_back({"LodgingCom", FindSiteKey("LodgingCom"), false, nullptr, site.lodgingHtml});
+    }
+    const std::vector<rf::EngineRow> batch = rf::BatchEngineRows();
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        out.push_back({std::string(batch[k].key), 64 + static_cast<int>(k), true, batch[k].engine});
+    return out;
+}
+
+const FuzzEngine* Pick(const std::vector<FuzzEngine>& engines, std::uint8_t byte) {
+    if (engines.empty()) return nullptr;
+    for (const FuzzEngine& e : engines)
+        if (e.row == byte) return &e;
+    return &engines[byte % engines.size()];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<FuzzEngine> engines = BuiltEngines();
+    if (size < 2) return 0;
+    const FuzzEngine* engine = Pick(engines, data[0]);
+    if (!engine) return 0;
+    const std::uint8_t options = data[1];
+
+    std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+    std::vector<std::string> replies;
+    for (;;) {
+        std::size_t cut = rest.find("\n\x01");
+        replies.emplace_back(rest.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 2);
+    }
+
+    rf::test::FakeSite site;
+    site.KeepNoRecord(true);
+    std::size_t next = 0;
+    site.SetResponder([&](const rf::test::FakeRequest&) -> const std::string* {
+        if (next >= replies.size() || next >= 64) return nullptr;
+        return &replies[next++];
+    });
+
+    rf::test::EngineRun run(engine->key, 100 + (engine->row & 63),
+                            rf::test::TestStay{2009, 3, 14, 1 + (options >> 6), 2});
+    SiteSearchContext& ctx = run.ctx;
+    g_bTaxIncluded = (options & 0x01) ? 0 : 1;
+    g_bUseExpediaLink = (options & 0x02) ? 1 : 0;
+    g_strExpediaURL = (options & 0x02) ? "http://link.test/b?x=1" : "";
+    ctx.nChildren = 1;
+    ctx.dTaxRate = 0.12;
+    ctx.szSearchKey = (options & 0x04) ? "London, United Kingdom" : "Las Vegas";
+    ctx.szCountry = (options & 0x04) ? "United Kingdom" : "USA";
+    ctx.bAliasMode = (options & 0x08) ? 1 : 0;
+    ctx.bConsumer = (options & 0x10) ? 1 : 0;
+    ctx.nPartnerTag = (options & 0x20) || engine->batch ? 7 : 0;
+    ctx.bGetCancelPolicy = ctx.nPartnerTag ? 1 : 0;
+    ctx.nTopHotelCount = (options & 0x0C) == 0x0C ? 3 : 0;
+    ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
+    if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;
+
+    if (engine->once)
+        engine->once(&ctx);
+    else
+        engine->withFlag(&ctx, (options & 0x02) != 0);
+    run.Discard();
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "shell/ui/ShellDialogs.h"
+
+#include "shell/DialogRunner.h"
+#include "shell/RoomfinchDlg.h"
+#include "shell/ui/AccountDlgs.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/SmallDlgs.h"
+
+namespace {
+
+// The runner of a model type: its dialog, owned by the main window.
+template <class Dialog, class Model>
+void Register() {
+    rf::SetDialogRunner<Model>([](Model& model) {
+        Dialog dlg(CModelDialog::DefaultParent(), model);
+        return dlg.Run();
+    });
+}
+
+}  // namespace
+
+void RegisterShellDialogs() {
+    Register<CChangeUserInfoDlg, rf::ChangeUserInfoModel>();
+    Register<CChangePasswordDlg, rf::ChangePasswordModel>();
+    Register<CTellOthersDlg, rf::TellOthersModel>();
+    Register<CNetworkConnectionsDlg, rf::NetworkConnectionsModel>();
+    Register<CTipsDlg, rf::TipsModel>();
+    Register<CAboutDlg, rf::AboutModel>();
+}
+
+void RegisterShellDialogCommands(CMainFrame& frame) {
+    CRoomfinchDlg& dlg = frame.Dlg();
+    for (int id : {int(rf::ID_FILE_TELL_OTHERS), int(rf::ID_HELP_TELL_OTHERS), rf::IDC_TELLOTHERS})
+        frame.SetCommandHandler(id, [&dlg] { dlg.OnTellOthers(); });
+    frame.SetCommandHandler(rf::ID_CHANGE_PASSWORD, [&dlg] { dlg.OnChangePassword(); });
+    frame.SetCommandHandler(rf::ID_CHANGE_USER_INFO, [&dlg] { dlg.OnChangeUserInfo(); });
+    frame.SetCommandHandler(rf::ID_NETWORK_CONNECTIONS, [&dlg] { dlg.OnNetworkConnections(); });
+    frame.SetCommandHandler(rf::ID_TIPS, [&dlg] { dlg.OnTips(); });
+    frame.SetCommandHandler(rf::ID_ABOUT, [&dlg] { dlg.OnAbout(); });
+}

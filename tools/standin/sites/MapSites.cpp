@@ -1,0 +1,121 @@
+// The outside map sites in the stand-in, plain http as the real ones:
+// - the Yahoo map site (site-host row YahooMap.SearchHost): "/py/maps.py", the address search. A
+//   demo hotel's address gives a page whose links carry "slt=<lat>&sln=<lon>&zip=<zip>&country=us"
+//   (hotels.txt); another address in the demo city gets coordinates made from it near the city
+//   centre; an empty address gives the city centre as "mlt=<lat>&mln=<lon>" (location.txt).
+//   Anything else gives a page without markers.
+// - the MSN map site (the server of the MapSite setting): "/home.aspx". GET shows the home page
+//   with its search form and a hidden "__VIEWSTATE"; POST of the form's address fields gives the
+//   result page with the hidden inputs MapForm_TextLatitude and MapForm_TextLongitude.
+#include <cstdint>
+#include <string>
+
+#include "foundation/ImplementationSettings.h"
+#include "foundation/TextUtil.h"
+#include "search/SiteHosts.h"
+#include "tools/standin/Sites.h"
+
+namespace rf::standin {
+namespace {
+
+std::string Param(const httplib::Request& req, const char* key) {
+    for (const auto& [k, v] : req.params)
+        if (rf::EqualsNoCase(k, key)) return v;
+    return std::string();
+}
+
+const char* CountryCode(const std::string& country) {
+    return rf::EqualsNoCase(country, "USA") ? "us" : (rf::EqualsNoCase(country, "Canada") ? "ca" : "xx");
+}
+
+struct Place {
+    bool found = false;
+    double latitude = 0, longitude = 0;
+    std::string zip, country;
+};
+
+// Where an address is: a demo hotel's own place, or for another address of the demo city a place
+// near its centre that the address decides.
+Place Locate(const DemoData& data, const std::string& address, const std::string& city) {
+    Place p;
+    if (address.empty()) return p;
+    for (const DemoHotel& h : data.hotels) {
+        if (!rf::EqualsNoCase(h.address, address)) continue;
+        p = {true, h.latitude, h.longitude, h.zip, h.country};
+        return p;
+    }
+    if (!rf::StartsWithNoCase(city, data.location.name)) return p;
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : rf::ToLower(address)) hash = (hash ^ c) * 16777619u;
+    p.found = true;
+    p.latitude = data.location.latitude + static_cast<double>(hash % 2001) / 100000.0 - 0.01;
+    p.longitude = data.location.longitude + static_cast<double>((hash / 2001) % 2001) / 100000.0 - 0.01;
+    p.zip = data.hotels.empty() ? std::string() : data.hotels.front().zip;
+    p.country = data.location.country;
+    return p;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+void SendHtml(httplib::Response& res, const std::string& html) {
+    res.status = 200;
+    res.set_content(html, "text/html");
+}
+
+}  // namespace
+
+void AddMapSites(StandIn& standIn, const DemoData& data) {
+    standIn.Handle(
+        rf::SiteHost("YahooMap", "SearchHost"), "/py/maps.py",
+        [&data](const httplib::Request& req, httplib::Response& res) {
+            const std::string address = Param(req, "addr");
+            const std::string csz = Param(req, "csz");
+            if (address.empty() && rf::StartsWithNoCase(csz, data.location.name)) {
+                const std::string centre = "mlt=" + rf::FormatDouble(data.location.latitude, 6) +
+                                           "&mln=" + rf::FormatDouble(data.location.longitude, 6);
+                SendHtml(res,
+                         Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + centre + "\">" + data.location.name + "</a>"));
+                return;
+            }
+            const Place p = Locate(data, address, csz);
+            if (!p.found) {
+                SendHtml(res, Page("Yahoo! Maps", "<p>We could not find that address.</p>"));
+                return;
+            }
+            const std::string link = "slt=" + rf::FormatDouble(p.latitude, 6) +
+                                     "&sln=" + rf::FormatDouble(p.longitude, 6) + "&zip=" + p.zip +
+                                     "&country=" + CountryCode(p.country);
+            SendHtml(res, Page("Yahoo! Maps", "<a href=\"/py/maps.py?" + link + "\">Map of " + address + "</a>"));
+        });
+
+    std::string server = rf::ShellSetting(rf::setting::kMapSite);
+    const std::size_t scheme = server.find("://");
+    if (scheme != std::string::npos) server.erase(0, scheme + 3);
+    const std::string host = HostOfHeader(server.substr(0, server.find('/')));
+    const std::string home = rf::ShellSetting(rf::setting::kMapSite) + "/home.aspx";
+    standIn.Handle(host, "/home.aspx", [&data, home](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "POST") {
+            SendHtml(res, Page("MSN Maps", "<form name=\"FndControl\" method=\"post\" action=\"" + home +
+                                               "\"><input type=\"hidden\" name=\"__VIEWSTATE\" "
+                                               "value=\"dDwtMTM4NjY2MzQ0Nzs7Pg==\" />"
+                                               "<input type=\"text\" name=\"FndControl:StreetText\" /></form>"));
+            return;
+        }
+        const Place p = Locate(data, Param(req, "FndControl:StreetText"), Param(req, "FndControl:CityText"));
+        if (!p.found) {
+            SendHtml(res, Page("MSN Maps", "<p>No results were found.</p>"));
+            return;
+        }
+        SendHtml(res, Page("MSN Maps",
+                           "<form name=\"MapForm\"><input name=\"MapForm:TextLatitude\" "
+                           "id=\"MapForm_TextLatitude\" type=\"hidden\" value=\"" +
+                               rf::FormatDouble(p.latitude, 6) +
+                               "\" /><input name=\"MapForm:TextLongitude\" "
+                               "id=\"MapForm_TextLongitude\" type=\"hidden\" value=\"" +
+                               rf::FormatDouble(p.longitude, 6) + "\" /></form>"));
+    });
+}
+
+}  // namespace rf::standin
