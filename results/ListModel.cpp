@@ -107,24 +107,27 @@ const std::string& ListModel::CellText(int row, int column) const {
     return r.cells[static_cast<std::size_t>(column)];
 }
 
-bool ListModel::SetCellText(int row, int column, std::string text) {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return false;
+std::string* ListModel::CellToWrite(int row, int column) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return nullptr;
     Row& r = rows_[static_cast<std::size_t>(row)];
     if (static_cast<std::size_t>(column) >= r.cells.size()) r.cells.resize(static_cast<std::size_t>(column) + 1);
-    std::string& cell = r.cells[static_cast<std::size_t>(column)];
-    if (cell == text) return true;
-    cell = std::move(text);
+    return &r.cells[static_cast<std::size_t>(column)];
+}
+
+bool ListModel::SetCellText(int row, int column, std::string text) {
+    std::string* cell = CellToWrite(row, column);
+    if (!cell) return false;
+    if (*cell == text) return true;
+    *cell = std::move(text);
     if (observer_) observer_->CellChanged(row, column);
     return true;
 }
 
 bool ListModel::AssignCellText(int row, int column, std::string_view text) {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return false;
-    Row& r = rows_[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(column) >= r.cells.size()) r.cells.resize(static_cast<std::size_t>(column) + 1);
-    std::string& cell = r.cells[static_cast<std::size_t>(column)];
-    if (cell == text) return true;
-    cell.assign(text);
+    std::string* cell = CellToWrite(row, column);
+    if (!cell) return false;
+    if (*cell == text) return true;
+    cell->assign(text);
     if (observer_) observer_->CellChanged(row, column);
     return true;
 }

@@ -170,6 +170,8 @@ private:
     };
     void Reindex() const;
     void IndexAppended(int row);
+    // The cell to write (made when the row has none yet); null outside the rows and columns.
+    std::string* CellToWrite(int row, int column);
 
     std::vector<ListColumn> columns_;
     std::vector<Row> rows_;
