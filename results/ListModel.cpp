@@ -71,7 +71,7 @@ int ListModel::InsertRow(int index, std::string text, std::int64_t itemData) {
     rows_.insert(rows_.begin() + index, std::move(r));
     if (selected_ >= index) ++selected_;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsInserted(index, 1);
     return index;
 }
@@ -85,7 +85,7 @@ bool ListModel::DeleteRow(int index) {
         --selected_;
     }
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsDeleted(index, 1);
     return true;
 }
@@ -96,7 +96,7 @@ void ListModel::DeleteAllRows() {
     selected_ = -1;
     byItem_.clear();
     indexValid_ = true;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_ && n > 0) observer_->RowsDeleted(0, n);
 }
 
@@ -141,7 +141,7 @@ bool ListModel::SetItemData(int row, std::int64_t data) {
     if (row < 0 || row >= RowCount()) return false;
     rows_[static_cast<std::size_t>(row)].itemData = data;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     return true;
 }
 

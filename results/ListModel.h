@@ -120,6 +120,9 @@ public:
     // Grows whenever rows are added, removed or reordered or an item data changes (for readers that
     // keep a row FindRowByItemData gave).
     std::uint64_t RowsRevision() const { return rowsRevision_; }
+    // The same but for rows appended at the end, which leave every other row where it was: a row
+    // that was found stays found while this is unchanged.
+    std::uint64_t RowsMovedRevision() const { return movedRevision_; }
 
     // --- selection (single)
     int SelectedRow() const { return selected_; }
@@ -189,6 +192,7 @@ private:
     // a revision that list had.
     static std::uint64_t NewRowsRevision();
     std::uint64_t rowsRevision_ = NewRowsRevision();
+    std::uint64_t movedRevision_ = rowsRevision_;
 };
 
 template <class Cmp>
@@ -208,6 +212,6 @@ void ListModel::SortByItemData(Cmp cmp) {
     rows_ = std::move(sorted);
     selected_ = newSelected;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsReset();
 }

@@ -116,9 +116,11 @@ std::string_view MergeHotelIndex::KeyOf(const Slot& slot) const {
 }
 
 HotelResult* MergeHotelIndex::ResultOf(Hotel& hotel, HotelResultTable& table) {
-    if (hotel.resultRevision != table.Revision()) {
+    // A result found stays while results are only added; "none" holds only while none is.
+    const auto current = [&] { return hotel.result ? table.RemovedRevision() : table.Revision(); };
+    if (hotel.resultRevision != current()) {
         hotel.result = table.Find(hotel.hotelId);
-        hotel.resultRevision = table.Revision();
+        hotel.resultRevision = current();
         hotel.slots = hotel.result ? hotel.result->pSiteRates.data() : nullptr;
     }
     return hotel.result;
@@ -140,9 +142,11 @@ void MergeHotelIndex::Prefetch(const Hotel& hotel, int k) {
 }
 
 int MergeHotelIndex::RowOf(Hotel& hotel, const ListModel& grid) {
-    if (hotel.rowsRevision != grid.RowsRevision()) {
+    // A row found stays while rows are only appended; "none" holds only while none is.
+    const auto current = [&] { return hotel.row >= 0 ? grid.RowsMovedRevision() : grid.RowsRevision(); };
+    if (hotel.rowsRevision != current()) {
         hotel.row = grid.FindRowByItemData(hotel.hotelId);
-        hotel.rowsRevision = grid.RowsRevision();
+        hotel.rowsRevision = current();
     }
     return hotel.row;
 }

@@ -34,9 +34,10 @@ public:
         int enabled = 0;     // GetInt("Enabled")
         int hotelClass = 0;  // GetInt("Class")
 
-        // The hotel's result and grid row as the last merge found them, kept while the table
-        // (the grid's rows) did not change. The revisions of tables and grids are unique in the
-        // process, so a revision also tells which table (grid) it was.
+        // The hotel's result and grid row as the last merge found them, kept while the table (the
+        // grid's rows) did not change, or only grew by other hotels' results (rows) when one was
+        // found. The revisions of tables and grids are unique in the process, so a revision also
+        // tells which table (grid) it was.
         int row = -1;
         HotelResult* result = nullptr;
         std::uint64_t resultRevision = 0;

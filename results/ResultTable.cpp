@@ -88,6 +88,7 @@ HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
     const int id = result->nHotelID;
     auto it = index_.find(id);
     if (it != index_.end()) {
+        removedRevision_ = revision_;
         items_[it->second] = std::move(result);
         return *items_[it->second];
     }
@@ -97,7 +98,7 @@ HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
 }
 
 void HotelResultTable::RemoveAll() {
-    revision_ = NewRevision();
+    revision_ = removedRevision_ = NewRevision();
     index_.clear();
     items_.clear();
 }

@@ -156,6 +156,9 @@ public:
     bool Empty() const { return items_.empty(); }
     // Grows whenever a result is added, replaced or freed (for readers that keep what Find gave).
     std::uint64_t Revision() const { return revision_; }
+    // The same but for results added under a new HotelID, which leave every other result as it
+    // was: a result that was found stays valid while this is unchanged.
+    std::uint64_t RemovedRevision() const { return removedRevision_; }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -166,6 +169,7 @@ private:
     // Unique among all tables of the process (see ListModel's rows revision).
     static std::uint64_t NewRevision();
     std::uint64_t revision_ = NewRevision();
+    std::uint64_t removedRevision_ = revision_;
 };
 
 // What the shown test reads besides the result and the filters.

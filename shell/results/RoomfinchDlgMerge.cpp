@@ -288,11 +288,12 @@ void FetchThumbnail(const HOTEL_ROOM_INFO& rec, const CNameValue& hotel) {
     HttpGetUrl(rf::ServicePage(path.c_str()), &reply);
 }
 
-// The grid texts of a result's row after its prices changed.
-void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r) {
+// The grid texts of a result's row after its prices changed: the best total when the lowest total
+// changed, the savings in any case.
+void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r, bool lowestChanged) {
     ListModel& grid = dlg.m_pRatesTab->m_List;
     HotelRatesModel::PriceBuffer buffer;
-    grid.AssignCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice, buffer));
+    if (lowestChanged) grid.AssignCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice, buffer));
     grid.AssignCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice, buffer));
     if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
 }
@@ -368,10 +369,11 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     }
 
     // Lowest and highest totals; an offer without a price changes neither.
+    bool lowestChanged = false;
     if (h.dTotal > 0) {
         if (r.dLowestPrice <= 0 || h.dTotal < r.dLowestPrice) {
             r.dLowestPrice = h.dTotal;
-            changed = true;
+            lowestChanged = changed = true;
         }
         if (r.dHighestPrice <= 0 || h.dTotal > r.dHighestPrice) {
             r.dHighestPrice = h.dTotal;
@@ -380,7 +382,7 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     }
     if (changed && page) {
         const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
-        if (row >= 0) SetPriceCells(dlg, row, r);
+        if (row >= 0) SetPriceCells(dlg, row, r, lowestChanged);
     }
 }
 
