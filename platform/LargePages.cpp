@@ -9,6 +9,8 @@ namespace rf {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a block comes from the heap: a huge page would hold it many times over.
+constexpr std::size_t kLargeFrom = std::size_t{64} << 10;
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
@@ -48,7 +50,7 @@ std::size_t ClassOf(std::size_t bytes) { return (bytes + kPoolAlignment - 1) / k
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes, std::size_t alignment) {
-    if (kSanitized || bytes < kHugePage / 4) return ::operator new(bytes, std::align_val_t(alignment));
+    if (kSanitized || bytes < kLargeFrom) return ::operator new(bytes, std::align_val_t(alignment));
     if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     // Map one huge page more than needed and keep the part that starts on a huge-page boundary.
     const std::size_t size = Rounded(bytes);
@@ -65,7 +67,7 @@ void* AllocateLarge(std::size_t bytes, std::size_t alignment) {
 
 void FreeLarge(void* block, std::size_t bytes, std::size_t alignment) noexcept {
     if (!block) return;
-    if (kSanitized || bytes < kHugePage / 4) {
+    if (kSanitized || bytes < kLargeFrom) {
         ::operator delete(block, std::align_val_t(alignment));
         return;
     }

@@ -2,16 +2,18 @@
 // the page tables at nearly every read, as it does once a table outgrows what the processor's
 // translation buffers cover with 4 KB pages (and a walk is dear in a virtual machine).
 //
-// Two forms. A large block (half a huge page or more: one table) is mapped on its own and
-// offered to the kernel for transparent huge pages. Small blocks (the records of the result
+// Two forms. A large block (64 KB or more: one table) is mapped on its own, rounded up to whole
+// huge pages, and offered to the kernel for transparent huge pages. Small blocks (the records of the result
 // table and the rows of the lists) come from a pool that carves them out of such mappings and
 // keeps freed ones by size for the next request; the pool keeps its memory for the rest of the
 // run. Where the system keeps huge pages off, both are ordinary memory. Under a sanitizer every
 // block comes from the heap, so that its checks see each one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace rf {
 
@@ -27,7 +29,8 @@ constexpr std::size_t kPoolLargest = 16384;
 void* AllocatePooled(std::size_t bytes);
 void FreePooled(void* block, std::size_t bytes) noexcept;
 
-// The allocator of containers that hold one table.
+// The allocator of containers that hold one table (a block of 64 KB or more gets a huge page of
+// its own).
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
@@ -63,5 +66,11 @@ struct PooledAllocator {
         return true;
     }
 };
+
+// A vector in the pool holds the same as an ordinary one when their elements are equal.
+template <class T>
+bool operator==(const std::vector<T, PooledAllocator<T>>& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 }  // namespace rf

@@ -83,7 +83,7 @@ private:
 
     std::vector<Slot, rf::LargePageAllocator<Slot>> slots_;  // open addressing, a power of two of them
     std::string keys_;         // the alias keys too long for their slot, one after the other
-    std::vector<Hotel> hotels_;
+    std::vector<Hotel, rf::LargePageAllocator<Hotel>> hotels_;
     std::string query_;  // the key being looked up (kept for its buffer)
     const CNameValue* aliasLookup_ = nullptr;
     const CNameValueMap* hotelMap_ = nullptr;

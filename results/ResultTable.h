@@ -5,7 +5,7 @@
 // Only the main thread reads or changes the table. Grid rows refer to a result by its HotelID,
 // never by address, so freeing the table can leave no row pointing into it.
 //
-// The results, their slot arrays and the offers of the chains live in the pool of
+// The results, their slot arrays, the offers of the chains and their nightly rates live in the pool of
 // platform/LargePages.h: a merge reads them at random, one hotel after another, and on huge pages
 // that costs no page-table walk per read once the table is large.
 #pragma once
@@ -34,11 +34,14 @@ constexpr std::size_t kRoomMasterID = 10;
 constexpr std::size_t kRateDescription = 128;
 }  // namespace rf::field
 
+// The nightly rates of an offer in the table (in the pool, as the offers are).
+using NightlyRates = std::vector<double, rf::PooledAllocator<double>>;
+
 // One offer of one site for one hotel. The head of a slot lives in the hotel's slot array; the
 // site's further offers hang behind it through pNext, dearer ones later.
 struct SiteRate {
     int nNights = 0;
-    std::vector<double> pNightlyRates;
+    NightlyRates pNightlyRates;
     double dTaxes = 0;
     double dTotal = 0;  // <= 0: the slot holds no offer
     double dSubtotal = 0;

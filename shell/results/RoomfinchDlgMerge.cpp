@@ -92,7 +92,7 @@ void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, HOTEL_ROOM_INFO& rec) {
 
 // Nightly rates into a head's array, for as many nights as both hold; nights the offer does not
 // give read 0, so the head never shows the nightly rates of the offer it replaced.
-void CopyNightlyRates(std::vector<double>& into, const std::vector<double>& from) {
+void CopyNightlyRates(NightlyRates& into, const std::vector<double>& from) {
     const std::size_t n = std::min(into.size(), from.size());
     std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), into.begin());
     std::fill(into.begin() + static_cast<std::ptrdiff_t>(n), into.end(), 0.0);
@@ -324,7 +324,7 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
 
     if (h.dTotal > 0 && (h.dTotal <= rec.dTotal || rec.dTotal <= 0)) {
         auto node = std::make_unique<SiteRate>();
-        node->pNightlyRates = std::move(rec.pNightlyRates);
+        node->pNightlyRates.assign(rec.pNightlyRates.begin(), rec.pNightlyRates.end());
         TakeOffer(dlg, *node, rec);
         std::unique_ptr<SiteRate>* link = &h.pNext;
         while (*link && (*link)->dTotal <= node->dTotal) link = &(*link)->pNext;
@@ -333,11 +333,11 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     } else {
         const double oldHead = h.dTotal;
         if (oldHead > 0) {
-            // The old head, with the chain behind it, moves into a node as it is; the head takes the
-            // offer's nightly array, cut or filled with 0 to the nights it holds.
+            // The old head, with the chain behind it, moves into a node as it is; the head gets a
+            // nightly array of the nights it holds, with the offer's.
             auto old = std::make_unique<SiteRate>();
-            std::vector<double> nights = std::move(rec.pNightlyRates);
-            nights.resize(h.pNightlyRates.size());
+            NightlyRates nights(h.pNightlyRates.size());
+            CopyNightlyRates(nights, rec.pNightlyRates);
             *old = std::move(h);
             h.pNext = std::move(old);
             h.pNightlyRates = std::move(nights);
