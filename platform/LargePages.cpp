@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace rf {
 namespace {
@@ -26,15 +27,15 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Blocks are kept by size in steps of kPoolAlignment; a freed block holds the link to the next.
-struct FreeBlock {
-    FreeBlock* next;
-};
+// Blocks are kept by size in steps of kPoolAlignment. The freed ones of a size are noted in a list
+// of their own rather than linked through the blocks: taking one then reads nothing of the block,
+// whose memory is cold by then (a result's forty nightly arrays would be forty misses one after
+// the other).
 constexpr std::size_t kClasses = kPoolLargest / kPoolAlignment + 1;
 
 struct Pool {
     std::mutex lock;
-    FreeBlock* free[kClasses] = {};
+    std::vector<void*> free[kClasses];
     char* next = nullptr;  // the unused part of the newest mapping
     char* end = nullptr;
 };
@@ -80,8 +81,10 @@ void* AllocatePooled(std::size_t bytes) {
     const std::size_t cls = ClassOf(bytes);
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> guard(pool.lock);
-    if (FreeBlock* block = pool.free[cls]) {
-        pool.free[cls] = block->next;
+    std::vector<void*>& freed = pool.free[cls];
+    if (!freed.empty()) {
+        void* block = freed.back();
+        freed.pop_back();
         return block;
     }
     const std::size_t size = cls * kPoolAlignment;
@@ -105,7 +108,11 @@ void FreePooled(void* block, std::size_t bytes) noexcept {
     const std::size_t cls = ClassOf(bytes);
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> guard(pool.lock);
-    pool.free[cls] = new (block) FreeBlock{pool.free[cls]};
+    try {
+        pool.free[cls].push_back(block);
+    } catch (const std::bad_alloc&) {
+        // No memory to note the block in: it stays unused.
+    }
 }
 
 }  // namespace rf
