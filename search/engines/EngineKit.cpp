@@ -122,6 +122,17 @@ std::size_t TextBlock::FindBack(std::string_view needle, std::size_t before) con
     return text_.rfind(needle, std::min(before, text_.size()) - 1);
 }
 
+std::size_t TextBlock::FindBackNoCase(std::string_view needle, std::size_t before) const {
+    if (needle.empty() || before == 0 || needle.size() > text_.size()) return npos;
+    std::size_t start = std::min(std::min(before, text_.size()) - 1, text_.size() - needle.size());
+    const char first = FoldLower(needle[0]);
+    for (std::size_t i = start + 1; i-- > 0;) {
+        if (FoldLower(text_[i]) != first) continue;
+        if (EqualsNoCase(text_.substr(i, needle.size()), needle)) return i;
+    }
+    return npos;
+}
+
 std::string_view TextBlock::Slice(std::size_t from, std::size_t to) const {
     if (from >= text_.size() || to <= from) return {};
     return text_.substr(from, std::min(to, text_.size()) - from);
@@ -714,6 +725,16 @@ void RecordPoster::FirstRate() const {
     if (!Cancelled()) PostSiteMessage(ctx_, WM_SITE_FIRST_RATE, static_cast<std::uintptr_t>(ctx_.nTravelSiteID));
 }
 
+bool PageGuard::Allow(std::string_view verb, std::string_view path, std::string_view body) {
+    if (seen_.size() >= limit_) return false;
+    std::string key;
+    key.reserve(verb.size() + path.size() + body.size() + 2);
+    key.append(verb).append(1, '\n').append(path).append(1, '\n').append(body);
+    if (std::find(seen_.begin(), seen_.end(), key) != seen_.end()) return false;
+    seen_.push_back(std::move(key));
+    return true;
+}
+
 int RunEngine(const std::function<int()>& body, const std::function<int()>& fallback) {
     try {
         return body();
@@ -823,8 +844,11 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
                        std::string_view body, std::string& reply) const {
     if (ctx.bCancel.load()) return false;
     std::string verbText(verb), pathText(path), bodyText(body);
+    const bool useProxy = contextProxy && ctx.bUseProxy != 0;
+    const char* proxyHost = contextProxy ? ctx.szProxyHost.c_str() : "";
+    const int proxyPort = contextProxy ? ctx.nProxyPort : 80;
     int rc = HttpRequest(host.c_str(), port, verbText.c_str(), pathText.c_str(), user.c_str(), password.c_str(),
-                         bodyText.c_str(), &reply, http11, ctx.bUseProxy != 0, ctx.szProxyHost.c_str(), ctx.nProxyPort,
+                         bodyText.c_str(), &reply, http11, useProxy, proxyHost, proxyPort,
                          extraHeaders.empty() ? nullptr : extraHeaders.c_str(), secure, attempts, noCookies, xml,
                          xmlUtf8, appXml);
     return rc == 0;
@@ -987,6 +1011,22 @@ std::string EngineDebugLog::Separator(std::string_view word, std::string_view de
     }
     out += "Separator for Roomfinch -->\r\n\r\n";
     return out;
+}
+
+std::string EngineDebugLog::TaggedSeparator(std::string_view word, std::string_view tag) {
+    std::string out = "\r\n\r\n<!-- ";
+    out += word;
+    out += " Debug Separator for Roomfinch";
+    out += tag;
+    out += " -->\r\n\r\n";
+    return out;
+}
+
+void EngineDebugLog::TaggedEntry(std::string_view text, std::string_view tag) const {
+    if (!enabled_) return;
+    std::string all = TaggedSeparator(word_, tag);
+    all += text;
+    Append(all);
 }
 
 void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const {

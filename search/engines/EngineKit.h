@@ -57,6 +57,8 @@ public:
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
+    // The same, comparing without regard to case (the program's case fold).
+    std::size_t FindBackNoCase(std::string_view needle, std::size_t before) const;
     bool Contains(std::string_view needle, std::size_t from = 0) const { return Find(needle, from) != npos; }
     bool ContainsNoCase(std::string_view needle, std::size_t from = 0) const {
         return FindNoCase(needle, from) != npos;
@@ -342,6 +344,24 @@ private:
     int count_ = 0;
 };
 
+// The requests of an engine's page loop, so that no loop runs for ever on what a site sends: a
+// request already made in the same call (the same verb, path and body: a page that links to itself,
+// two pages that link to each other) is refused, and so is every request past `limit`.
+//   PageGuard pages;
+//   while (!path.empty() && pages.Allow(verb, path, body)) { ... }
+class PageGuard {
+public:
+    static constexpr std::size_t kDefaultLimit = 500;
+    explicit PageGuard(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+    // True, and the request is remembered, when it may be made.
+    bool Allow(std::string_view verb, std::string_view path, std::string_view body);
+    std::size_t Count() const { return seen_.size(); }
+
+private:
+    std::size_t limit_;
+    std::vector<std::string> seen_;  // verb, path and body of each request, in order
+};
+
 // Runs an engine's body; whatever escapes it ends the run, and the result is then `fallback()`
 // (the count posted so far).
 int RunEngine(const std::function<int()>& body, const std::function<int()>& fallback);
@@ -405,6 +425,9 @@ struct SiteRequest {
     bool http11 = true;
     std::string extraHeaders;  // CR LF separated, without a trailing CR LF
     int attempts = 3;
+    // The context's proxy settings go with every request unless cleared (use-proxy 0, no proxy
+    // host, port 80: the system's proxy settings).
+    bool contextProxy = true;
     bool noCookies = false;
     bool xml = false, xmlUtf8 = false, appXml = false;
     std::string user, password;
@@ -466,6 +489,11 @@ public:
     // after "Debug" when given ("Booking Form (name)"), followed by the text.
     void Entry(std::string_view text, std::string_view detail = {}) const;
     static std::string Separator(std::string_view word, std::string_view detail = {});
+    // The separator with `tag` right after "Roomfinch", as some engines write it
+    // ("<!-- Orbitz Debug Separator for Roomfinch [HotelDetails] -->", tag " [HotelDetails]"),
+    // followed by the text.
+    void TaggedEntry(std::string_view text, std::string_view tag) const;
+    static std::string TaggedSeparator(std::string_view word, std::string_view tag);
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
 

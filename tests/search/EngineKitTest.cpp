@@ -15,6 +15,7 @@
 #include "foundation/Globals.h"
 #include "search/SiteRegistry.h"
 #include "search/engines/EngineKit.h"
+#include "tests/harness/EngineHarness.h"
 
 using namespace rf;
 
@@ -353,11 +354,13 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Mask("s3cret");
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
+    log.TaggedEntry("page", " [HotelDetails]");
     log.Append("tail");
     log.Append("HTTP/1.1 200 OK\r\nSet-Cookie: MC1=GUID=77ab; path=/\r\n\r\n");
     EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
+              "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch [HotelDetails] -->\r\n\r\npage"
               "tailHTTP/1.1 200 OK\r\nSet-Cookie: MC1=********; path=/\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -402,4 +405,56 @@ TEST(TextBlock, FindAgreesWithAPlainSearch) {
     std::string big(100000, 'a');
     big += "aab";
     EXPECT_EQ(TextBlock(big).Find("aab"), 100000u);
+}
+
+TEST(TextBlock, FindBackNoCaseFindsTheNearestStartBeforeAPlace) {
+    const TextBlock t("x /Index.JSP?a=1 y /index.jsp?b=2 z");
+    struct Case {
+        std::string_view needle;
+        std::size_t before, expected;
+    } cases[] = {
+        {"/index.jsp", t.Size(), 19},       // the nearest, in its own case
+        {"/index.jsp", 19, 2},              // one that begins at `before` is not before it
+        {"/INDEX.JSP", 20, 19},             // the needle's case does not matter either
+        {"/index.jsp", 2, TextBlock::npos}, // none begins before
+        {"/index.jsp", 1000, 19},           // past the end: the whole text
+        {"", 10, TextBlock::npos},          // an empty marker is never found
+        {"a longer needle than the text itself, by far", 40, TextBlock::npos},
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.FindBackNoCase(c.needle, c.before), c.expected) << c.needle << c.before;
+}
+
+TEST(EngineKit, PageGuardRefusesARepeatedRequestAndTheOnePastItsLimit) {
+    PageGuard pages(4);
+    EXPECT_TRUE(pages.Allow("POST", "/index.jsp", "city=A"));
+    EXPECT_TRUE(pages.Allow("GET", "/index.jsp?page=2", ""));
+    EXPECT_FALSE(pages.Allow("GET", "/index.jsp?page=2", ""));  // a page that links to itself
+    EXPECT_TRUE(pages.Allow("POST", "/index.jsp", "city=B"));   // the same path with another body
+    EXPECT_TRUE(pages.Allow("GET", "/index.jsp", "city=A"));    // or another verb
+    EXPECT_FALSE(pages.Allow("GET", "/index.jsp?page=3", ""));  // past the limit
+    EXPECT_EQ(pages.Count(), 4u);
+}
+
+TEST(EngineKit, SiteRequestPassesTheContextsProxyUnlessCleared) {
+    rf::test::FakeSite site;
+    site.Serve("/", "ok");
+    SiteSearchContext ctx;
+    ctx.bUseProxy = 1;
+    ctx.szProxyHost = "proxy.test";
+    ctx.nProxyPort = 3128;
+    SiteRequest request;
+    request.host = "www.site.test";
+    request.http11 = false;
+    std::string reply;
+    EXPECT_TRUE(request.Send(ctx, "GET", "/a", "", reply));
+    request.contextProxy = false;
+    EXPECT_TRUE(request.Send(ctx, "GET", "/b", "", reply));
+    auto rq = site.Requests();
+    ASSERT_EQ(rq.size(), 2u);
+    EXPECT_EQ(rq[0].proxy, "proxy.test:3128");
+    EXPECT_EQ(rq[1].proxy, "");
+    EXPECT_FALSE(rq[1].http11);
+    ctx.bCancel = 1;  // nothing is sent once the search is cancelled
+    EXPECT_FALSE(request.Send(ctx, "GET", "/c", "", reply));
+    EXPECT_EQ(site.RequestCount(), 2u);
 }
