@@ -92,3 +92,29 @@ TEST_F(StandInSites, HotelDiscountsThroughTheChooserAndThreePages) {
     }
     EXPECT_EQ(run.records.back()->nHotelsComRank, 23);
 }
+
+// Drill-down and alias mode: every page of the site is read.
+TEST_F(StandInSites, OrbitzThroughTheBookingPagesAndTheDetailFrames) {
+    const test::TestStay when = TwoWeeksAhead(3);
+    test::EngineRun run("Orbitz", 30, when);
+    g_bOrbitzDrillDown = 1;
+    run.ctx.bAliasMode = 1;
+    EXPECT_EQ(RunThread(run), 24);
+    ASSERT_EQ(run.records.size(), 24u);
+    const standin::DemoData& demo = standin::Demo();
+    const standin::DemoPrices prices = standin::DemoPrices::For(demo, "Orbitz");
+    const standin::Stay stay = standin::Stay::FromCheckIn(when.year, when.month, when.day, when.nights);
+    for (const standin::DemoHotel& h : demo.hotels) {
+        const standin::DemoSpelling spelling = demo.SpellingOf("Orbitz", h.hotelId);
+        SCOPED_TRACE(spelling.name);
+        ASSERT_EQ(byName_.count(spelling.name), 1u);
+        const HOTEL_ROOM_INFO& r = *byName_[spelling.name];
+        for (int i = 0; i < when.nights; ++i) EXPECT_DOUBLE_EQ(r.pNightlyRates[i], prices.Night(h, stay, i));
+        EXPECT_NEAR(r.dTaxes, standin::RoundCents(r.dSubtotal * 0.12), 1e-9);
+        EXPECT_EQ(r.szRoomType, "Standard Room, 1 King Bed");
+        EXPECT_EQ(r.nOrbitzStars, h.stars);
+        EXPECT_EQ(r.szCity, spelling.city);
+        EXPECT_EQ(r.szState, spelling.state);
+        EXPECT_EQ(r.BookingKind, 1);
+    }
+}
