@@ -41,7 +41,6 @@ protected:
         run.ctx.szSearchKey = standin::FindStandInSite(run.ctx.szSiteName.str())->siteMap.at(0).searchKey;
         run.ctx.dTaxRate = 0.12;
         run.ctx.szCountry = "USA";
-        run.ctx.bConsumer = 1;
         auto ctx = std::shared_ptr<SiteSearchContext>(&run.ctx, [](SiteSearchContext*) {});
         auto slots = std::make_shared<SiteSlotTable>();
         slots->Replace({ctx});
@@ -116,5 +115,42 @@ TEST_F(StandInSites, OrbitzThroughTheBookingPagesAndTheDetailFrames) {
         EXPECT_EQ(r.szCity, spelling.city);
         EXPECT_EQ(r.szState, spelling.state);
         EXPECT_EQ(r.BookingKind, 1);
+    }
+}
+
+// Two adults in two beds, not a quick search: room rows under the bed and discount rules, pages on
+// the site's next links, and the hotel without rows through its detail page.
+TEST_F(StandInSites, TravelocityThroughTheLocationQuestionAndItsPages) {
+    const test::TestStay when = TwoWeeksAhead(2);
+    test::EngineRun run("Travelocity", 15, when);
+    run.ctx.nBeds = 2;
+    g_bTaxIncluded = 1;
+    // The deluxe room of each hotel, the average of the one without rows; not the hotel whose first
+    // night is exactly 5.00, which fails the site's rule.
+    EXPECT_EQ(RunThread(run), 23);
+    ASSERT_EQ(run.records.size(), 23u);
+    const standin::DemoData& demo = standin::Demo();
+    const standin::DemoPrices prices = standin::DemoPrices::For(demo, "Travelocity");
+    const standin::Stay stay = standin::Stay::FromCheckIn(when.year, when.month, when.day, when.nights);
+    for (const standin::DemoHotel& h : demo.hotels) {
+        const standin::DemoSpelling spelling = demo.SpellingOf("Travelocity", h.hotelId);
+        SCOPED_TRACE(spelling.name);
+        ASSERT_EQ(byName_.count(spelling.name), h.hotelId == prices.fiveDollarHotel ? 0u : 1u);
+        if (h.hotelId == prices.fiveDollarHotel) continue;
+        const HOTEL_ROOM_INFO& r = *byName_[spelling.name];
+        EXPECT_EQ(r.szStreet, spelling.street);
+        EXPECT_EQ(r.szCity, spelling.city);
+        EXPECT_EQ(r.szState, spelling.state);
+        EXPECT_EQ(r.szZip, spelling.zip);
+        EXPECT_DOUBLE_EQ(r.dTaxes, (0.12 + 0.026) * r.dSubtotal);
+        if (h.hotelId == 1021) {
+            const double average = standin::RoundCents(prices.Total(h, stay) / when.nights);
+            EXPECT_EQ(r.pNightlyRates, (std::vector<double>{average, average}));
+            EXPECT_EQ(r.bTravelocitySpecialRate, 0);
+            continue;
+        }
+        EXPECT_EQ(r.szRoomType, "Deluxe Room, 2 Double Beds");
+        for (int i = 0; i < when.nights; ++i) EXPECT_DOUBLE_EQ(r.pNightlyRates[i], prices.Night(h, stay, i, 1.2));
+        EXPECT_EQ(r.nTravelocityStars, h.stars);
     }
 }

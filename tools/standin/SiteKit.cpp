@@ -84,6 +84,16 @@ Stay Stay::FromTexts(std::string_view checkIn, std::string_view checkOut, std::s
     return FromDays(y1, m1, d1, y2, m2, d2);
 }
 
+Stay Stay::FromMonthDays(int month, int day, int outMonth, int outDay, std::time_t now) {
+    const std::time_t yesterday = now - 86400;
+    std::tm today{};
+    localtime_r(&yesterday, &today);
+    int year = today.tm_year + 1900;
+    if (month < today.tm_mon + 1 || (month == today.tm_mon + 1 && day < today.tm_mday)) ++year;
+    const int outYear = (outMonth < month || (outMonth == month && outDay <= day)) ? year + 1 : year;
+    return FromDays(year, month, day, outYear, outMonth, outDay);
+}
+
 Stay Stay::FromToken(std::string_view token) {
     int ymd = 0, nights = 0;
     if (std::sscanf(std::string(token).c_str(), "W%8dN%d", &ymd, &nights) != 2) return Stay();

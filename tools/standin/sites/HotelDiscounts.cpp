@@ -21,7 +21,6 @@
 //   - the detail page: the address in both layouts, the cancellation window and the room type.
 // Prices: the site's row of the demo price rule (data/prices.txt), which has FiveDollarHotel's first
 // night at exactly 5.00 and ThousandHotel above 1,000 a night.
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,19 +38,6 @@ constexpr int kCheckRatesHotel = 1021;
 constexpr std::string_view kSite = "HotelDiscounts";
 
 std::string CityKey(const DemoData& data) { return data.location.name + ", " + data.location.state; }
-
-// The stay of the search form: the first check-in on that month and day from yesterday on, and the
-// first check-out after it.
-Stay StayOfForm(int month0, int day, int outMonth0, int outDay) {
-    const std::time_t now = std::time(nullptr) - 86400;
-    std::tm today{};
-    localtime_r(&now, &today);
-    const int month = month0 + 1, outMonth = outMonth0 + 1;
-    int year = today.tm_year + 1900;
-    if (month < today.tm_mon + 1 || (month == today.tm_mon + 1 && day < today.tm_mday)) ++year;
-    const int outYear = (outMonth < month || (outMonth == month && outDay <= day)) ? year + 1 : year;
-    return Stay::FromDays(year, month, day, outYear, outMonth, outDay);
-}
 
 std::vector<const DemoHotel*> Listed(const DemoData& data) {
     std::vector<const DemoHotel*> hotels;
@@ -176,10 +162,11 @@ void AddHotelDiscountsSite(StandIn& standIn, const DemoData& data) {
                 page = ResultPage(*d, stay, req.has_param("page") ? static_cast<int>(IntParam(req, "page")) : 1,
                                   Param(req, "cid"));
         } else {
-            const Stay stay =
-                StayOfForm(static_cast<int>(IntParam(req, "arrivalMonth")), static_cast<int>(IntParam(req, "arrivalDay")),
-                           static_cast<int>(IntParam(req, "departureMonth")),
-                           static_cast<int>(IntParam(req, "departureDay")));
+            // Months count from 0 on this form.
+            const Stay stay = Stay::FromMonthDays(static_cast<int>(IntParam(req, "arrivalMonth")) + 1,
+                                                  static_cast<int>(IntParam(req, "arrivalDay")),
+                                                  static_cast<int>(IntParam(req, "departureMonth")) + 1,
+                                                  static_cast<int>(IntParam(req, "departureDay")));
             if (!stay.Valid()) {
                 res.status = 400;
                 return;
