@@ -115,8 +115,10 @@ private:
     bool ReadHotels(const TextBlock& page);
     // The hotel block of the page from `start` to `end`; true when the run ends with it.
     bool ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
-    std::string BookingForm(const MarkerIndex& index, std::size_t formPos, std::size_t end) const;
-    void ReadDetail(const std::string& form, HOTEL_ROOM_INFO& rec);
+    std::string BookingPage(const MarkerIndex& index, std::size_t formPos, std::size_t end,
+                            std::size_t& formLength) const;
+    void AppendForm(std::string& out, std::string_view text) const;
+    void ReadDetail(std::string_view form, HOTEL_ROOM_INFO& rec);
     void ReadDetailAddress(const TextBlock& detail, HOTEL_ROOM_INFO& rec) const;
     // The nightly rates, searched on from the name; false when a night shows none.
     bool ReadRates(const MarkerIndex& index, std::size_t from, std::size_t end, HOTEL_ROOM_INFO& rec) const;
@@ -132,6 +134,7 @@ private:
     SiteRequest detail_;  // a hotel's detail page
     std::string thumbPrefix_;
     std::string absoluteAction_;
+    const std::string waitingText_ = WaitingTextFormPage(kDisplayName);
 
     std::string path_{kPath};
     std::string verb_ = "POST";
@@ -257,9 +260,11 @@ bool HotelDiscountsSearch::ReadHotel(const MarkerIndex& index, std::size_t start
 
     const std::size_t formPos = index.Find(kPageForm, start, end);
     if (formPos == npos) return false;  // no booking form: no booking data and no rates
-    const std::string form = BookingForm(index, formPos, end);
-    if (form.empty()) return false;
-    SetBookingPage(*rec, FormBookingPage(kFormPageHead, form, kDisplayName));
+    std::size_t formLength = 0;
+    std::string bookingPage = BookingPage(index, formPos, end, formLength);
+    if (bookingPage.empty()) return false;
+    SetBookingPage(*rec, std::move(bookingPage));
+    const std::string_view form = std::string_view(rec->pszBooking).substr(kFormPageHead.size(), formLength);
 
     const bool detail = (ctx_.bAliasMode && !SiteHotelKnown(rec->szHotelName, kSiteId, ctx_.nLocationID)) ||
                         (ctx_.nPartnerTag != 0 && (ctx_.bGetCancelPolicy || ctx_.bGetRoomType));
@@ -275,26 +280,45 @@ bool HotelDiscountsSearch::ReadHotel(const MarkerIndex& index, std::size_t start
     return ctx_.nPartnerTag != 0 && !ctx_.szCurrentHotelName.empty();  // the named hotel is found
 }
 
-// The hotel's booking form: its opening tag and every hidden input after it in the block, each on a
-// line of its own, closed, with its action made absolute.
-std::string HotelDiscountsSearch::BookingForm(const MarkerIndex& index, std::size_t formPos, std::size_t end) const {
+// The booking page: the hotel's booking form (its opening tag and every hidden input after it in
+// the block, each on a line of its own, closed, with its action made absolute) between the page's
+// head and the waiting text. `formLength` receives the form's length (it starts right after the
+// head); the page is empty when the form's tag does not end in the block.
+std::string HotelDiscountsSearch::BookingPage(const MarkerIndex& index, std::size_t formPos, std::size_t end,
+                                              std::size_t& formLength) const {
     const TextBlock page = index.Text();
-    const std::size_t tagEnd = page.Sub(0, end).FindChar('>', formPos);
+    const TextBlock block = page.Sub(0, end);
+    const std::size_t tagEnd = block.FindChar('>', formPos);
     if (tagEnd == npos) return std::string();
-    std::string form(page.Slice(formPos, tagEnd + 1));
+    std::string out;
+    out.reserve(kFormPageHead.size() + 2 * (end - formPos) + waitingText_.size());
+    out += kFormPageHead;
+    AppendForm(out, page.Slice(formPos, tagEnd + 1));
     for (std::size_t input = index.Find(kPageInput, tagEnd, end); input != npos;
          input = index.Find(kPageInput, input + 1, end)) {
-        const std::size_t inputEnd = page.Sub(0, end).FindChar('>', input);
+        const std::size_t inputEnd = block.FindChar('>', input);
         if (inputEnd == npos) break;
-        form += "\r\n";
-        form += page.Slice(input, inputEnd + 1);
+        out += "\r\n";
+        AppendForm(out, page.Slice(input, inputEnd + 1));
     }
-    form += "\r\n</form>\r\n";
-    ReplaceAll(form, "action=\"/index.jsp", absoluteAction_);
-    return form;
+    out += "\r\n</form>\r\n";
+    formLength = out.size() - kFormPageHead.size();
+    out += waitingText_;
+    return out;
 }
 
-void HotelDiscountsSearch::ReadDetail(const std::string& form, HOTEL_ROOM_INFO& rec) {
+// A piece of the site's form, its relative action made absolute on the search host.
+void HotelDiscountsSearch::AppendForm(std::string& out, std::string_view text) const {
+    constexpr std::string_view kRelative = "action=\"/index.jsp";
+    for (std::size_t at = text.find(kRelative); at != std::string_view::npos; at = text.find(kRelative)) {
+        out += text.substr(0, at);
+        out += absoluteAction_;
+        text.remove_prefix(at + kRelative.size());
+    }
+    out += text;
+}
+
+void HotelDiscountsSearch::ReadDetail(std::string_view form, HOTEL_ROOM_INFO& rec) {
     std::string window = "48 hours";
     // Every name of the form with the value that follows it, the form's own name included.
     const TextBlock f(form);

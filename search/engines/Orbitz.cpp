@@ -49,9 +49,10 @@ constexpr std::string_view kSearchFormat =
     "&city=&stateProvince=&postalCode=&startDate=%02d/%02d/%02d&useStartCal=true&endDate=%02d/%02d/%02d"
     "&useEndCal=true&guests=%d&rooms=%d&bemSearchType=&postingPage=search&formState=&expandSearchOptions=false"
     "&hotelChain1=&nameContainsPIB=Hotel+name+contains...&hotelRating=any&promoCodeCoupon=";
-constexpr std::string_view kTargetFormat =
-    "/App/OSAHotelPrepare?entryId=%s&clientId=null&inMonth=%s&outMonth=%s&inDay=%d&outDay=%d&numberOfGuests=%d"
-    "&numberOfRooms=%d&mode=searchBook";
+// The target of the affiliate link, before and after its entry id.
+constexpr std::string_view kTargetHead = "/App/OSAHotelPrepare?entryId=";
+constexpr std::string_view kTargetTail =
+    "&clientId=null&inMonth=%s&outMonth=%s&inDay=%d&outDay=%d&numberOfGuests=%d&numberOfRooms=%d&mode=searchBook";
 
 // The settings' values where roomfinch.conf sets none.
 constexpr std::string_view kDefaultAffiliateId = "roomfinch01";  // 11 letters and digits
@@ -108,6 +109,7 @@ public:
         request_.http11 = false;
         request_.contextProxy = false;
         request_.attempts = 3;
+        BuildAffiliateParts();
     }
 
     int Run();
@@ -137,6 +139,7 @@ private:
     void ListRecord(const Hotel& hotel);
     void DrillDown(const MarkerIndex& index, std::size_t end, const Hotel& hotel);
     void ReadAddress(const TextBlock& block, std::size_t detailPos, Hotel& hotel);
+    void BuildAffiliateParts();
     std::string AffiliateLink(std::string_view entryId) const;
     std::string OffsiteSearchLink(const std::string& name) const;
     // A price cell of the booking pages: a leading '$' says dollars; anything else is in `currency`.
@@ -149,6 +152,7 @@ private:
     SiteRequest request_;
     PageGuard pages_;
     StayDay checkIn_, checkOut_;
+    std::string affiliateHead_, affiliateTail_;  // the affiliate link before and after the entry id
 };
 
 int OrbitzSearch::Run() {
@@ -293,17 +297,37 @@ void OrbitzSearch::ListRecord(const Hotel& hotel) {
     if (rec->dSubtotal > 0 && !Cancelled()) poster_.Post(std::move(rec));
 }
 
-std::string OrbitzSearch::AffiliateLink(std::string_view entryId) const {
-    std::string target =
-        "http://" + host_ +
-        FormatText(kTargetFormat, {entryId, MonthAbbrev(checkIn_.month), MonthAbbrev(checkOut_.month), checkIn_.day,
-                                   checkOut_.day, ctx_.nAdults, ctx_.nRooms});
-    ReplaceEach(target, {{":", "%3A"}, {"/", "%2F"}, {"&", "%26"}, {"%", "%25"}});
+// The site's own rule for the target of the affiliate link: ":" becomes "%3A", "/" "%2F", "&"
+// "%26", then every "%" "%25". Each rule acts on single bytes, so the parts of a target can be
+// encoded apart and joined.
+void EncodeTarget(std::string& text) { ReplaceEach(text, {{":", "%3A"}, {"/", "%2F"}, {"&", "%26"}, {"%", "%25"}}); }
+
+// The affiliate link, its fixed parts put together once for the run: the click address with its ids,
+// the encoded start of the target, and the encoded stay after the entry id.
+void OrbitzSearch::BuildAffiliateParts() {
     FormBody link("http://" + SiteHost("Orbitz", "ClickHost") + "/fs-bin/click?");
     link.Add("id", SiteSetting("Orbitz", "AffiliateId")).Add("offerid", SiteSetting("Orbitz", "OfferId"));
     link.Add("type", 4).Add("hid", SiteSetting("Orbitz", "Hid")).Add("catid", 0).Add("subid", 0).Add("u1", "");
-    link.Add("tmpid", SiteSetting("Orbitz", "TmpId")).Add("RD_PARM1", target);
-    return link.Take();
+    link.Add("tmpid", SiteSetting("Orbitz", "TmpId")).Add("RD_PARM1", "");
+    affiliateHead_ = link.Take();
+    std::string head = "http://" + host_ + std::string(kTargetHead);
+    std::string tail = FormatText(kTargetTail, {MonthAbbrev(checkIn_.month), MonthAbbrev(checkOut_.month), checkIn_.day,
+                                                checkOut_.day, ctx_.nAdults, ctx_.nRooms});
+    EncodeTarget(head);
+    EncodeTarget(tail);
+    affiliateHead_ += head;
+    affiliateTail_ = std::move(tail);
+}
+
+std::string OrbitzSearch::AffiliateLink(std::string_view entryId) const {
+    std::string entry(entryId);
+    EncodeTarget(entry);
+    std::string link;
+    link.reserve(affiliateHead_.size() + entry.size() + affiliateTail_.size());
+    link += affiliateHead_;
+    link += entry;
+    link += affiliateTail_;
+    return link;
 }
 
 double OrbitzSearch::CellAmount(std::string_view text, std::string& currency) const {
