@@ -14,6 +14,7 @@
 #include "search/engines/HotelDiscounts.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,7 +78,10 @@ constexpr MarkerTexts kPartnerMarkers = {
 // The markers of a result page that are looked for in every block, indexed in one pass. The name's
 // marker is not among them: the partner layout's ("\">") stands all over the page, and the name
 // follows the block's start closely anyway.
-enum PageMarker { kPageBlock, kPageRate, kPagePromo, kPageForm, kPageCheckRates, kPageStars, kPageInput, kPageThumb };
+enum PageMarker {
+    kPageBlock, kPageRate, kPagePromo, kPageForm, kPageCheckRates, kPageStars, kPageInput, kPageThumb, kPageChooser,
+    kPageNext
+};
 
 // Where a search in a block ends: a position of the block, or npos.
 constexpr std::size_t npos = TextBlock::npos;
@@ -90,7 +94,9 @@ public:
           markers_(partner_ ? kPartnerMarkers : kConsumerMarkers),
           host_(SiteHost("HotelDiscounts", "SearchHost")),
           log_(g_bDebugHotelDiscounts != 0, "HotelsCom"),
-          poster_(ctx, FirstRateSignal::kBeforeFirstPost) {
+          poster_(ctx, FirstRateSignal::kBeforeFirstPost),
+          thumbPrefix_(g_bDownloadImages ? "http://" + SiteHost("HotelDiscounts", "ImageHost") + std::string(kThumbnailPath)
+                                         : std::string()) {
         search_.host = host_;
         search_.port = 80;
         search_.http11 = false;
@@ -98,7 +104,6 @@ public:
         detail_ = search_;
         detail_.http11 = true;
         detail_.contextProxy = false;
-        if (g_bDownloadImages) thumbPrefix_ = "http://" + SiteHost("HotelDiscounts", "ImageHost") + std::string(kThumbnailPath);
         absoluteAction_ = "action=\"http://" + host_ + std::string(kPath);
     }
 
@@ -112,7 +117,7 @@ private:
     std::string SearchBody() const;
     Chooser ChooseLocation(std::string& reply, PageGuard& pages);
     // Reads the hotels of a result page; false when the run ends with it (the named hotel is found).
-    bool ReadHotels(const TextBlock& page);
+    bool ReadHotels(const MarkerIndex& index);
     // The hotel block of the page from `start` to `end`; true when the run ends with it.
     bool ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
     std::string BookingPage(const MarkerIndex& index, std::size_t formPos, std::size_t end,
@@ -122,7 +127,7 @@ private:
     void ReadDetailAddress(const TextBlock& detail, HOTEL_ROOM_INFO& rec) const;
     // The nightly rates, searched on from the name; false when a night shows none.
     bool ReadRates(const MarkerIndex& index, std::size_t from, std::size_t end, HOTEL_ROOM_INFO& rec) const;
-    void SetNextPage(const TextBlock& page);
+    void SetNextPage(const MarkerIndex& index);
 
     SiteSearchContext& ctx_;
     const bool partner_;
@@ -132,9 +137,13 @@ private:
     RecordPoster poster_;
     SiteRequest search_;  // the search, the chooser and the next pages
     SiteRequest detail_;  // a hotel's detail page
-    std::string thumbPrefix_;
+    const std::string thumbPrefix_;  // the markers below look at it
     std::string absoluteAction_;
     const std::string waitingText_ = WaitingTextFormPage(kDisplayName);
+    // The markers of a reply, in the order of PageMarker.
+    const MarkerSet<10> pageMarkers_{markers_[kBlockStart], markers_[kRateCell], markers_[kPromoCell],
+                                     markers_[kBookingForm], kCheckRates, kStars, kHiddenInput,
+                                     std::string_view(thumbPrefix_), kChooser, markers_[kNextPage]};
 
     std::string path_{kPath};
     std::string verb_ = "POST";
@@ -160,17 +169,20 @@ int HotelDiscountsSearch::Run() {
         body_.clear();
         if (!ok) break;
         log_.Entry(reply);
-        if (TextBlock(reply).Contains(kChooser)) {
-            if (ChooseLocation(reply, pages) == Chooser::kEnded) {
+        std::optional<MarkerIndex> index;
+        index.emplace(TextBlock(reply), pageMarkers_);
+        if (index->Contains(kPageChooser)) {
+            const Chooser chooser = ChooseLocation(reply, pages);
+            if (chooser == Chooser::kEnded) {
                 // The site has answered for good: done with what it gave, and no further attempt.
                 ctx_.bNoRetry = 1;
                 return poster_.Count();
             }
+            if (chooser == Chooser::kChosen) index.emplace(TextBlock(reply), pageMarkers_);
         }
-        const TextBlock page(reply);
-        if (!ReadHotels(page)) return poster_.Count();
+        if (!ReadHotels(*index)) return poster_.Count();
         poster_.PageDone();
-        SetNextPage(page);
+        SetNextPage(*index);
     }
     return poster_.Count();
 }
@@ -219,9 +231,7 @@ HotelDiscountsSearch::Chooser HotelDiscountsSearch::ChooseLocation(std::string& 
     return Chooser::kChosen;
 }
 
-bool HotelDiscountsSearch::ReadHotels(const TextBlock& page) {
-    const MarkerIndex index(page, {markers_[kBlockStart], markers_[kRateCell], markers_[kPromoCell],
-                                   markers_[kBookingForm], kCheckRates, kStars, kHiddenInput, thumbPrefix_});
+bool HotelDiscountsSearch::ReadHotels(const MarkerIndex& index) {
     BlockWalker blocks(index, {static_cast<std::size_t>(kPageBlock)});
     while (!Cancelled() && blocks.Next())
         if (ReadHotel(index, blocks.Start(), blocks.End())) return false;
@@ -245,7 +255,7 @@ bool HotelDiscountsSearch::ReadHotel(const MarkerIndex& index, std::size_t start
         std::string text(*value);
         for (char& c : text)
             if (c == '-') c = '.';
-        rec->dStars = LeadingDouble(text);
+        rec->dStars = ParseAmount(text);
     }
     TextCursor name(block);
     name.SkipPast(markers_[kNameStart]);
@@ -397,16 +407,22 @@ bool HotelDiscountsSearch::ReadRates(const MarkerIndex& index, std::size_t from,
         const std::size_t dollar = at == npos ? npos : upToEnd.FindChar('$', at);
         const std::size_t close = dollar == npos ? npos : upToEnd.FindChar('<', dollar);
         if (close == npos) return false;
-        std::string text(TrimText(page.Slice(dollar + 1, close)));
-        ReplaceAll(text, "&nbsp;", "");
-        night = ParseAmount(text);  // the thousands commas go too
+        std::string_view text = TrimText(page.Slice(dollar + 1, close));
+        if (text.find('&') == std::string_view::npos) {
+            night = ParseAmount(text);  // the thousands commas go too
+        } else {
+            std::string plain(text);
+            ReplaceAll(plain, "&nbsp;", "");
+            night = ParseAmount(plain);
+        }
         from = close;
     }
     return true;
 }
 
-void HotelDiscountsSearch::SetNextPage(const TextBlock& page) {
-    const std::size_t more = page.Find(markers_[kNextPage]);
+void HotelDiscountsSearch::SetNextPage(const MarkerIndex& index) {
+    const TextBlock page = index.Text();
+    const std::size_t more = index.Find(kPageNext);
     if (more == npos) return;
     const std::size_t start = page.FindBackNoCase(kPath, more);
     const std::size_t close = start == npos ? npos : page.FindChar('"', start);

@@ -71,7 +71,7 @@ constexpr std::string_view kRateLink = "\"/App/PrepareDetailedRateInfo";
 constexpr std::string_view kStars = "/stars/12px_";
 constexpr std::string_view kSelectButton = "class=\"selectBtn\">";
 constexpr MarkerSet kResultMarkers(kHotelBlock, kDetailLink, kPrice, kHotelImages, kPegsImages, kRateLink, kStars,
-                                   kSelectButton);
+                                   kSelectButton, kNextPage);
 
 constexpr std::size_t npos = TextBlock::npos;
 
@@ -199,9 +199,10 @@ int OrbitzSearch::Run() {
         if (!Get(Unescaped(std::move(*resultSet)), page)) break;
         log_.TaggedEntry(page, " [/App/ViewHotelResultSet?]");
         const TextBlock resultPage(page);
-        ReadHotels(MarkerIndex(resultPage, kResultMarkers));
+        const MarkerIndex index(resultPage, kResultMarkers);
+        ReadHotels(index);
 
-        const std::size_t next = resultPage.Find(kNextPage);
+        const std::size_t next = index.Find(kResultMarkers.Id(kNextPage));
         const std::size_t open = next == npos ? npos : resultPage.FindBack("\"", next);
         const std::size_t close = open == npos ? npos : resultPage.FindChar('"', next);
         if (close != npos) {

@@ -45,7 +45,10 @@ constexpr std::string_view kAllOtherFormat =
 
 // The markers of a result page that are looked for in every hotel block, indexed in one pass; the
 // first is the hotel-block marker of the search (the site map's separator, or the site's own).
-enum PageMarker { kBlock, kAddressTable, kDiamonds, kStars, kRoomRow, kCheckRates, kRatePrice, kDetailLink };
+enum PageMarker {
+    kBlock, kAddressTable, kDiamonds, kStars, kRoomRow, kCheckRates, kRatePrice, kDetailLink, kQuestion, kRedirectMark,
+    kNextLink
+};
 constexpr std::string_view kAddressTableText = "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\">";
 constexpr std::string_view kDiamondsText = "/graphics/diam";
 constexpr std::string_view kStarsText = "/graphics/hot_star";
@@ -53,6 +56,8 @@ constexpr std::string_view kRoomRowText = "<td class=rmtype rowspan=\"1\">";
 constexpr std::string_view kCheckRatesText = "Check Rates and Availability";
 constexpr std::string_view kRatePriceText = "<td class=\"rateprice\">";
 constexpr std::string_view kDetailLinkText = "/hotel/HotelDetailExtended.do";
+constexpr std::string_view kQuestionText = "Choose a Location";
+constexpr std::string_view kNextText = "<b>Next";
 
 constexpr std::size_t npos = TextBlock::npos;
 
@@ -114,7 +119,7 @@ private:
     std::string CookieLine() const { return "\r\nCookie: " + cookies_; }
     void LoadSearchPage(std::string& path);
     std::string SearchBody() const;
-    void ReadHotels(const TextBlock& page);
+    void ReadHotels(const MarkerIndex& index);
     void ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
     Address ReadAddress(const TextBlock& block, std::size_t table) const;
     void SummaryRecord(const MarkerIndex& index, std::size_t start, std::size_t end, const Hotel& hotel);
@@ -134,6 +139,9 @@ private:
     const std::string marker_;
     const SearchKey key_;
     const bool readsAllBlocks_;  // not a batch row: every block and every page
+    // The markers of a reply, in the order of PageMarker.
+    const MarkerSet<11> pageMarkers_{std::string_view(marker_), kAddressTableText, kDiamondsText, kStarsText, kRoomRowText,
+                                     kCheckRatesText, kRatePriceText, kDetailLinkText, kQuestionText, kRedirect, kNextText};
     std::string booking_;
 
     std::string cookies_;
@@ -217,9 +225,10 @@ int TravelocitySearch::Run() {
         body.clear();
         referrer_ = "Referer: http://" + host_ + path;
         path.clear();
-        const TextBlock page(reply);
+        const MarkerIndex index(TextBlock(reply), pageMarkers_);
+        const TextBlock page = index.Text();
 
-        if (!answered_ && !key_.choice.empty() && page.Contains("Choose a Location")) {
+        if (!answered_ && !key_.choice.empty() && index.Contains(kQuestion)) {
             answered_ = true;
             const std::size_t bullet = page.Find(key_.choice + "_bullet_a.gif");
             const std::size_t clarify = bullet == npos ? npos : page.Find(kClarifyPath, bullet);
@@ -229,16 +238,17 @@ int TravelocitySearch::Run() {
                 headers_ = PlainBlock() + CookieLine();
             }
         }
-        if (auto link = page.Between(kRedirect, "'")) {
+        const std::size_t redirect = index.Find(kRedirectMark);
+        if (auto link = redirect == npos ? std::nullopt : page.UpTo(redirect + kRedirect.size(), "'")) {
             path = std::string(*link);
             verb_ = "GET";
             headers_ = PlainBlock() + CookieLine();
             SitePause(ctx_, std::chrono::milliseconds(100));
         }
 
-        ReadHotels(page);
+        ReadHotels(index);
         if (!readsAllBlocks_) continue;  // a batch row reads the first result page only
-        const std::size_t next = page.Find("<b>Next");
+        const std::size_t next = index.Find(kNextLink);
         const std::size_t crumb = next == npos ? npos : page.FindBackNoCase(kBreadCrumbPath, next);
         if (auto link = crumb == npos ? std::nullopt : page.UpTo(crumb, ">")) {
             path = std::string(*link);
@@ -249,9 +259,7 @@ int TravelocitySearch::Run() {
     return poster_.Count();
 }
 
-void TravelocitySearch::ReadHotels(const TextBlock& page) {
-    const MarkerIndex index(page, {marker_, kAddressTableText, kDiamondsText, kStarsText, kRoomRowText,
-                                   kCheckRatesText, kRatePriceText, kDetailLinkText});
+void TravelocitySearch::ReadHotels(const MarkerIndex& index) {
     BlockWalker blocks(index, {static_cast<std::size_t>(kBlock)});
     while (!Cancelled() && blocks.Next()) ReadHotel(index, blocks.Start(), blocks.End());
     poster_.PageDone();
