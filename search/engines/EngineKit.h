@@ -57,7 +57,8 @@ public:
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
-    // The same, comparing without regard to case (the program's case fold).
+    // The same without regard to case (the sites' "walk back one character at a time to where
+    // "/servlet" begins" searches).
     std::size_t FindBackNoCase(std::string_view needle, std::size_t before) const;
     bool Contains(std::string_view needle, std::size_t from = 0) const { return Find(needle, from) != npos; }
     bool ContainsNoCase(std::string_view needle, std::size_t from = 0) const {
@@ -237,6 +238,10 @@ public:
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
+    // For the sites whose block ends at the next marker after the block's first item (its name): the
+    // current block now runs to the next marker at or after `pos` (or to the text's last byte,
+    // excluded), and the walk goes on from there.
+    void EndAfter(std::size_t pos);
     TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
     std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
     std::size_t End() const { return end_; }
@@ -252,6 +257,21 @@ private:
     std::size_t end_ = 0;
     bool started_ = false;
     MarkerHit FindFrom(std::size_t from);
+};
+
+// The hotel-block marker of a site whose site-map entry may name its own: the context's
+// szSearchSeparator when it holds at least 2 bytes, else the engine's built-in marker.
+std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn);
+
+// Keeps a page loop from following a site that links a page to one it has already sent: Sent
+// records a request (its verb, path and body) and tells whether this loop sent the same one before.
+//   if (guard.Sent("GET", nextPath, "")) break;  // the site repeats itself: the search ends
+class PageRepeatGuard {
+public:
+    bool Sent(std::string_view verb, std::string_view path, std::string_view body);
+
+private:
+    std::vector<std::string> sent_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -325,8 +345,13 @@ public:
     // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
     // record is gone afterwards: posted records belong to the receiver, the others are freed.
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
-    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
-    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test). The record is
+    // taken by reference, so the rule may read it in the same call: PostIf(PassesWebRule(*rec),
+    // std::move(rec)) (a record taken by value could be moved out before the rule reads it).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO>&& rec) {
+        std::unique_ptr<HOTEL_ROOM_INFO> taken = std::move(rec);
+        return passes ? Post(std::move(taken)) : false;
+    }
     // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
     // before records of their own choosing).
     bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
@@ -344,24 +369,6 @@ private:
     int count_ = 0;
 };
 
-// The requests of an engine's page loop, so that no loop runs for ever on what a site sends: a
-// request already made in the same call (the same verb, path and body: a page that links to itself,
-// two pages that link to each other) is refused, and so is every request past `limit`.
-//   PageGuard pages;
-//   while (!path.empty() && pages.Allow(verb, path, body)) { ... }
-class PageGuard {
-public:
-    static constexpr std::size_t kDefaultLimit = 500;
-    explicit PageGuard(std::size_t limit = kDefaultLimit) : limit_(limit) {}
-    // True, and the request is remembered, when it may be made.
-    bool Allow(std::string_view verb, std::string_view path, std::string_view body);
-    std::size_t Count() const { return seen_.size(); }
-
-private:
-    std::size_t limit_;
-    std::vector<std::string> seen_;  // verb, path and body of each request, in order
-};
-
 // Runs an engine's body; whatever escapes it ends the run, and the result is then `fallback()`
 // (the count posted so far).
 int RunEngine(const std::function<int()>& body, const std::function<int()>& fallback);
@@ -375,6 +382,10 @@ inline constexpr std::string_view kFormPageHeadCrLf = "<HTML>\r\n<BODY OnLoad=\"
 inline constexpr std::string_view kFormPageHeadLowerCrLf =
     "<html>\r\n<body OnLoad=\"document.forms[0].submit()\">\r\n\r\n";
 
+// The end of the form pages that name no site (the waiting text and the page's end).
+inline constexpr std::string_view kContactingWaitText =
+    "\n<CENTER><BR><BR><BR><H2>Contacting reservation system...<BR><BR>Please wait...</H2></CENTER>\n</BODY>\n</HTML>";
+
 // "<INPUT TYPE=HIDDEN NAME=name VALUE=\"value\">\r\n", the value HTML-escaped.
 std::string HiddenInput(std::string_view name, std::string_view value);
 void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value);
@@ -383,6 +394,9 @@ void AppendHiddenInput(std::string& page, std::string_view name, std::string_vie
 // ("...Please wait...</font><br><br>\r\n").
 std::string WaitingTextFormPage(std::string_view displayName);
 std::string WaitingTextRefreshPage(std::string_view displayName);
+// The form page's variant of the pages whose lines end in CR LF: it starts at "<CENTER>" and ends
+// "...Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>".
+std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
@@ -425,16 +439,14 @@ struct SiteRequest {
     bool http11 = true;
     std::string extraHeaders;  // CR LF separated, without a trailing CR LF
     int attempts = 3;
-    // The context's proxy settings go with every request unless cleared (use-proxy 0, no proxy
-    // host, port 80: the system's proxy settings).
-    bool contextProxy = true;
     bool noCookies = false;
+    bool noProxy = false;  // the site is reached directly, whatever the context's proxy settings
     bool xml = false, xmlUtf8 = false, appXml = false;
     std::string user, password;
 
-    // Sends one request with the context's proxy settings; false when bCancel is set (nothing is
-    // sent) or the request failed. On success `reply` holds the header block, an empty line and
-    // the body.
+    // Sends one request with the context's proxy settings (none with noProxy); false when bCancel
+    // is set (nothing is sent) or the request failed. On success `reply` holds the header block, an
+    // empty line and the body.
     bool Send(const SiteSearchContext& ctx, std::string_view verb, std::string_view path, std::string_view body,
               std::string& reply) const;
 };

@@ -103,7 +103,7 @@ public:
         search_.attempts = 3;
         detail_ = search_;
         detail_.http11 = true;
-        detail_.contextProxy = false;
+        detail_.noProxy = true;
         absoluteAction_ = "action=\"http://" + host_ + std::string(kPath);
     }
 
@@ -115,7 +115,7 @@ private:
 
     bool Cancelled() const { return ctx_.bCancel.load() != 0; }
     std::string SearchBody() const;
-    Chooser ChooseLocation(std::string& reply, PageGuard& pages);
+    Chooser ChooseLocation(std::string& reply, PageRepeatGuard& pages);
     // Reads the hotels of a result page; false when the run ends with it (the named hotel is found).
     bool ReadHotels(const MarkerIndex& index);
     // The hotel block of the page from `start` to `end`; true when the run ends with it.
@@ -159,10 +159,10 @@ std::string HotelDiscountsSearch::SearchBody() const {
 
 int HotelDiscountsSearch::Run() {
     body_ = SearchBody();
-    PageGuard pages;
+    PageRepeatGuard pages;
     std::string reply;
     while (!Cancelled() && !path_.empty()) {
-        if (!pages.Allow(verb_, path_, body_)) break;
+        if (pages.Sent(verb_, path_, body_)) break;
         reply.clear();
         const bool ok = search_.Send(ctx_, verb_, path_, body_, reply);
         path_.clear();
@@ -187,7 +187,7 @@ int HotelDiscountsSearch::Run() {
     return poster_.Count();
 }
 
-HotelDiscountsSearch::Chooser HotelDiscountsSearch::ChooseLocation(std::string& reply, PageGuard& pages) {
+HotelDiscountsSearch::Chooser HotelDiscountsSearch::ChooseLocation(std::string& reply, PageRepeatGuard& pages) {
     const TextBlock page(reply);
     std::string body;
     for (std::string_view input : kChooserInputs) {
@@ -223,7 +223,7 @@ HotelDiscountsSearch::Chooser HotelDiscountsSearch::ChooseLocation(std::string& 
         }
         at = page.Find(kOption, valueStart);
     }
-    if (!chosen || !pages.Allow("POST", kPath, body)) return Chooser::kEnded;
+    if (!chosen || pages.Sent("POST", kPath, body)) return Chooser::kEnded;
     std::string next;
     if (!search_.Send(ctx_, "POST", kPath, body, next)) return Chooser::kEnded;
     log_.Entry(next);

@@ -107,7 +107,7 @@ public:
         request_.host = host_;
         request_.port = 80;
         request_.http11 = false;
-        request_.contextProxy = false;
+        request_.noProxy = true;
         request_.attempts = 3;
         BuildAffiliateParts();
     }
@@ -150,7 +150,7 @@ private:
     EngineDebugLog log_;
     RecordPoster poster_;
     SiteRequest request_;
-    PageGuard pages_;
+    PageRepeatGuard pages_;
     StayDay checkIn_, checkOut_;
     std::string affiliateHead_, affiliateTail_;  // the affiliate link before and after the entry id
 };
@@ -179,7 +179,7 @@ int OrbitzSearch::Run() {
     while (!Cancelled() && !path.empty()) {
         std::string reply;
         // A request that fails ends the run (sent again, it would be sent for ever).
-        if (!pages_.Allow(verb, path, body) || !request_.Send(ctx_, verb, path, body, reply)) break;
+        if (pages_.Sent(verb, path, body) || !request_.Send(ctx_, verb, path, body, reply)) break;
         path.clear();
         body.clear();
         log_.TaggedEntry(reply, " [/App/SubmiteQuickSearch?]");
@@ -214,7 +214,7 @@ int OrbitzSearch::Run() {
 }
 
 bool OrbitzSearch::Get(const std::string& path, std::string& reply) {
-    return pages_.Allow("GET", path, "") && request_.Send(ctx_, "GET", path, "", reply);
+    return !pages_.Sent("GET", path, "") && request_.Send(ctx_, "GET", path, "", reply);
 }
 
 void OrbitzSearch::ReadHotels(const MarkerIndex& index) {

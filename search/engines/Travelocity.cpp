@@ -90,7 +90,7 @@ public:
           host_(SiteHost("Travelocity", "SearchHost")),
           log_(g_bDebugTravelocity != 0, "Travelocity"),
           poster_(ctx, FirstRateSignal::kAfterFirstPost),
-          marker_(ctx.szSearchSeparator.size() >= 2 ? ctx.szSearchSeparator.str() : std::string(kDefaultHotelMarker)),
+          marker_(HotelMarkerOf(ctx, kDefaultHotelMarker)),
           key_(ReadSearchKey(ctx.szSearchKey.str())),
           readsAllBlocks_(static_cast<unsigned>(ctx.nPartnerTag) <= 1) {
         request_.host = host_;
@@ -208,10 +208,10 @@ int TravelocitySearch::Run() {
     LoadSearchPage(path);
     std::string body = SearchBody();
     headers_ = SearchBlock();
-    PageGuard pages;
+    PageRepeatGuard pages;
     std::string reply;
     while (!Cancelled() && !path.empty()) {
-        if (!pages.Allow(verb_, path, body)) break;
+        if (pages.Sent(verb_, path, body)) break;
         reply.clear();
         if (!cookies_.empty() && path.find("BreadCrumb") != std::string::npos) headers_ += CookieLine();
         log_.TaggedEntry(path + "\r\n\r\n" + body + "\r\n\r\n", ": Result page");

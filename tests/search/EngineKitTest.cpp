@@ -13,9 +13,9 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
+#include "foundation/HttpClient.h"
 #include "search/SiteRegistry.h"
 #include "search/engines/EngineKit.h"
-#include "tests/harness/EngineHarness.h"
 
 using namespace rf;
 
@@ -60,6 +60,70 @@ TEST(TextBlock, MissingOrEmptyMarkersAreNotFound) {
     EXPECT_EQ(inner.At(10), '\0');
 }
 
+TEST(TextBlock, FindBackNoCaseWalksBackToTheNearestStart) {
+    TextBlock t("<FORM a><form b>x/Servlet/y");
+    struct Case {
+        std::string_view needle;
+        std::size_t before, expected;
+    } cases[] = {
+        {"<form", 100, 8},          // the nearest, whatever its case
+        {"<form", 8, 0},            // only starts before `before` count
+        {"<form", 1, 0},            // a start at 0 counts
+        {"<form", 0, TextBlock::npos},
+        {"/SERVLET", 100, 17},      // a needle that ends at the text's end
+        {"/servlet/y!", 100, TextBlock::npos},
+        {"", 100, TextBlock::npos},  // an empty needle is never found
+        {"<form a><form b>x/servlet/y+", 100, TextBlock::npos},  // longer than the text
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.FindBackNoCase(c.needle, c.before), c.expected) << c.needle << " " << c.before;
+}
+
+TEST(EngineKit, HotelMarkerFromTheSiteMapFromTwoBytes) {
+    struct Case {
+        std::string_view separator, expected;
+    } cases[] = {{"", "<built-in>"}, {"-", "<built-in>"}, {"<b", "<b"}, {"<td class=x>", "<td class=x>"}};
+    for (const Case& c : cases) {
+        SiteSearchContext ctx;
+        ctx.szSearchSeparator = c.separator;
+        EXPECT_EQ(HotelMarkerOf(ctx, "<built-in>"), c.expected) << c.separator;
+    }
+}
+
+TEST(EngineKit, PageRepeatGuardKnowsEachRequestOnce) {
+    PageRepeatGuard guard;
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=2", ""));
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", ""));     // another verb
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", "a=1"));  // another body
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2\na=1", ""));  // the parts do not run into each other
+    EXPECT_TRUE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_TRUE(guard.Sent("POST", "/list?p=2", "a=1"));
+}
+
+TEST(EngineKit, RequestsWithoutTheProxyOfTheContext) {
+    std::vector<std::string> proxies;
+    SetHttpTransport([&](const HttpTransportRequest& rq, HttpTransportReply& reply) {
+        proxies.push_back(rq.proxy);
+        reply.status = 200;
+        return true;
+    });
+    SiteSearchContext ctx;
+    ctx.bUseProxy = 1;
+    ctx.szProxyHost = "proxy.test";
+    ctx.nProxyPort = 3128;
+    SiteRequest viaProxy;
+    viaProxy.host = "www.site.test";
+    SiteRequest direct = viaProxy;
+    direct.noProxy = true;
+    std::string reply;
+    EXPECT_TRUE(viaProxy.Send(ctx, "GET", "/a", "", reply));
+    EXPECT_TRUE(direct.Send(ctx, "GET", "/a", "", reply));
+    SetHttpTransport(nullptr);
+    ASSERT_EQ(proxies.size(), 2u);
+    EXPECT_EQ(proxies[0], "proxy.test:3128");
+    EXPECT_EQ(proxies[1], "");
+}
+
 TEST(TextCursor, ReadsInSequenceAndStopsAtTheFirstGap) {
     TextBlock t("RD(123,'H1','O L',R9,I2,S3,0)");
     TextCursor c(t);
@@ -91,6 +155,19 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+
+    // A block that ends at the next marker after its name, which holds a marker itself.
+    TextBlock named("<A>Inn <A> Spa|<A>three!");
+    BlockWalker after(named, {"<A>"});
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>Inn ");
+    after.EndAfter(named.Find("|"));
+    EXPECT_EQ(after.Block().Text(), "<A>Inn <A> Spa|");
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    after.EndAfter(named.Size());  // no marker follows: to the last byte, excluded
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    EXPECT_FALSE(after.Next());
 }
 
 // The index answers every search exactly as a plain search of the same slice does: random texts of
@@ -259,6 +336,10 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    // The rule reads the record in the same call that hands it over, and a refused record is gone.
+    auto refused = NewRecord(ctx);
+    EXPECT_FALSE(poster.PostIf(PassesWebRule(*refused), std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     poster.PageDone();
     ctx.bCancel = 1;
     EXPECT_FALSE(poster.Post(NewRecord(ctx)));
@@ -308,6 +389,9 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
+              "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);
@@ -389,14 +473,15 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
 }
 
 TEST(TextBlock, FindAgreesWithAPlainSearch) {
-    // Small alphabets make many false candidates for the short-needle prefilter and its fallback.
+    // Small alphabets make many false candidates for the prefilter and its fallback; needles short
+    // and long.
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "<>aT$RD(" : "abcdefgh";
         std::size_t k = std::strlen(alphabet);
         std::string text(rng() % 300, 'x');
         for (char& c : text) c = alphabet[rng() % k];
-        std::string needle(1 + rng() % 7, 'x');
+        std::string needle(1 + rng() % (round % 2 ? 7 : 60), 'x');
         for (char& c : needle) c = alphabet[rng() % k];
         std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
         std::size_t expected = from >= text.size() ? std::string::npos : std::string_view(text).find(needle, from);
@@ -405,56 +490,13 @@ TEST(TextBlock, FindAgreesWithAPlainSearch) {
     std::string big(100000, 'a');
     big += "aab";
     EXPECT_EQ(TextBlock(big).Find("aab"), 100000u);
-}
-
-TEST(TextBlock, FindBackNoCaseFindsTheNearestStartBeforeAPlace) {
-    const TextBlock t("x /Index.JSP?a=1 y /index.jsp?b=2 z");
-    struct Case {
-        std::string_view needle;
-        std::size_t before, expected;
-    } cases[] = {
-        {"/index.jsp", t.Size(), 19},       // the nearest, in its own case
-        {"/index.jsp", 19, 2},              // one that begins at `before` is not before it
-        {"/INDEX.JSP", 20, 19},             // the needle's case does not matter either
-        {"/index.jsp", 2, TextBlock::npos}, // none begins before
-        {"/index.jsp", 1000, 19},           // past the end: the whole text
-        {"", 10, TextBlock::npos},          // an empty marker is never found
-        {"a longer needle than the text itself, by far", 40, TextBlock::npos},
-    };
-    for (const Case& c : cases) EXPECT_EQ(t.FindBackNoCase(c.needle, c.before), c.expected) << c.needle << c.before;
-}
-
-TEST(EngineKit, PageGuardRefusesARepeatedRequestAndTheOnePastItsLimit) {
-    PageGuard pages(4);
-    EXPECT_TRUE(pages.Allow("POST", "/index.jsp", "city=A"));
-    EXPECT_TRUE(pages.Allow("GET", "/index.jsp?page=2", ""));
-    EXPECT_FALSE(pages.Allow("GET", "/index.jsp?page=2", ""));  // a page that links to itself
-    EXPECT_TRUE(pages.Allow("POST", "/index.jsp", "city=B"));   // the same path with another body
-    EXPECT_TRUE(pages.Allow("GET", "/index.jsp", "city=A"));    // or another verb
-    EXPECT_FALSE(pages.Allow("GET", "/index.jsp?page=3", ""));  // past the limit
-    EXPECT_EQ(pages.Count(), 4u);
-}
-
-TEST(EngineKit, SiteRequestPassesTheContextsProxyUnlessCleared) {
-    rf::test::FakeSite site;
-    site.Serve("/", "ok");
-    SiteSearchContext ctx;
-    ctx.bUseProxy = 1;
-    ctx.szProxyHost = "proxy.test";
-    ctx.nProxyPort = 3128;
-    SiteRequest request;
-    request.host = "www.site.test";
-    request.http11 = false;
-    std::string reply;
-    EXPECT_TRUE(request.Send(ctx, "GET", "/a", "", reply));
-    request.contextProxy = false;
-    EXPECT_TRUE(request.Send(ctx, "GET", "/b", "", reply));
-    auto rq = site.Requests();
-    ASSERT_EQ(rq.size(), 2u);
-    EXPECT_EQ(rq[0].proxy, "proxy.test:3128");
-    EXPECT_EQ(rq[1].proxy, "");
-    EXPECT_FALSE(rq[1].http11);
-    ctx.bCancel = 1;  // nothing is sent once the search is cancelled
-    EXPECT_FALSE(request.Send(ctx, "GET", "/c", "", reply));
-    EXPECT_EQ(site.RequestCount(), 2u);
+    // A long needle near its start, across the prefilter's span and far beyond it.
+    const std::string cell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
+    for (std::size_t at : {0u, 100u, 480u, 500u, 511u, 512u, 513u, 530u, 600u, 4000u, 4952u}) {
+        std::string page(5000, 'E');
+        page.replace(at, cell.size(), cell);
+        for (std::size_t from : {std::size_t{0}, at / 2, at})
+            EXPECT_EQ(TextBlock(page).Find(cell, from), at) << at << " from " << from;
+        EXPECT_EQ(TextBlock(page).Find(cell, at + 1), TextBlock::npos) << at;
+    }
 }

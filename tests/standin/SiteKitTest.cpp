@@ -48,23 +48,29 @@ TEST(SiteKit, TheStayOfARequest) {
         EXPECT_FALSE(Stay::FromTexts(bad, "3/9/2009", "m/d/y").Valid()) << bad;
     EXPECT_FALSE(Stay::FromTexts("3/9/2009", "3/9/2009", "m/d/y").Valid());  // no night
     EXPECT_FALSE(Stay::FromToken("X20090307N2").Valid());
-    // Days without a year: the next stay on them from yesterday on.
+    int y = 0, m = 0, d = 0;
+    EXPECT_TRUE(ParseDay("Saturday, March 07, 2009", "dddd, mmmm dd, yyyy", y, m, d));
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20090307);
+
+    // A day sent without its year: this year's, unless that lies more than a month back.
     const std::time_t now = Stay::FromCheckIn(2009, 3, 14, 1).checkIn;
+    EXPECT_EQ(Stay::YearOf(3, 20, now), 2009);
+    EXPECT_EQ(Stay::YearOf(2, 20, now), 2009);
+    EXPECT_EQ(Stay::YearOf(1, 2, now), 2010);
+    EXPECT_EQ(Stay::YearOf(12, 31, now), 2009);
+    // A stay sent without its year: its check-in in the year YearOf gives, the check-out after it.
     struct Case {
         int month, day, outMonth, outDay;
         const char* token;
     } cases[] = {
-        {3, 14, 3, 16, "W20090314N2"},  // today
-        {3, 13, 3, 14, "W20090313N1"},  // yesterday still
-        {3, 12, 3, 13, "W20100312N1"},  // the day before: next year's
+        {3, 14, 3, 16, "W20090314N2"},
+        {3, 12, 3, 13, "W20090312N1"},  // a little before today: still this year's
+        {2, 1, 2, 3, "W20100201N2"},    // more than a month before: next year's
         {12, 30, 1, 2, "W20091230N3"},  // across the year's end
     };
     for (const Case& c : cases)
         EXPECT_EQ(Stay::FromMonthDays(c.month, c.day, c.outMonth, c.outDay, now).Token(), c.token) << c.token;
     EXPECT_FALSE(Stay::FromMonthDays(3, 14, 3, 14, now).Valid());  // the same day is a year on: too long
-    int y = 0, m = 0, d = 0;
-    EXPECT_TRUE(ParseDay("Saturday, March 07, 2009", "dddd, mmmm dd, yyyy", y, m, d));
-    EXPECT_EQ(y * 10000 + m * 100 + d, 20090307);
 }
 
 // One rule for every site, from the data set: deterministic, sites apart, and the edge prices.

@@ -85,11 +85,7 @@ Stay Stay::FromTexts(std::string_view checkIn, std::string_view checkOut, std::s
 }
 
 Stay Stay::FromMonthDays(int month, int day, int outMonth, int outDay, std::time_t now) {
-    const std::time_t yesterday = now - 86400;
-    std::tm today{};
-    localtime_r(&yesterday, &today);
-    int year = today.tm_year + 1900;
-    if (month < today.tm_mon + 1 || (month == today.tm_mon + 1 && day < today.tm_mday)) ++year;
+    const int year = YearOf(month, day, now);
     const int outYear = (outMonth < month || (outMonth == month && outDay <= day)) ? year + 1 : year;
     return FromDays(year, month, day, outYear, outMonth, outDay);
 }
@@ -98,6 +94,13 @@ Stay Stay::FromToken(std::string_view token) {
     int ymd = 0, nights = 0;
     if (std::sscanf(std::string(token).c_str(), "W%8dN%d", &ymd, &nights) != 2) return Stay();
     return FromCheckIn(ymd / 10000, ymd / 100 % 100, ymd % 100, nights);
+}
+
+int Stay::YearOf(int month, int day, std::time_t now) {
+    std::tm today{};
+    localtime_r(&now, &today);
+    const int year = today.tm_year + 1900;
+    return Noon(year, month, day) < now - 31 * 86400 ? year + 1 : year;
 }
 
 bool ParseDay(std::string_view text, std::string_view pattern, int& year, int& month, int& day) {

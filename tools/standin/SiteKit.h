@@ -53,9 +53,12 @@ struct Stay {
     // "yyyy-mm-dd", "mmm d yyyy" ...); not valid when either does not read.
     static Stay FromTexts(std::string_view checkIn, std::string_view checkOut, std::string_view pattern);
     static Stay FromToken(std::string_view token);
+    // The year of a day that a site is sent without one: the year of `now`, or the next when the day
+    // would then lie more than 31 days before `now`.
+    static int YearOf(int month, int day, std::time_t now = std::time(nullptr));
     // From a check-in and a check-out month (1..12) and day without a year, as some sites' forms
-    // send them: the first check-in on that day from the day before `now` on, and the first
-    // check-out after it (the next year's when its day comes earlier in the year).
+    // send them: the check-in in the year YearOf gives, and the first check-out after it (the next
+    // year's when its day comes earlier in the year).
     static Stay FromMonthDays(int month, int day, int outMonth, int outDay, std::time_t now = std::time(nullptr));
 };
 
