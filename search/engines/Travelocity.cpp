@@ -272,7 +272,8 @@ void TravelocitySearch::ReadHotel(const MarkerIndex& index, std::size_t start, s
     if (nameEnd == npos) return;
     Hotel hotel;
     std::string name(block.Slice(nameStart, nameEnd));
-    ReplaceEach(name, {{"&#38;", "&"}, {"&#038;", "&"}, {"&#039;", "'"}, {"&amp;", "&"}});
+    if (name.find('&') != std::string::npos)
+        ReplaceEach(name, {{"&#38;", "&"}, {"&#038;", "&"}, {"&#039;", "'"}, {"&amp;", "&"}});
     hotel.name = std::string(TrimTextRight(name));
     if (!readsAllBlocks_ && !EqualsNoCase(hotel.name, ctx_.szCurrentHotelName.str())) return;
 
