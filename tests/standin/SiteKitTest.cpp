@@ -104,3 +104,15 @@ TEST(SiteKit, DemoPriceRule) {
 }
 
 }  // namespace
+
+TEST(SiteKit, TheDemoCityAndTheHotelsASiteLists) {
+    const DemoData& data = Demo();
+    EXPECT_EQ(CityAndState(data), "Las Vegas, NV");
+    std::size_t enabled = 0;
+    for (const DemoHotel& h : data.hotels) enabled += h.enabled;
+    EXPECT_EQ(ListedHotels(data).size(), enabled);
+    const auto named = ListedHotels(data, "Orbitz", "golden PALM");  // by the site's spelling, any case
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]->hotelId, 1003);
+    EXPECT_TRUE(ListedHotels(data, "Orbitz", "Nowhere Palace").empty());
+}

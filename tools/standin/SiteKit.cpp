@@ -192,6 +192,20 @@ double DemoPrices::Total(const DemoHotel& hotel, const Stay& stay, double factor
     return sum;
 }
 
+// ---- the demo city ----
+
+std::string CityAndState(const DemoData& data) { return data.location.name + ", " + data.location.state; }
+
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site, std::string_view name) {
+    std::vector<const DemoHotel*> hotels;
+    for (const DemoHotel& h : data.hotels) {
+        if (!h.enabled) continue;
+        if (!name.empty() && FindNoCase(data.SpellingOf(site, h.hotelId).name, name) == std::string::npos) continue;
+        hotels.push_back(&h);
+    }
+    return hotels;
+}
+
 // ---- requests ----
 
 std::string Param(const httplib::Request& req, const char* name) {

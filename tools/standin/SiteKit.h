@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/standin/DemoData.h"
 
@@ -85,6 +86,13 @@ public:
     double base = 50, perStar = 28, perId = 3, weekend = 1.15;
     int fiveDollarHotel = 0, thousandHotel = 0;
 };
+
+// The demo city as the sites' search forms name it: "Las Vegas, NV".
+std::string CityAndState(const DemoData& data);
+// The data set's hotels a site lists, in the data set's order: the enabled ones, and, when `name` is
+// given, only those whose spelling on `site` holds it (ignoring case).
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site = {},
+                                           std::string_view name = {});
 
 // A request's parameter (query or form field), "" when it is not there.
 std::string Param(const httplib::Request& req, const char* name);

@@ -37,15 +37,6 @@ constexpr std::size_t kHotelsPerPage = 10;
 constexpr int kCheckRatesHotel = 1021;
 constexpr std::string_view kSite = "HotelDiscounts";
 
-std::string CityKey(const DemoData& data) { return data.location.name + ", " + data.location.state; }
-
-std::vector<const DemoHotel*> Listed(const DemoData& data) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
-    return hotels;
-}
-
 std::string Page(const std::string& body) {
     return "<html><head><title>HotelDiscounts.test</title></head><body>\n" + body + "</body></html>\n";
 }
@@ -58,8 +49,8 @@ std::string ChooserPage(const Stay& stay, const std::string& cid, const DemoData
     p += "<input type=hidden name=\"token\" value=\"" + stay.Token() + "\">\n";
     p += "<select name=\"searchLocation\">\n";
     p += "<option value=\"LVS\">" + Html(data.location.name) + ", NM\n";
-    p += "<option value=\"LAS\">" + Html(CityKey(data)) + "\n";
-    p += "<option value=\"NLV\">North " + Html(CityKey(data)) + "\n";
+    p += "<option value=\"LAS\">" + Html(CityAndState(data)) + "\n";
+    p += "<option value=\"NLV\">North " + Html(CityAndState(data)) + "\n";
     p += "</select>\n<input type=\"submit\" value=\"Search\">\n</form>\n";
     return Page(p);
 }
@@ -112,11 +103,11 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 
 std::string ResultPage(const DemoData& data, const Stay& stay, int page, const std::string& cid) {
     const bool partner = cid == "1";
-    const std::vector<const DemoHotel*> hotels = Listed(data);
+    const std::vector<const DemoHotel*> hotels = ListedHotels(data);
     const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
     const int pages = std::max(1, static_cast<int>((hotels.size() + perPage - 1) / perPage));
     if (page < 1 || page > pages) page = pages;
-    std::string p = "<h2>Hotels in " + Html(CityKey(data)) + "</h2>\n";
+    std::string p = "<h2>Hotels in " + Html(CityAndState(data)) + "</h2>\n";
     const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
     for (std::size_t i = first; i < hotels.size() && i < first + perPage; ++i)
         p += HotelBlock(data, *hotels[i], stay, partner);
@@ -171,7 +162,7 @@ void AddHotelDiscountsSite(StandIn& standIn, const DemoData& data) {
                 res.status = 400;
                 return;
             }
-            page = EqualsNoCase(Param(req, "city"), CityKey(*d)) ? ChooserPage(stay, Param(req, "cid"), *d)
+            page = EqualsNoCase(Param(req, "city"), CityAndState(*d)) ? ChooserPage(stay, Param(req, "cid"), *d)
                                                                  : Page("<p>No hotels were found.</p>\n");
         }
         res.set_content(page, "text/html");

@@ -42,15 +42,6 @@ std::string Page(const std::string& body) {
     return "<html><head><title>Orbitz.test</title></head><body>\n" + body + "</body></html>\n";
 }
 
-std::string CityKey(const DemoData& data) { return data.location.name + ", " + data.location.state; }
-
-std::vector<const DemoHotel*> Listed(const DemoData& data) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
-    return hotels;
-}
-
 std::string Query(const Stay& stay, const DemoHotel& hotel) {
     return "qs=" + stay.Token() + "&amp;hotelId=" + FormatInt(hotel.hotelId);
 }
@@ -72,7 +63,7 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 }
 
 std::string ResultSet(const DemoData& data, const Stay& stay, int page) {
-    const std::vector<const DemoHotel*> hotels = Listed(data);
+    const std::vector<const DemoHotel*> hotels = ListedHotels(data);
     const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
     const int pages = std::max(1, static_cast<int>((hotels.size() + perPage - 1) / perPage));
     if (page < 1 || page > pages) page = pages;
@@ -144,7 +135,7 @@ void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
             res.status = 400;
             return;
         }
-        if (!EqualsNoCase(Param(req, "target"), CityKey(*d))) {
+        if (!EqualsNoCase(Param(req, "target"), CityAndState(*d))) {
             res.set_content(Page("<p>We could not find the destination you entered.</p>\n"), "text/html");
             return;
         }

@@ -66,16 +66,6 @@ std::string PageQuery(const Stay& stay, const std::string& name) {
     return q;
 }
 
-std::vector<const DemoHotel*> Listed(const DemoData& data, const std::string& name) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels) {
-        if (!h.enabled) continue;
-        if (!name.empty() && FindNoCase(data.SpellingOf(kSite, h.hotelId).name, name) == std::string::npos) continue;
-        hotels.push_back(&h);
-    }
-    return hotels;
-}
-
 std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay& stay) {
     const DemoSpelling s = data.SpellingOf(kSite, hotel.hotelId);
     const DemoPrices prices = DemoPrices::For(data, kSite);
@@ -100,7 +90,7 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 }
 
 std::string ResultPage(const DemoData& data, const Stay& stay, int page, const std::string& name) {
-    const std::vector<const DemoHotel*> hotels = Listed(data, name);
+    const std::vector<const DemoHotel*> hotels = ListedHotels(data, kSite, name);
     if (hotels.empty()) return Page("<p>No hotels matched your search.</p>\n");
     const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
     const int pages = static_cast<int>((hotels.size() + perPage - 1) / perPage);
