@@ -15,8 +15,9 @@
 //   GET  /App/ViewHotelRates?qs=T&hotelId=H   the hotel's rates, which link to
 //   GET  /Secure/ViewHotelGuestInformation?qs=T&hotelId=H  the stay's nightly rates, taxes and room
 // The links carry the stay in the query key "qs" (the stay's token, "W<yyyymmdd>N<nights>"), so the
-// site keeps no session; the batch pipelines' Orbitz engine shares "/App/ViewHotelResultSet" and
-// "/App/ViewHotelDetails", which answer only links that carry "qs".
+// site keeps no session. The batch pipelines' Orbitz engine reads pages of its own on the same host
+// (OrbitzBatch.cpp); "/App/ViewHotelResultSet", "/App/ViewHotelDetails" and "/App/ViewHotelRates"
+// serve both, told apart by the query key of their links (sites/OrbitzPages.h).
 //
 // What the pages show, by hotel (demo hotel ids): fifteen hotels a result set (or the data set's
 // hotelsPerPage), in the data set's order; each hotel's list price is the stay's average a night;
@@ -29,6 +30,7 @@
 #include "search/SiteHosts.h"
 #include "tools/standin/SiteKit.h"
 #include "tools/standin/Sites.h"
+#include "tools/standin/sites/OrbitzPages.h"
 
 namespace rf::standin {
 
@@ -120,7 +122,8 @@ bool StayAndHotel(const DemoData& data, const httplib::Request& req, httplib::Re
     return true;
 }
 
-void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
+// The interactive engine's pages; its handlers of the paths the batch pages share go into `shared`.
+void AddOrbitzInteractivePages(StandIn& standIn, const DemoData& data, SharedOrbitzPaths& shared) {
     const DemoData* d = &data;
     const std::string host = SiteHost(kSite, "SearchHost");
     standIn.Handle(host, "/App/ViewHotelSearch", [](const httplib::Request&, httplib::Response& res) {
@@ -155,19 +158,19 @@ void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
                              stay.Token() + "&amp;page=" + FormatInt(page) + "');</script>\n"),
                         "text/html");
     });
-    standIn.Handle(host, "/App/ViewHotelResultSet", [d](const httplib::Request& req, httplib::Response& res) {
+    shared["/App/ViewHotelResultSet"] = [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
         if (!StayAndHotel(*d, req, res, stay, nullptr)) return;
         res.set_content(ResultSet(*d, stay, static_cast<int>(IntParam(req, "page"))), "text/html");
-    });
-    standIn.Handle(host, "/App/ViewHotelDetails", [d](const httplib::Request& req, httplib::Response& res) {
+    };
+    shared["/App/ViewHotelDetails"] = [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
         const DemoHotel* hotel = nullptr;
         if (!StayAndHotel(*d, req, res, stay, &hotel)) return;
         res.set_content(Page("<iframe src=\"/App/shared/pagedef/results/hotelDetails.jsp?hotelId=" +
                              FormatInt(hotel->hotelId) + "\"></iframe>\n"),
                         "text/html");
-    });
+    };
     standIn.Handle(host, "/App/shared/pagedef/results/hotelDetails.jsp",
                    [d](const httplib::Request& req, httplib::Response& res) {
                        const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "hotelId")));
@@ -177,14 +180,14 @@ void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
                        }
                        res.set_content(AddressPage(*d, *hotel), "text/html");
                    });
-    standIn.Handle(host, "/App/ViewHotelRates", [d](const httplib::Request& req, httplib::Response& res) {
+    shared["/App/ViewHotelRates"] = [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
         const DemoHotel* hotel = nullptr;
         if (!StayAndHotel(*d, req, res, stay, &hotel)) return;
         res.set_content(Page("<a class=\"book\" href=\"/Secure/ViewHotelGuestInformation?" + Query(stay, *hotel) +
                              "\">Book this room</a>\n"),
                         "text/html");
-    });
+    };
     standIn.Handle(host, "/Secure/ViewHotelGuestInformation", [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
         const DemoHotel* hotel = nullptr;
@@ -193,6 +196,26 @@ void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
     });
 }
 
+// Both sets of pages, and one handler per shared path that passes each request to the set whose
+// links carry its query key.
+void AddOrbitzSite(StandIn& standIn, const DemoData& data) {
+    SharedOrbitzPaths batch, interactive;
+    AddOrbitzBatchPages(standIn, data, batch);
+    AddOrbitzInteractivePages(standIn, data, interactive);
+    for (const char* path : kSharedOrbitzPaths) {
+        standIn.Handle(SiteHost(kSite, "SearchHost"), path,
+                       [b = batch[path], i = interactive[path]](const httplib::Request& req, httplib::Response& res) {
+                           const Handler& pages = req.has_param("batch") ? b : i;
+                           if (pages)
+                               pages(req, res);
+                           else
+                               res.status = 404;
+                       });
+    }
+}
+
+// The demo city's row is the interactive search's; the batch pipelines take their search keys from
+// the service's lookups.
 const RegisterStandInSite kRegistered({.site = "Orbitz", .add = AddOrbitzSite, .siteMap = {{"Las Vegas, NV"}}});
 
 }  // namespace
