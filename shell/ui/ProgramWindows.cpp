@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/WWWTab.h"
@@ -18,6 +19,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
 }
 
 }  // namespace rf

@@ -166,6 +166,7 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
         {"sitemap.txt", &siteMap},
         {"coupons.txt", &coupons},
         {"hotel-extras.txt", &hotelExtras},
+        {"partnerhotels.txt", &partnerHotels},
     };
     for (const auto& [file, table] : tables)
         if (!ReadDataTable(dir + file, *table, error)) return false;
@@ -700,6 +701,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
     RegisterAdminScripts(standIn, keepAlive);
+    RegisterPartnerScripts(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
     webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);
