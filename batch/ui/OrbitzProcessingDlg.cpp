@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/iconbndl.h>
@@ -121,6 +122,7 @@ COrbitzProcessingDlg::COrbitzProcessingDlg(wxWindow* parent, rf::OrbitzProcessin
     Bind(wxEVT_CLOSE_WINDOW, &COrbitzProcessingDlg::OnClose, this);
 
     m_model.OnInitDialog();
+    FitValueColumns();
     // Normally from (20, 20) to 40 short of the screen's edges; shown maximised.
     const wxRect screen = wxDisplay(static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(parent), 0))).GetGeometry();
     SetSize(screen.x + 20, screen.y + 20, screen.width - 40, screen.height - 40);
@@ -142,6 +144,21 @@ wxWindow* COrbitzProcessingDlg::Control(int id) const {
                         static_cast<wxWindow*>(m_pStartAnother), static_cast<wxWindow*>(m_pList)})
         if (w && w->GetId() == id) return w;
     return nullptr;
+}
+
+void COrbitzProcessingDlg::FitValueColumns() {
+    // The dates and prices of the running font can be wider than the columns' given widths: those
+    // columns take the width of their widest value as well.
+    wxClientDC dc(m_pList->GetGridWindow());
+    dc.SetFont(m_pList->GetDefaultCellFont());
+    const int date = dc.GetTextExtent("12/30/2030").GetWidth();
+    const int price = dc.GetTextExtent("$8888.88").GetWidth();
+    auto widen = [&](int column, int text) {
+        const int needed = text + CCustomListCtrl::kHeaderTextRoom;
+        if (column < m_pList->GetNumberCols() && m_pList->GetColSize(column) < needed) m_pList->SetColSize(column, needed);
+    };
+    for (int c : {kColCheckin, kColCheckout, kColSearchDate}) widen(c, date);
+    for (int c : {kColOrbitz, kColExpedia, kColHRN, kColTravelocity, kColGDS}) widen(c, price);
 }
 
 void COrbitzProcessingDlg::ReadValues() {

@@ -50,6 +50,7 @@ private:
     void OnMessage(RfMessageEvent& e);
     void OnClose(wxCloseEvent& e);
     void OnListLabelClick(wxGridEvent& e);
+    void FitValueColumns();
 
     rf::OrbitzProcessingModel& m_model;
     rf::WxMessageSink m_sink;
