@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -14,6 +15,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterHotelMaintenanceWindow();
 }
 
 }  // namespace rf
