@@ -122,6 +122,16 @@ std::size_t TextBlock::FindBack(std::string_view needle, std::size_t before) con
     return text_.rfind(needle, std::min(before, text_.size()) - 1);
 }
 
+std::size_t TextBlock::FindBackNoCase(std::string_view needle, std::size_t before) const {
+    if (needle.empty() || needle.size() > text_.size() || before == 0) return npos;
+    std::size_t p = std::min(before - 1, text_.size() - needle.size());
+    const char first = FoldLower(needle[0]);
+    for (;; --p) {
+        if (FoldLower(text_[p]) == first && EqualsNoCase(text_.substr(p, needle.size()), needle)) return p;
+        if (p == 0) return npos;
+    }
+}
+
 std::string_view TextBlock::Slice(std::size_t from, std::size_t to) const {
     if (from >= text_.size() || to <= from) return {};
     return text_.substr(from, std::min(to, text_.size()) - from);
@@ -578,6 +588,25 @@ bool BlockWalker::Next() {
     return true;
 }
 
+void BlockWalker::EndAfter(std::size_t pos) {
+    if (!hit_.Found()) return;
+    end_ = std::max(BlockEndAt(FindFrom(std::max(pos, hit_.pos + 1)).pos, text_.Size()), hit_.pos);
+}
+
+std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn) {
+    std::string_view separator = ctx.szSearchSeparator;
+    return separator.size() >= 2 ? separator : builtIn;
+}
+
+bool PageRepeatGuard::Sent(std::string_view verb, std::string_view path, std::string_view body) {
+    std::string request;
+    request.reserve(verb.size() + path.size() + body.size() + 2);
+    request.append(verb).append(1, '\n').append(path).append(1, '\n').append(body);
+    if (std::find(sent_.begin(), sent_.end(), request) != sent_.end()) return true;
+    sent_.push_back(std::move(request));
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 
@@ -717,7 +746,7 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
     return amount * ctx.dCurrencyExchangeRate;
 }
 
-bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc) {
+bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc, bool corpRate) {
     // One pass over the text: at each byte only the words that start with it are compared.
     auto at = [&](std::size_t i, std::string_view word) { return lower.compare(i, word.size(), word) == 0; };
     for (std::size_t i = 0; i < lower.size(); ++i) {
@@ -731,7 +760,7 @@ bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, b
                 if (!ctx.bAmexRate && at(i, "amex")) return true;
                 break;
             case 'c':
-                if (!ctx.bCorporateRate && at(i, "corporate")) return true;
+                if (!ctx.bCorporateRate && (at(i, "corporate") || (corpRate && at(i, "corp rate")))) return true;
                 break;
             case 'b':
                 if (!ctx.bCorporateRate && at(i, "business")) return true;
@@ -808,6 +837,14 @@ std::string WaitingTextFormPage(std::string_view displayName) {
     return out;
 }
 
+std::string WaitingTextFormPageCrLf(std::string_view displayName) {
+    std::string out(kWaitingStart.substr(1));
+    out += EscapeHtml(displayName);
+    out += kWaitingMiddle;
+    out += "</font></CENTER>\r\n</BODY>\r\n</HTML>";
+    return out;
+}
+
 std::string WaitingTextRefreshPage(std::string_view displayName) {
     std::string out(kWaitingStart);
     out += EscapeHtml(displayName);
@@ -835,6 +872,29 @@ std::string RefreshBookingPage(std::string_view url, int seconds, std::string_vi
     out += u;
     out += "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
     return out;
+}
+
+RefreshTemplate::RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds,
+                                 std::string_view displayName)
+    : head_(EscapeHtml(linkHead)), tail_(EscapeHtml(linkTail)) {
+    start_ = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    start_ += FormatInt(seconds);
+    start_ += "; URL='";
+    middle_ = "'\">\r\n</head>\r\n<body>\r\n";
+    middle_ += WaitingTextRefreshPage(displayName);
+    middle_ += "If the reservation page doesn't load within 30 seconds, <a href=\"";
+    end_ = "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
+}
+
+std::string RefreshTemplate::Fill(std::string_view linkValue) const {
+    std::string value;
+    AppendEscapedHtml(value, linkValue);
+    std::string page;
+    page.reserve(start_.size() + middle_.size() + end_.size() + 2 * (head_.size() + value.size() + tail_.size()));
+    page += start_;
+    const std::string& v = value;
+    for (const std::string* part : {&head_, &v, &tail_, &middle_, &head_, &v, &tail_, &end_}) page += *part;
+    return page;
 }
 
 void FormTemplate::Text(std::string_view text) { segments_.back() += text; }
@@ -879,8 +939,10 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
                        std::string_view body, std::string& reply) const {
     if (ctx.bCancel.load()) return false;
     std::string verbText(verb), pathText(path), bodyText(body);
+    const bool useProxy = !noProxy && ctx.bUseProxy != 0;
     int rc = HttpRequest(host.c_str(), port, verbText.c_str(), pathText.c_str(), user.c_str(), password.c_str(),
-                         bodyText.c_str(), &reply, http11, ctx.bUseProxy != 0, ctx.szProxyHost.c_str(), ctx.nProxyPort,
+                         bodyText.c_str(), &reply, http11, useProxy, noProxy ? "" : ctx.szProxyHost.c_str(),
+                         noProxy ? 80 : ctx.nProxyPort,
                          extraHeaders.empty() ? nullptr : extraHeaders.c_str(), secure, attempts, noCookies, xml,
                          xmlUtf8, appXml);
     return rc == 0;
@@ -1045,6 +1107,22 @@ std::string EngineDebugLog::Separator(std::string_view word, std::string_view de
     return out;
 }
 
+std::string EngineDebugLog::TaggedSeparator(std::string_view word, std::string_view tag) {
+    std::string out = "\r\n\r\n<!-- ";
+    out += word;
+    out += " Debug Separator for Roomfinch";
+    out += tag;
+    out += " -->\r\n\r\n";
+    return out;
+}
+
+void EngineDebugLog::TaggedEntry(std::string_view text, std::string_view tag) const {
+    if (!enabled_) return;
+    std::string all = TaggedSeparator(word_, tag);
+    all += text;
+    Append(all);
+}
+
 void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const {
     if (!enabled_) return;
     std::string all = Separator(word_, detail);
@@ -1058,6 +1136,8 @@ void EngineDebugLog::Append(std::string_view text) const {
     std::string masked(text);
     MaskCookieValues(masked, "********");
     for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
+    std::unique_lock<std::mutex> lock;
+    if (lock_) lock = std::unique_lock<std::mutex>(*lock_);
     AppendToFile(path_, masked);
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ public:
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
+    // The same without regard to case (the sites' "walk back one character at a time to where
+    // "/servlet" begins" searches).
+    std::size_t FindBackNoCase(std::string_view needle, std::size_t before) const;
     bool Contains(std::string_view needle, std::size_t from = 0) const { return Find(needle, from) != npos; }
     bool ContainsNoCase(std::string_view needle, std::size_t from = 0) const {
         return FindNoCase(needle, from) != npos;
@@ -235,6 +239,10 @@ public:
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
+    // For the sites whose block ends at the next marker after the block's first item (its name): the
+    // current block now runs to the next marker at or after `pos` (or to the text's last byte,
+    // excluded), and the walk goes on from there.
+    void EndAfter(std::size_t pos);
     TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
     std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
     std::size_t End() const { return end_; }
@@ -250,6 +258,21 @@ private:
     std::size_t end_ = 0;
     bool started_ = false;
     MarkerHit FindFrom(std::size_t from);
+};
+
+// The hotel-block marker of a site whose site-map entry may name its own: the context's
+// szSearchSeparator when it holds at least 2 bytes, else the engine's built-in marker.
+std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn);
+
+// Keeps a page loop from following a site that links a page to one it has already sent: Sent
+// records a request (its verb, path and body) and tells whether this loop sent the same one before.
+//   if (guard.Sent("GET", nextPath, "")) break;  // the site repeats itself: the search ends
+class PageRepeatGuard {
+public:
+    bool Sent(std::string_view verb, std::string_view path, std::string_view body);
+
+private:
+    std::vector<std::string> sent_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -306,8 +329,9 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
 // The discount-rate filters of the sites that list member and corporate rates beside the public
 // ones: a room whose lower-cased text names a discount the search did not ask for ("senior" or
 // "aarp", "aaa" or, with americanAutoAssoc, "american auto assoc", "amex", "corporate" or
-// "business") is refused.
-bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc);
+// "business" or, with corpRate, "corp rate") is refused.
+bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc,
+                         bool corpRate = false);
 
 enum class FirstRateSignal {
     kAfterFirstPost,   // WM_SITE_FIRST_RATE right after the first WM_HOTEL_RATE (the rule)
@@ -323,8 +347,13 @@ public:
     // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
     // record is gone afterwards: posted records belong to the receiver, the others are freed.
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
-    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
-    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test). The record is
+    // taken by reference, so the rule may read it in the same call: PostIf(PassesWebRule(*rec),
+    // std::move(rec)) (a record taken by value could be moved out before the rule reads it).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO>&& rec) {
+        std::unique_ptr<HOTEL_ROOM_INFO> taken = std::move(rec);
+        return passes ? Post(std::move(taken)) : false;
+    }
     // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
     // before records of their own choosing).
     bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
@@ -355,6 +384,10 @@ inline constexpr std::string_view kFormPageHeadCrLf = "<HTML>\r\n<BODY OnLoad=\"
 inline constexpr std::string_view kFormPageHeadLowerCrLf =
     "<html>\r\n<body OnLoad=\"document.forms[0].submit()\">\r\n\r\n";
 
+// The end of the form pages that name no site (the waiting text and the page's end).
+inline constexpr std::string_view kContactingWaitText =
+    "\n<CENTER><BR><BR><BR><H2>Contacting reservation system...<BR><BR>Please wait...</H2></CENTER>\n</BODY>\n</HTML>";
+
 // "<INPUT TYPE=HIDDEN NAME=name VALUE=\"value\">\r\n", the value HTML-escaped.
 std::string HiddenInput(std::string_view name, std::string_view value);
 void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value);
@@ -363,10 +396,24 @@ void AppendHiddenInput(std::string& page, std::string_view name, std::string_vie
 // ("...Please wait...</font><br><br>\r\n").
 std::string WaitingTextFormPage(std::string_view displayName);
 std::string WaitingTextRefreshPage(std::string_view displayName);
+// The form page's variant of the pages whose lines end in CR LF: it starts at "<CENTER>" and ends
+// "...Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>".
+std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// Refresh pages whose links differ in one value only (the hotel of each offer of a page): the
+// link's fixed parts escaped once, the value per offer. Fill(value) is exactly
+// RefreshBookingPage(head + value + tail, seconds, displayName).
+class RefreshTemplate {
+public:
+    RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds, std::string_view displayName);
+    std::string Fill(std::string_view linkValue) const;
+
+private:
+    std::string start_, head_, tail_, middle_, end_;
+};
 // A form page whose fixed parts (the head, the form tag, the hidden inputs whose values are the
 // same for every offer of a page) are put together once, and whose other inputs are filled in per
 // offer. Fill gives exactly what FormBookingPage-style appending of the same inputs would give.
@@ -406,12 +453,13 @@ struct SiteRequest {
     std::string extraHeaders;  // CR LF separated, without a trailing CR LF
     int attempts = 3;
     bool noCookies = false;
+    bool noProxy = false;  // the site is reached directly, whatever the context's proxy settings
     bool xml = false, xmlUtf8 = false, appXml = false;
     std::string user, password;
 
-    // Sends one request with the context's proxy settings; false when bCancel is set (nothing is
-    // sent) or the request failed. On success `reply` holds the header block, an empty line and
-    // the body.
+    // Sends one request with the context's proxy settings (none with noProxy); false when bCancel
+    // is set (nothing is sent) or the request failed. On success `reply` holds the header block, an
+    // empty line and the body.
     bool Send(const SiteSearchContext& ctx, std::string_view verb, std::string_view path, std::string_view body,
               std::string& reply) const;
 };
@@ -466,10 +514,19 @@ public:
     // after "Debug" when given ("Booking Form (name)"), followed by the text.
     void Entry(std::string_view text, std::string_view detail = {}) const;
     static std::string Separator(std::string_view word, std::string_view detail = {});
+    // The separator with `tag` right after "Roomfinch", as some engines write it
+    // ("<!-- Orbitz Debug Separator for Roomfinch [HotelDetails] -->", tag " [HotelDetails]"),
+    // followed by the text.
+    void TaggedEntry(std::string_view text, std::string_view tag) const;
+    static std::string TaggedSeparator(std::string_view word, std::string_view tag);
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
+    // Every write then holds `lock` too: for a log that shares its file with WriteTraceLog, whose
+    // lock is g_hGalileoMutex2, so that entries and trace lines of several threads never mix.
+    void SerializeWith(std::mutex& lock) { lock_ = &lock; }
 
 private:
+    std::mutex* lock_ = nullptr;
     bool enabled_ = false;
     std::string word_;
     std::string path_;

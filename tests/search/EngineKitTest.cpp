@@ -13,6 +13,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
+#include "foundation/HttpClient.h"
 #include "search/SiteRegistry.h"
 #include "search/engines/EngineKit.h"
 
@@ -59,6 +60,70 @@ TEST(TextBlock, MissingOrEmptyMarkersAreNotFound) {
     EXPECT_EQ(inner.At(10), '\0');
 }
 
+TEST(TextBlock, FindBackNoCaseWalksBackToTheNearestStart) {
+    TextBlock t("<FORM a><form b>x/Servlet/y");
+    struct Case {
+        std::string_view needle;
+        std::size_t before, expected;
+    } cases[] = {
+        {"<form", 100, 8},          // the nearest, whatever its case
+        {"<form", 8, 0},            // only starts before `before` count
+        {"<form", 1, 0},            // a start at 0 counts
+        {"<form", 0, TextBlock::npos},
+        {"/SERVLET", 100, 17},      // a needle that ends at the text's end
+        {"/servlet/y!", 100, TextBlock::npos},
+        {"", 100, TextBlock::npos},  // an empty needle is never found
+        {"<form a><form b>x/servlet/y+", 100, TextBlock::npos},  // longer than the text
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.FindBackNoCase(c.needle, c.before), c.expected) << c.needle << " " << c.before;
+}
+
+TEST(EngineKit, HotelMarkerFromTheSiteMapFromTwoBytes) {
+    struct Case {
+        std::string_view separator, expected;
+    } cases[] = {{"", "<built-in>"}, {"-", "<built-in>"}, {"<b", "<b"}, {"<td class=x>", "<td class=x>"}};
+    for (const Case& c : cases) {
+        SiteSearchContext ctx;
+        ctx.szSearchSeparator = c.separator;
+        EXPECT_EQ(HotelMarkerOf(ctx, "<built-in>"), c.expected) << c.separator;
+    }
+}
+
+TEST(EngineKit, PageRepeatGuardKnowsEachRequestOnce) {
+    PageRepeatGuard guard;
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=2", ""));
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", ""));     // another verb
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", "a=1"));  // another body
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2\na=1", ""));  // the parts do not run into each other
+    EXPECT_TRUE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_TRUE(guard.Sent("POST", "/list?p=2", "a=1"));
+}
+
+TEST(EngineKit, RequestsWithoutTheProxyOfTheContext) {
+    std::vector<std::string> proxies;
+    SetHttpTransport([&](const HttpTransportRequest& rq, HttpTransportReply& reply) {
+        proxies.push_back(rq.proxy);
+        reply.status = 200;
+        return true;
+    });
+    SiteSearchContext ctx;
+    ctx.bUseProxy = 1;
+    ctx.szProxyHost = "proxy.test";
+    ctx.nProxyPort = 3128;
+    SiteRequest viaProxy;
+    viaProxy.host = "www.site.test";
+    SiteRequest direct = viaProxy;
+    direct.noProxy = true;
+    std::string reply;
+    EXPECT_TRUE(viaProxy.Send(ctx, "GET", "/a", "", reply));
+    EXPECT_TRUE(direct.Send(ctx, "GET", "/a", "", reply));
+    SetHttpTransport(nullptr);
+    ASSERT_EQ(proxies.size(), 2u);
+    EXPECT_EQ(proxies[0], "proxy.test:3128");
+    EXPECT_EQ(proxies[1], "");
+}
+
 TEST(TextCursor, ReadsInSequenceAndStopsAtTheFirstGap) {
     TextBlock t("RD(123,'H1','O L',R9,I2,S3,0)");
     TextCursor c(t);
@@ -90,6 +155,19 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+
+    // A block that ends at the next marker after its name, which holds a marker itself.
+    TextBlock named("<A>Inn <A> Spa|<A>three!");
+    BlockWalker after(named, {"<A>"});
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>Inn ");
+    after.EndAfter(named.Find("|"));
+    EXPECT_EQ(after.Block().Text(), "<A>Inn <A> Spa|");
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    after.EndAfter(named.Size());  // no marker follows: to the last byte, excluded
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    EXPECT_FALSE(after.Next());
 }
 
 // The index answers every search exactly as a plain search of the same slice does: random texts of
@@ -245,8 +323,10 @@ TEST(EngineKit, DiscountFilters) {
     EXPECT_TRUE(RefusedDiscountRoom("amex", ctx, true));
     EXPECT_TRUE(RefusedDiscountRoom("business king", ctx, true));
     EXPECT_FALSE(RefusedDiscountRoom("standard king", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("corp rate, 1 king", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("corp rate, 1 king", ctx, false, true));
     ctx.bSeniorRate = ctx.bAAARate = ctx.bAmexRate = ctx.bCorporateRate = 1;
-    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate corp rate", ctx, true, true));
 }
 
 TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
@@ -258,6 +338,10 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    // The rule reads the record in the same call that hands it over, and a refused record is gone.
+    auto refused = NewRecord(ctx);
+    EXPECT_FALSE(poster.PostIf(PassesWebRule(*refused), std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     poster.PageDone();
     ctx.bCancel = 1;
     EXPECT_FALSE(poster.Post(NewRecord(ctx)));
@@ -307,6 +391,25 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    // A refresh template gives the same page, whatever the value and the link's parts hold.
+    struct Link {
+        const char* head;
+        const char* value;
+        const char* tail;
+        int seconds;
+    } links[] = {
+        {"http://h.test/b?x=1&name=", "A&B 'Inn' <1>", "&d=2", 1},
+        {"", "", "", 2},
+        {"http://h.test/\"q\"", "v", "", 1},
+    };
+    for (const Link& l : links) {
+        RefreshTemplate page(l.head, l.tail, l.seconds, "Site & Co");
+        EXPECT_EQ(page.Fill(l.value),
+                  RefreshBookingPage(std::string(l.head) + l.value + l.tail, l.seconds, "Site & Co"));
+    }
+    EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
+              "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);
@@ -353,11 +456,13 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Mask("s3cret");
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
+    log.TaggedEntry("page", " [HotelDetails]");
     log.Append("tail");
     log.Append("HTTP/1.1 200 OK\r\nSet-Cookie: MC1=GUID=77ab; path=/\r\n\r\n");
     EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
+              "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch [HotelDetails] -->\r\n\r\npage"
               "tailHTTP/1.1 200 OK\r\nSet-Cookie: MC1=********; path=/\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
