@@ -235,8 +235,9 @@ void HotelMaintenanceModel::OnInitDialog() {
     m_nPrevLocationID = m_nLocationID;
     CreateSiteAliasRows();
 
+    // "Cost" is wide enough for a partner's key ("UZ:10023"), which partner rows show there.
     static const std::pair<const char*, int> kRowColumns[] = {{"Alias", 140}, {"Address", 120},   {"City", 75},
-                                                              {"State", 35},  {"TravelSite", 90}, {"Cost", 50}};
+                                                              {"State", 35},  {"TravelSite", 90}, {"Cost", 62}};
     static const std::pair<const char*, int> kHotelColumns[] = {{"Name", 180}, {"Address", 130}, {"City", 75},
                                                                 {"State", 35}, {"Zip", 40},      {"HotelID", 50}};
     while (m_Rows.ColumnCount() > 0) m_Rows.DeleteColumn(0);
