@@ -20,12 +20,13 @@ TEST_F(HotelMaintenance, OpensWithTheRowsOfKnownSitesAndTheLocationsHotels) {
     Unknown("HotelName=Silver Mesa Hotel|Alias=Silver Mesa Hotel|Address=100 Main Street|Total=120.5");
     Unknown("HotelName=Somewhere|Alias=Somewhere|Address=1 A St|TravelSiteID=99");  // a site not in the list
     Unknown("HotelName=Aria|Alias=aria lane|Address=250 Elm Avenue|TravelSiteID=6");
+    unknown.Add(Record("HotelName=Nowhere|Alias=Nowhere|Address=2 B St"));  // a record without a site
     HotelMaintenanceModel& m = Open();
 
     EXPECT_EQ(ColumnTexts(m.m_Rows, kColAlias), (std::vector<std::string>{"aria lane", "Silver Mesa Hotel"}));
     EXPECT_EQ(ColumnTexts(m.m_Rows, kColTravelSite), (std::vector<std::string>{"Staybadger", "Expedia"}));
     EXPECT_EQ(ColumnTexts(m.m_Rows, kColCost), (std::vector<std::string>{"0.00", "120.50"}));
-    EXPECT_EQ(unknown.GetCount(), 3u);  // the row of the unknown site stays for a later run
+    EXPECT_EQ(unknown.GetCount(), 4u);  // the rows of the unknown site and of none stay for a later run
     EXPECT_EQ(ColumnTexts(m.m_Hotels, kColName),
               (std::vector<std::string>{"Aria Lane Hotel", "Desert Inn North", "Desert Inn South", "Golden Palm Inn",
                                         "Silver Mesa Resort"}));

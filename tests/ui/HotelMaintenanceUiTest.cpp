@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,7 +90,7 @@ TEST_F(HotelMaintenanceUi, TravelwebsListIsMatchedAndTheRestWaitsForTheAdministr
     answers.Register();
     int hotels = -1, rowsAfterLoad = -1, rowsLeft = -1;
     std::vector<std::string> labels, left, cut;
-    bool shotTaken = false;
+    bool shotTaken = false, shownAfterEnter = false;
     const std::string shot = folder + "hotel-maintenance.png";
     wxTimer steps;
     steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -128,6 +129,12 @@ TEST_F(HotelMaintenanceUi, TravelwebsListIsMatchedAndTheRestWaitsForTheAdministr
             shotTaken = rf::SaveScreenshot(shot, d);
             if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
                 rf::SaveScreenshot(std::string(keep) + "/hotel-maintenance.png", d);
+            // Enter in an edit box does not close the dialog.
+            d->Edit(rf::hotelmaint::kHotelName)->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            rf::PumpFor(300ms);
+            shownAfterEnter = d->IsShown();
             d->Close();
         }
     });
@@ -147,6 +154,7 @@ TEST_F(HotelMaintenanceUi, TravelwebsListIsMatchedAndTheRestWaitsForTheAdministr
     // The partner sites have alias rows while the dialog runs.
     EXPECT_NE(std::find(labels.begin(), labels.end(), "OrbitzInternal"), labels.end())
         << testing::PrintToString(labels);
+    EXPECT_TRUE(shownAfterEnter);
     EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
     EXPECT_TRUE(shotTaken);
     EXPECT_GT(rf::NonBlankFraction(shot), 0.02);
