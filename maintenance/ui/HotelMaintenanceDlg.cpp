@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -170,7 +169,6 @@ CHotelMaintenanceDlg::CHotelMaintenanceDlg(wxWindow* parent, HotelMaintenanceMod
 }
 
 CHotelMaintenanceDlg::~CHotelMaintenanceDlg() {
-    while (m_nWaitDepth > 0) EndWaitCursor();
     m_model.SetView(nullptr);
 }
 
@@ -290,30 +288,18 @@ void CHotelMaintenanceDlg::ShowValues() {
 // ---- the window's part ----
 
 void CHotelMaintenanceDlg::Tell(const std::string& text, const std::string& caption) {
-    wxMessageBox(rf::FromBytes(text), rf::FromBytes(caption), wxOK | wxICON_EXCLAMATION, this);
+    rf::maintui::TellBox(this, text, caption);
 }
 
 bool CHotelMaintenanceDlg::Ask(const std::string& text, const std::string& caption) {
-    return wxMessageBox(rf::FromBytes(text), rf::FromBytes(caption), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    return rf::maintui::AskBox(this, text, caption);
 }
 
-void CHotelMaintenanceDlg::BeginWaitCursor() {
-    ++m_nWaitDepth;
-    wxBeginBusyCursor();
-}
+void CHotelMaintenanceDlg::BeginWaitCursor() { m_waitCursors.Begin(); }
 
-void CHotelMaintenanceDlg::EndWaitCursor() {
-    if (m_nWaitDepth == 0) return;
-    --m_nWaitDepth;
-    wxEndBusyCursor();
-}
+void CHotelMaintenanceDlg::EndWaitCursor() { m_waitCursors.End(); }
 
-void CHotelMaintenanceDlg::EndDialog(int result) {
-    if (IsModal())
-        EndModal(result);
-    else
-        Hide();
-}
+void CHotelMaintenanceDlg::EndDialog(int result) { rf::maintui::EndModalOrHide(*this, result); }
 
 void CHotelMaintenanceDlg::PostCommand(int id) {
     CallAfter([this, id] { m_model.OnCommand(id); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maintenance/HotelMaintenanceModel.h"
+#include "maintenance/ui/MaintenanceDialogBoxes.h"
 #include "platform/wx/WxScheduler.h"
 
 class CCustomListCtrl;
@@ -77,7 +78,7 @@ private:
     std::vector<wxStaticText*> m_aliasLabels;
     std::vector<wxTextCtrl*> m_aliasEdits;
     bool m_bShowing = false;
-    int m_nWaitDepth = 0;
+    rf::maintui::WaitCursors m_waitCursors;
 };
 
 // Runs the dialog modally over the model (the runner shell/maintenance/ui/HotelMaintenanceWindow.h

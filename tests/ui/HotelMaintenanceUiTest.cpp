@@ -24,6 +24,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/ui/MainFrame.h"
+#include "tests/ui/DemoAdministratorFrame.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
@@ -69,17 +70,8 @@ protected:
 };
 
 TEST_F(HotelMaintenanceUi, TravelwebsListIsMatchedAndTheRestWaitsForTheAdministrator) {
-    LoginPresser presser;
-    presser.Start([](CLoginDlg& login) -> wxButton* {
-        login.EmailEdit()->SetValue("admin@roomfinch.test");
-        login.PasswordEdit()->SetValue(rf::standin::kDemoPassword);
-        return login.LogInButton();
-    });
-    auto* frame = new CMainFrame;
-    rf::RegisterHotelMaintenanceWindow();
-    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    presser.Stop();
-    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 5s));
+    CMainFrame* frame = rf::test::OpenAsDemoAdministrator(rf::RegisterHotelMaintenanceWindow);
+    ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsCommandEnabled(rf::ID_EDIT_HOTEL_ALIASES));
     CRoomfinchDlg& dlg = frame->Dlg();
     if (dlg.HotelMap.GetCount() == 0) {
