@@ -96,6 +96,27 @@ private:
     std::size_t found_ = TextBlock::npos;
 };
 
+// Where a needle last begins, without regard to case, before each of a series of points that move
+// forward (the sites' "walk back one character at a time from the hotel's marker to where
+// "/images/ratings/" begins", once per block): the answers of the whole series cost one forward pass
+// over the text, however far back the needle stands or whether it is there at all; a point that goes
+// back is searched anew, backwards.
+class BackwardFinderNoCase {
+public:
+    BackwardFinderNoCase(TextBlock text, std::string_view needle) : text_(text), needle_(needle) {}
+    // Start of the last occurrence that begins before `before` (as TextBlock::FindBackNoCase); npos
+    // when none.
+    std::size_t FindBefore(std::size_t before);
+
+private:
+    TextBlock text_;
+    std::string_view needle_;
+    bool started_ = false;
+    std::size_t point_ = 0;                 // the latest point asked for
+    std::size_t last_ = TextBlock::npos;    // the last occurrence that begins before point_
+    std::size_t next_ = TextBlock::npos;    // the first occurrence at or after point_
+};
+
 // Every occurrence of a few markers in a reply, found in one forward pass over it, so that an
 // engine that looks for several markers in every block (and again from every item of a block) no
 // longer scans the same bytes once per marker and block. Afterwards each search is a lookup:
@@ -411,6 +432,10 @@ public:
 private:
     std::vector<std::string> segments_{std::string()};
 };
+
+// Whether a URL a site gave for the user's browser is a web address: "http://" or "https://" at its
+// start, in any case (never javascript:, file: or data:).
+bool HasWebScheme(std::string_view url);
 
 // Booking by URL (BookingKind 0) or by a whole page (BookingKind 1).
 void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url);
