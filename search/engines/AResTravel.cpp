@@ -201,9 +201,10 @@ void AResTravelSearch::ReadRooms(const MarkerIndex& index, const Hotel& hotel, P
         rec->szRoomType = roomType;
 
         // A price per night, up to the next room; a room that shows fewer prices than nights gives
-        // its remaining nights the last of its own prices, and one without a price of its own none.
+        // its remaining nights the last of its own prices, and one without a price of its own (its
+        // first "$" stands beyond the next room's marker) none: a room never takes another's price.
         const std::size_t firstPrice = index.Find(kPrice, descStart, end);
-        const std::size_t nextRoom = firstPrice == TextBlock::npos ? TextBlock::npos : index.Find(room, firstPrice, end);
+        const std::size_t nextRoom = index.Find(room, descStart, end);
         const std::size_t limit = nextRoom != TextBlock::npos ? nextRoom : (end > 0 ? end - 1 : 0);
         std::size_t price = firstPrice;
         double lastRate = 0.0;
@@ -220,7 +221,7 @@ void AResTravelSearch::ReadRooms(const MarkerIndex& index, const Hotel& hotel, P
             pos = price + 1;
             if (i + 1 < nights) price = index.Find(kPrice, price + 1, end);
         }
-        if (firstPrice == TextBlock::npos) pos = descStart;
+        if (firstPrice == TextBlock::npos || pos < descStart) pos = descStart;
         rec->dSubtotal = SumNightlyRates(*rec);
         if (firstPrice != TextBlock::npos) ApplyDefaultTaxes(*rec, ctx_);
 
