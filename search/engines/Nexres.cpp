@@ -246,8 +246,8 @@ std::string NexresSearch::NextPath(const TextBlock& page) const {
     if (more == TextBlock::npos) return {};
     const std::size_t script = page.FindBackNoCase(kSearchScript, more);
     if (script == TextBlock::npos) return {};
-    std::string path(page.Slice(script, more));
-    ReplaceAll(path, kSearchScript, "/nexres/search/search_results.cgi");
+    // The script's name as it was found, in whatever case, becomes its full path.
+    std::string path = "/nexres/search/search_results.cgi" + std::string(page.Slice(script + kSearchScript.size(), more));
     ReplaceAll(path, "&amp;", "&");
     return path;
 }
