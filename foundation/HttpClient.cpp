@@ -518,6 +518,23 @@ std::vector<HttpCookie> HttpCookies() {
     return out;
 }
 
+bool CookieDomainMatches(const HttpCookie& cookie, std::string_view host) {
+    std::string_view domain = cookie.domain;
+    const bool domainCookie = cookie.includeSubdomains || (!domain.empty() && domain.front() == '.');
+    while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+    if (domain.empty() || host.empty()) return false;
+    if (EqualsNoCase(host, domain)) return true;
+    return domainCookie && host.size() > domain.size() + 1 && host[host.size() - domain.size() - 1] == '.' &&
+           EqualsNoCase(host.substr(host.size() - domain.size()), domain);
+}
+
+std::vector<HttpCookie> HttpCookiesForHost(std::string_view host, long long now) {
+    std::vector<HttpCookie> out;
+    for (HttpCookie& c : HttpCookies())
+        if (CookieDomainMatches(c, host) && (c.expires == 0 || c.expires > now)) out.push_back(std::move(c));
+    return out;
+}
+
 void HttpClearCookies() {
     http_detail::Easy easy;
     if (!easy) return;

@@ -35,8 +35,8 @@ rm -f "$ports"
 # The local CA, made once with openssl; the stand-in issues its server certificate from it.
 "$root/tools/standin/make-ca.sh" "$home/standin-ca"
 
-# The stand-in keeps its CA in the demo folder and writes Routes, CaFile and BrowserProxy into the
-# demo's roomfinch.conf (other keys of that file stay).
+# The stand-in keeps its CA in the demo folder and writes Routes, CaFile, BrowserProxy and
+# BrowserCertificate into the demo's roomfinch.conf (other keys of that file stay).
 "$root/build/roomfinch-standin" --bind 127.0.0.1 --cert-dir "$home/standin-ca" \
     --conf "$home/roomfinch.conf" --ports-file "$ports" &
 standin=$!

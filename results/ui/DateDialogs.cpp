@@ -12,7 +12,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 namespace rf {
 

@@ -18,7 +18,9 @@
 #include "search/SiteSearch.h"
 #include "search/SiteSearchThread.h"
 #include "foundation/Globals.h"
+#include "shell/CommandTable.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 
 namespace {
 
@@ -322,4 +324,11 @@ void CRoomfinchDlg::RestartSiteSearch(int k) {
     // Only the fresh context's end counts for the slot from now on.
     m_SlotContextIds[static_cast<std::size_t>(k)] = fresh->nContextId;
     StartThread(*this, std::move(fresh));
+}
+
+void CRoomfinchDlg::RegisterSearchHandlers(rf::CommandTable& table) {
+    table.SetMessageHandler(WM_SERVICE_GET_REPLY, [](CRoomfinchDlg& d, rf::Message& m) { d.OnLocationMapReply(m); });
+    // The site threads' messages; an earlier search's are dropped there.
+    for (unsigned id : {WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE, WM_SITE_PAGE_DONE, WM_SITE_MESSAGE_BOX})
+        table.SetMessageHandler(id, [](CRoomfinchDlg& d, rf::Message& m) { d.OnSiteMessage(m); });
 }

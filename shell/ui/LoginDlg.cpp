@@ -9,14 +9,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include "foundation/Downloader.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/UiText.h"
-#include "platform/wx/WebScripts.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/WebBrowser2.h"
 
 CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     : wxDialog(parent, wxID_ANY, "Roomfinch Pro Login", wxDefaultPosition, wxSize(560, 520),
@@ -24,7 +23,7 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
       m_model(pMainDlg, this),
       m_sink(this) {
     m_title = new wxStaticText(this, IDC_TITLE, wxEmptyString);
-    m_browser = wxWebView::New(this, IDC_BROWSER, wxWebViewDefaultURLStr, wxDefaultPosition, wxSize(520, 240));
+    m_browser = new CWebBrowser2(this, IDC_BROWSER, wxDefaultPosition, wxSize(520, 240));
     m_email = new wxTextCtrl(this, IDC_EMAIL);
     m_password = new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     // The request holds 127 characters of each.
@@ -40,7 +39,7 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_title, 0, wxALL, 8);
-    if (m_browser) top->Add(m_browser, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    top->Add(m_browser, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* grid = new wxFlexGridSizer(2, 6, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, "Email:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -83,22 +82,13 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
         else if (msg.id == WM_DOWNLOAD_PROGRESS) m_model.OnDownloadProgress(msg.wParam, msg.lParam);
         else if (msg.id == WM_DOWNLOAD_DONE) m_model.OnDownloadDone(msg.Take<DownloadJob>());
     });
-    if (m_browser) {
-        m_browser->Bind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);
-        m_browser->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CLoginDlg::OnScriptResult, this);
-    }
+    m_browser->onDocumentComplete = [this](const std::string&) { OnPageLoaded(); };
 }
 
 CLoginDlg::~CLoginDlg() {
     m_sink.Unregister();
-    // The page's script may still be under way: the view goes once its result is in, and tells
-    // this dialog nothing more.
-    if (m_browser) {
-        m_browser->Unbind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);
-        m_browser->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CLoginDlg::OnScriptResult, this);
-    }
-    rf::ReleaseWebView(m_browser);
-    m_browser = nullptr;
+    // The page's script may still be under way: its result tells this dialog nothing more.
+    m_browser->onDocumentComplete = nullptr;
 }
 
 int CLoginDlg::RunLogin() {
@@ -144,12 +134,10 @@ void CLoginDlg::OnVerifyEmail() {
     m_model.OnVerifyEmail();
 }
 
-void CLoginDlg::OnPageLoaded(wxWebViewEvent&) {
-    if (m_browser) rf::RunWebScript(m_browser, "document.body ? document.body.outerHTML : ''");
-}
-
-void CLoginDlg::OnScriptResult(wxWebViewEvent& e) {
-    if (!e.IsError()) m_model.OnDocumentComplete(rf::ToBytes(e.GetString()));
+void CLoginDlg::OnPageLoaded() {
+    m_browser->RunScript("document.body ? document.body.outerHTML : ''", [this](bool ok, const std::string& html) {
+        if (ok) m_model.OnDocumentComplete(html);
+    });
 }
 
 // ---- LoginView ----
@@ -214,7 +202,7 @@ void CLoginDlg::ShowMessage(const std::string& text, const std::string& caption,
 }
 
 void CLoginDlg::Navigate(const std::string& url) {
-    if (m_browser) m_browser->LoadURL(wxString::FromUTF8(url));
+    m_browser->NavigateDirect(url);
 }
 
 void CLoginDlg::OpenInBrowser(const std::string& url) {

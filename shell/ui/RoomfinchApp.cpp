@@ -1,6 +1,5 @@
 #include "shell/ui/RoomfinchApp.h"
 
-#include <webkit2/webkit2.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
@@ -11,39 +10,20 @@
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
-#include "maintenance/ui/EditHotelsDlg.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
 #include "shell/ui/CloseOnSignal.h"
-#include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/ProgramWindows.h"
 #include "shell/ui/Resources.h"
-#include "shell/ui/ShellDialogs.h"
-
-namespace rf {
-
-void ApplyBrowserProxy() {
-    const std::string proxy = Settings().Get("BrowserProxy");
-    if (proxy.empty()) return;
-    const std::string url = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
-    WebKitWebContext* context = webkit_web_context_get_default();
-    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(url.c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
-}
-
-}  // namespace rf
 
 CRoomfinchApp::CRoomfinchApp() = default;
 CRoomfinchApp::~CRoomfinchApp() = default;
 
-CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)(),
-                            const std::function<void(CMainFrame&)>& registerCommands) {
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)()) {
     auto* frame = new CMainFrame;
-    if (registerCommands) registerCommands(*frame);
     CRoomfinchDlg& dlg = frame->Dlg();
     tempFolder = rf::MakePrivateTempFolder();
     dlg.m_strTempFolder = tempFolder;
@@ -81,14 +61,8 @@ bool CRoomfinchApp::OnInit() {
     });
     m_pCloseOnSignal->Start();
 
-    CMainFrame::SetLoginRunner(RunLoginWindow);
-    CHotelRatesTab::Register();
-    RegisterShellDialogs();
-    // The commands of the windows that register on the frame, before the start-up runs.
-    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup, [](CMainFrame& frame) {
-        RegisterShellDialogCommands(frame);
-        CEditHotelsDlg::Register(frame);
-    });
+    rf::RegisterProgramWindows();
+    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup);
     if (!m_pMainFrame) return false;
     SetTopWindow(m_pMainFrame);
     m_pCloseOnSignal->Resume();

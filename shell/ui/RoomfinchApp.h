@@ -31,20 +31,14 @@ private:
     std::unique_ptr<CCloseOnSignal> m_pCloseOnSignal;
 };
 
-// The main window's start-up: the private temporary folder, the frame (registerCommands gives it
-// the commands of the windows that register on it), and the main dialog's start-up sequence with
-// its login. The frame, or null when the login was not completed: the frame has then ended itself
-// and EndOfProcess has run, since wx calls no OnExit after an OnInit that failed.
-CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)(),
-                            const std::function<void(CMainFrame&)>& registerCommands = {});
+// The main window's start-up: the private temporary folder, the frame, and the main dialog's
+// start-up sequence with its login. The frame, or null when the login was not completed: the frame
+// has then ended itself and EndOfProcess has run, since wx calls no OnExit after an OnInit that
+// failed.
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)());
 
 // What the end of the process undoes, whichever way it ends: every worker still running is
 // cancelled and joined (within 5 seconds), the temporary folder goes, then the network cleanup
 // (the HTTP client's; tests pass their own). The folder's name is cleared; a second call finds
 // nothing more to do but the cleanup.
 void EndOfProcess(std::string& tempFolder, void (*networkCleanup)());
-
-namespace rf {
-// Points the embedded browser at the BrowserProxy setting ("host:port"), when it is set.
-void ApplyBrowserProxy();
-}  // namespace rf

@@ -8,8 +8,8 @@
 
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/UiText.h"
-#include "shell/ui/ButtonBitmaps.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/wx/UiTestSupport.h"
 #include "results/DateDialog.h"
 #include "results/ui/DateDialogs.h"
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "tests/ui/LoginPresser.h"

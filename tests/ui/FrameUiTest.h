@@ -8,7 +8,7 @@
 
 #include "foundation/HttpClient.h"
 #include "platform/wx/UiTestSupport.h"
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 #include "shell/ui/MainFrame.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"

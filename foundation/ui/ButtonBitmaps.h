@@ -1,4 +1,4 @@
-// The four bitmaps of a bitmap button of the main window (up, down, focused, disabled), drawn
+// The four bitmaps of a bitmap button (up, down, focused, disabled), drawn
 // from the button's caption: the button word followed by U, D, F and X names them.
 #pragma once
 

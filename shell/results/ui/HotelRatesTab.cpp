@@ -1,4 +1,4 @@
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,7 +18,7 @@
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/MainFrame.h"
 
 namespace {

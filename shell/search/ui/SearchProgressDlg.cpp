@@ -1,16 +1,16 @@
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
-#include <wx/webview.h>
 
 #include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "foundation/Globals.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 using namespace rf::progress;
 
@@ -56,8 +56,8 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
     const int width = GetClientSize().GetWidth();
     const int browserTop = dlu(0, 38).y;
     const int browserWidth = rf::ScaleWidth(kBrowserWidth);
-    m_pBrowser = wxWebView::New(this, kBrowser, "about:blank", wxPoint(width / 2 - browserWidth / 2, browserTop),
-                                wxSize(browserWidth, kBrowserHeight));
+    m_pBrowser = new CWebBrowser2(this, kBrowser, wxPoint(width / 2 - browserWidth / 2, browserTop),
+                                  wxSize(browserWidth, kBrowserHeight));
     const int barTop = browserTop + kBrowserHeight + 6;
     m_pBar = new wxGauge(this, kProgressBar, 1, wxPoint(dlu(10, 0).x, barTop), wxSize(width - 2 * dlu(10, 0).x, 14));
     const wxSize buttonSize(rf::ScaleWidth(120), 25);
@@ -80,7 +80,7 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
     Bind(wxEVT_CLOSE_WINDOW, &CSearchProgressDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CSearchProgressDlg::OnCharHook, this);
     model.SetObserver(this);
-    if (m_pBrowser && !g_strProgressURL.empty()) m_pBrowser->LoadURL(rf::FromBytes(g_strProgressURL));
+    m_pBrowser->NavigateDirect(g_strProgressURL);
 }
 
 CSearchProgressDlg::~CSearchProgressDlg() {

@@ -1,4 +1,4 @@
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 #include <wx/dcmemory.h>
 
