@@ -35,6 +35,8 @@ namespace rf {
 // ---------------------------------------------------------------------------------------------
 // Bounded text scanning
 
+struct NoCaseNeedle;
+
 // A bounded view of a reply or of a block cut out of it. Positions are relative to the view and
 // every search stays inside it.
 class TextBlock {
@@ -54,6 +56,7 @@ public:
     // end, or when needle is empty (an empty marker never matches).
     std::size_t Find(std::string_view needle, std::size_t from = 0) const;
     std::size_t FindNoCase(std::string_view needle, std::size_t from = 0) const;
+    std::size_t FindNoCase(const NoCaseNeedle& needle, std::size_t from = 0) const;
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
@@ -96,6 +99,15 @@ private:
     std::size_t found_ = TextBlock::npos;
 };
 
+// A needle prepared for repeated searches without regard to case (TextBlock::FindNoCase): which two
+// of its plain ASCII bytes a fast prefilter tests, chosen once.
+struct NoCaseNeedle {
+    explicit NoCaseNeedle(std::string_view needle);
+    std::string_view text;
+    std::size_t first = std::string_view::npos, second = std::string_view::npos;  // npos: no prefilter
+    char firstMask = 0, firstByte = 0, secondMask = 0, secondByte = 0;  // a byte | mask == byte matches
+};
+
 // Where a needle last begins, without regard to case, before each of a series of points that move
 // forward (the sites' "walk back one character at a time from the hotel's marker to where
 // "/images/ratings/" begins", once per block): the answers of the whole series cost one forward pass
@@ -110,7 +122,7 @@ public:
 
 private:
     TextBlock text_;
-    std::string_view needle_;
+    NoCaseNeedle needle_;
     bool started_ = false;
     std::size_t point_ = 0;                 // the latest point asked for
     std::size_t last_ = TextBlock::npos;    // the last occurrence that begins before point_

@@ -217,7 +217,9 @@ std::size_t NexresSearch::ReadRoom(const MarkerIndex& index, const Hotel& hotel,
                 const std::size_t br = cellText->find("<br>");
                 text = br == std::string_view::npos ? std::string_view() : TrimText(cellText->substr(br + 4));
             }
-            night = ParseAmount(RemoveChars(text, "$"));
+            // Every "$" removed: as a rule the one before the figure.
+            if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+            night = text.find('$') == std::string_view::npos ? ParseAmount(text) : ParseAmount(RemoveChars(text, "$"));
             rec->dSubtotal += night;
             from = textStart + 1;
         }
