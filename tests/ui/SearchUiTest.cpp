@@ -123,18 +123,22 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
     // The picture is of this search: a priced row's cheapest cell is drawn yellow.
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
-    int yellowRow = -1, yellowColumn = -1;
-    for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
-        for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c)
-            if (grid.Look(row, c).fill == CellFill::Yellow) {
-                yellowRow = row;
-                yellowColumn = c;
-            }
-    ASSERT_GE(yellowRow, 1);
+    // The first yellow cell that the grid's window shows (with many sites the cheapest column may
+    // lie beyond its right edge).
     CCustomListCtrl* list = page->Grid();
-    const wxRect cell = list->CellToRect(yellowRow, yellowColumn);
-    const wxPoint at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
-                       frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
+    const wxSize shown = list->GetGridWindow()->GetClientSize();
+    int yellowRow = -1;
+    wxPoint at;
+    for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
+        for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c) {
+            if (grid.Look(row, c).fill != CellFill::Yellow) continue;
+            const wxRect cell = list->CellToRect(row, c);
+            const wxPoint inWindow = list->CalcScrolledPosition(cell.GetPosition()) + wxPoint(cell.width - 4, 3);
+            if (inWindow.x < 0 || inWindow.y < 0 || inWindow.x >= shown.x || inWindow.y >= shown.y) continue;
+            yellowRow = row;
+            at = list->GetGridWindow()->ClientToScreen(inWindow) - frame->GetScreenRect().GetPosition();
+        }
+    ASSERT_GE(yellowRow, 1);
     ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.GetWidth() && at.y < img.GetHeight());
     EXPECT_EQ(wxColour(img.GetRed(at.x, at.y), img.GetGreen(at.x, at.y), img.GetBlue(at.x, at.y)),
               wxColour(255, 255, 0));
