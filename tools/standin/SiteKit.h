@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/standin/DemoData.h"
 
@@ -81,6 +82,20 @@ public:
     double base = 50, perStar = 28, perId = 3, weekend = 1.15;
     int fiveDollarHotel = 0, thousandHotel = 0;
 };
+
+// The demo hotels a site lists: the enabled ones, in the data set's order.
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data);
+// One result page of them: `perPage` hotels a page (the data set's hotelsPerPage when it sets one),
+// the page counted from 1 and kept within 1..pages.
+struct HotelPage {
+    std::vector<const DemoHotel*> hotels;  // the page's
+    int page = 1, pages = 1;
+    bool Last() const { return page >= pages; }
+};
+HotelPage PageOfHotels(const DemoData& data, int page, std::size_t perPage);
+
+// The demo hotel of that id; null, with the response's status set to 404, when there is none.
+const DemoHotel* HotelOr404(const DemoData& data, long long hotelId, httplib::Response& res);
 
 // A request's parameter (query or form field), "" when it is not there.
 std::string Param(const httplib::Request& req, const char* name);

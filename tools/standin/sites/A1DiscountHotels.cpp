@@ -57,9 +57,7 @@ std::string HotelRow(const DemoData& data, const DemoHotel& hotel, const Stay& s
 }
 
 std::string ResultsPage(const DemoData& data, const Stay& stay, const std::string& dest, std::size_t start) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
+    const std::vector<const DemoHotel*> hotels = ListedHotels(data);
     const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
     start = std::min(start, hotels.size());
     std::string p = "<html><head><title>A1-Discount-Hotels rates</title></head><body>\n<table>\n";
@@ -100,11 +98,8 @@ void AddA1DiscountHotelsSite(StandIn& standIn, const DemoData& data) {
     });
     for (const std::string& host : {SiteHost(kSite, "SearchHost"), SiteHost(kSite, "InfoHost")}) {
         standIn.Handle(host, "/cgi-bin/hotelinfo", [d](const httplib::Request& req, httplib::Response& res) {
-            const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "hotel")));
-            if (!hotel) {
-                res.status = 404;
-                return;
-            }
+            const DemoHotel* hotel = HotelOr404(*d, IntParam(req, "hotel"), res);
+            if (!hotel) return;
             const DemoSpelling s = d->SpellingOf(kSite, hotel->hotelId);
             res.set_content("<html><body><h2>" + Html(s.name) + "</h2>\n<font face=\"HELVETICA, ARIAL\" size=\"2\">" +
                                 Html(s.street) + "<br>" + Html(s.city) + ",&nbsp;" + Html(s.state) + "&nbsp;" +
@@ -113,11 +108,8 @@ void AddA1DiscountHotelsSite(StandIn& standIn, const DemoData& data) {
                             "text/html");
         });
         standIn.Handle(host, "/cgi-bin/bookit", [d](const httplib::Request& req, httplib::Response& res) {
-            const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "hotel")));
-            if (!hotel) {
-                res.status = 404;
-                return;
-            }
+            const DemoHotel* hotel = HotelOr404(*d, IntParam(req, "hotel"), res);
+            if (!hotel) return;
             const DemoSpelling s = d->SpellingOf(kSite, hotel->hotelId);
             res.set_content("<html><body><h2>Book " + Html(s.name) +
                                 "</h2>\n<form method=\"post\" action=\"/cgi-bin/reserve\">\n<input type=\"radio\" "

@@ -81,18 +81,12 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 
 std::string ListPage(const DemoData& data, const Stay& stay, const std::string& location, int page,
                      const std::string& host) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
-    const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
-    const int pages = std::max(1, static_cast<int>((hotels.size() + perPage - 1) / perPage));
-    page = std::clamp(page, 1, pages);
+    const HotelPage list = PageOfHotels(data, page, kHotelsPerPage);
     std::string p = "<html><head><title>AResTravel hotels</title></head><body>\n";
-    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
-    for (std::size_t i = first; i < hotels.size() && i < first + perPage; ++i) p += HotelBlock(data, *hotels[i], stay, host);
-    p += "<p class=\"pages\">Page " + FormatInt(page) + " of " + FormatInt(pages);
-    if (page < pages)
-        p += " <a href=\"/342_hotel-list.html?pg=" + FormatInt(page + 1) + "&s=" + stay.Token() +
+    for (const DemoHotel* h : list.hotels) p += HotelBlock(data, *h, stay, host);
+    p += "<p class=\"pages\">Page " + FormatInt(list.page) + " of " + FormatInt(list.pages);
+    if (!list.Last())
+        p += " <a href=\"/342_hotel-list.html?pg=" + FormatInt(list.page + 1) + "&s=" + stay.Token() +
              "&locationID=" + Html(location) + "\">Next &gt;</a>";
     p += "</p>\n</body></html>\n";
     return p;
@@ -117,11 +111,8 @@ void AddAResTravelSite(StandIn& standIn, const DemoData& data) {
         res.set_content(ListPage(*d, stay, Param(req, "locationID"), page, host), "text/html");
     });
     standIn.Handle(host, "/342_map_*", [d](const httplib::Request& req, httplib::Response& res) {
-        const DemoHotel* hotel = d->Hotel(static_cast<int>(LeadingInt(req.path.substr(sizeof "/342_map_" - 1))));
-        if (!hotel) {
-            res.status = 404;
-            return;
-        }
+        const DemoHotel* hotel = HotelOr404(*d, LeadingInt(req.path.substr(sizeof "/342_map_" - 1)), res);
+        if (!hotel) return;
         const DemoSpelling s = d->SpellingOf("AResTravel", hotel->hotelId);
         res.set_content("<html><body><table><tr><td><strong>" + Html(s.name) + "</strong><br>" + Html(s.street) +
                             "<br>" + Html(s.city) + ", " + Html(s.state) + " " + Html(s.zip) +

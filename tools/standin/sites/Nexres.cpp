@@ -78,23 +78,16 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 
 std::string ResultsPage(const DemoData& data, const httplib::Request& req, const Stay& stay,
                         const std::string& logoHost) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
-    const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
-    const int pages = std::max(1, static_cast<int>((hotels.size() + perPage - 1) / perPage));
-    const int page = std::clamp(static_cast<int>(IntParam(req, "page")), 1, pages);
+    const HotelPage list = PageOfHotels(data, static_cast<int>(IntParam(req, "page")), kHotelsPerPage);
     const std::string partner = Param(req, "src");
     std::string p = "<html><head><title>Hotel search results - " + Html(Param(req, "city")) +
                     "</title></head><body>\n";
-    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
-    for (std::size_t i = first; i < hotels.size() && i < first + perPage; ++i)
-        p += HotelBlock(data, *hotels[i], stay, logoHost, partner);
-    if (page < pages) {
+    for (const DemoHotel* h : list.hotels) p += HotelBlock(data, *h, stay, logoHost, partner);
+    if (!list.Last()) {
         p += "<p><a href=\"search_results.cgi?src=" + Html(partner) + "&amp;city=" + Html(Param(req, "city")) +
              "&amp;doa_mm=" + Html(Param(req, "doa_mm")) + "&amp;doa_dd=" + Html(Param(req, "doa_dd")) +
              "&amp;dod_mm=" + Html(Param(req, "dod_mm")) + "&amp;dod_dd=" + Html(Param(req, "dod_dd")) +
-             "&amp;page=" + FormatInt(page + 1) + "\" CLASS=\"rate2\">More Available</a></p>\n";
+             "&amp;page=" + FormatInt(list.page + 1) + "\" CLASS=\"rate2\">More Available</a></p>\n";
     }
     p += "</body></html>\n";
     return p;
@@ -113,11 +106,8 @@ void AddNexresSite(StandIn& standIn, const DemoData& data) {
                        res.set_content(ResultsPage(*d, req, stay, logoHost), "text/html");
                    });
     standIn.Handle(engineHost, "/nexres/reservations/verify.cgi", [d](const httplib::Request& req, httplib::Response& res) {
-        const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "hotel")));
-        if (!hotel) {
-            res.status = 404;
-            return;
-        }
+        const DemoHotel* hotel = HotelOr404(*d, IntParam(req, "hotel"), res);
+        if (!hotel) return;
         res.set_content("<html><body><h2>Verify your reservation</h2><p>" +
                             Html(d->SpellingOf(kSpellingSite, hotel->hotelId).name) + ", room " +
                             Html(Param(req, "room")) + "</p><form method=\"post\" action=\"/nexres/reservations/"

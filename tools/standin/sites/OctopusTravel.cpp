@@ -77,9 +77,7 @@ std::string Expired() {
 }
 
 std::string PriceList(const DemoData& data, const Stay& stay, int row) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
+    const std::vector<const DemoHotel*> hotels = ListedHotels(data);
     const DemoPrices prices = DemoPrices::For(data, kSite);
     std::string p = "<html><head><title>OctopusTravel - Hotel price list</title></head><body>\n<p>Search Result: " +
                     FormatInt(static_cast<long long>(hotels.size())) + " hotels found</p>\n<table>\n";
@@ -135,11 +133,8 @@ void AddOctopusTravelSite(StandIn& standIn, const DemoData& data) {
                         "text/html");
     });
     standIn.Handle(host, "/us/HotelInfo.jsp*", [d](const httplib::Request& req, httplib::Response& res) {
-        const DemoHotel* hotel = d->Hotel(static_cast<int>(IntParam(req, "item")));
-        if (!hotel) {
-            res.status = 404;
-            return;
-        }
+        const DemoHotel* hotel = HotelOr404(*d, IntParam(req, "item"), res);
+        if (!hotel) return;
         const DemoSpelling s = d->SpellingOf(kSite, hotel->hotelId);
         res.set_content("<html><body><table><tr><td class=\"smBold\" colspan=2>" + Html(s.street) + "<br>" +
                             Html(s.city) + ", " + Html(s.state) + " " + Html(s.zip) + "</td></tr></table></body></html>\n",

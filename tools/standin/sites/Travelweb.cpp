@@ -50,21 +50,15 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
 }
 
 std::string ListPage(const DemoData& data, const Stay& stay, int page) {
-    std::vector<const DemoHotel*> hotels;
-    for (const DemoHotel& h : data.hotels)
-        if (h.enabled) hotels.push_back(&h);
-    const std::size_t perPage = data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : kHotelsPerPage;
-    const int pages = std::max(1, static_cast<int>((hotels.size() + perPage - 1) / perPage));
-    page = std::clamp(page, 1, pages);
+    const HotelPage list = PageOfHotels(data, page, kHotelsPerPage);
     std::string p = "<html><head><title>Travelweb - hotels</title></head><body>\n";
-    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
-    for (std::size_t i = first; i < hotels.size() && i < first + perPage; ++i) p += HotelBlock(data, *hotels[i], stay);
-    if (page == 1)
+    for (const DemoHotel* h : list.hotels) p += HotelBlock(data, *h, stay);
+    if (list.page == 1)
         p += "<div class=\"hotelInfoBlock_a\"><span class=\"hotelName\">Name Your Own Price Hotels</span>\n<div>from "
              "<span class=\"hotelPrice\">$45.00</span> a night</div>\n</div>\n";
     p += "<div class=\"pages\">Pages:";
-    for (int k = 1; k <= pages; ++k) {
-        if (k == page)
+    for (int k = 1; k <= list.pages; ++k) {
+        if (k == list.page)
             p += " <b>" + FormatInt(k) + "</b>";
         else
             p += " <a href=\"hotelListings.do?s=" + stay.Token() + "&pn=" + FormatInt(k) + "\">" + FormatInt(k) + "</a>";
@@ -73,9 +67,10 @@ std::string ListPage(const DemoData& data, const Stay& stay, int page) {
     return p;
 }
 
-const DemoHotel* HotelOf(const DemoData& data, const httplib::Request& req, Stay& stay) {
+// The hotel and the stay of a detail or rate request; null (404) when either is missing.
+const DemoHotel* HotelOf(const DemoData& data, const httplib::Request& req, httplib::Response& res, Stay& stay) {
     stay = Stay::FromToken(Param(req, "s"));
-    return stay.Valid() ? data.Hotel(static_cast<int>(IntParam(req, "propertyId"))) : nullptr;
+    return HotelOr404(data, stay.Valid() ? IntParam(req, "propertyId") : 0, res);
 }
 
 void AddTravelwebSite(StandIn& standIn, const DemoData& data) {
@@ -107,11 +102,8 @@ void AddTravelwebSite(StandIn& standIn, const DemoData& data) {
     });
     standIn.Handle(host, "/tweb/hotelOverviewGuide.do", [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
-        const DemoHotel* hotel = HotelOf(*d, req, stay);
-        if (!hotel) {
-            res.status = 404;
-            return;
-        }
+        const DemoHotel* hotel = HotelOf(*d, req, res, stay);
+        if (!hotel) return;
         const DemoSpelling s = d->SpellingOf(kSiteNameTravelweb, hotel->hotelId);
         res.set_content("<html><body><table><tr><td width=\"60%\"><b>" + Html(s.name) + "</b><br>" +
                             Html(ToUpper(s.street)) + "<br>" + Html(s.city) + ", " + Html(s.state) + "\n" +
@@ -121,11 +113,8 @@ void AddTravelwebSite(StandIn& standIn, const DemoData& data) {
     });
     standIn.Handle(host, "/tweb/rateSelection.do", [d](const httplib::Request& req, httplib::Response& res) {
         Stay stay;
-        const DemoHotel* hotel = HotelOf(*d, req, stay);
-        if (!hotel) {
-            res.status = 404;
-            return;
-        }
+        const DemoHotel* hotel = HotelOf(*d, req, res, stay);
+        if (!hotel) return;
         res.set_content("<html><body><h2>" + Html(d->SpellingOf(kSiteNameTravelweb, hotel->hotelId).name) +
                             "</h2><p>" + Dollars(AverageRate(*d, *hotel, stay)) +
                             " a night</p><form method=\"post\" action=\"/tweb/book.do\"><input type=\"submit\" "
