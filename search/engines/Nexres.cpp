@@ -34,7 +34,7 @@ constexpr std::string_view kSearchScript = "search_results.cgi";
 
 // The markers of a result page, by their place in its index (the first and the logo's depend on the
 // search and the settings).
-enum PageMarker : std::size_t { kHotel, kNameTag, kLogo, kStar, kAddressCell, kRoomMarker, kNight, kBooking };
+enum PageMarker : std::size_t { kHotel, kNameTag, kLogo, kStar, kAddressCell, kRoomMarker, kNight, kNightEnd, kBooking };
 
 // The city, state and country of a search key "city=..&state=..&country=..".
 struct Place {
@@ -126,7 +126,7 @@ int NexresSearch::Run() {
         if (!ok) break;
         const TextBlock page(reply);
         const MarkerIndex index(page, {HotelMarkerOf(ctx_, kDefaultHotelMarker), kName, logo_, kStars, kAddress, kRoom,
-                                       kNightCell, kBookingLink});
+                                       kNightCell, kCellEnd, kBookingLink});
         BlockWalker hotels(index, {static_cast<std::size_t>(kHotel)});
         while (!Cancelled()) {
             if (!hotels.Next()) {
@@ -209,13 +209,14 @@ std::size_t NexresSearch::ReadRoom(const MarkerIndex& index, const Hotel& hotel,
             const std::size_t cell = index.Find(kNight, from, end);
             if (cell == TextBlock::npos) break;
             const std::size_t textStart = cell + kNightCell.size();
-            const auto cellText = block.UpTo(textStart, kCellEnd);
-            if (!cellText) break;
-            std::string_view text = TrimText(*cellText);
+            const std::size_t cellEnd = index.Find(kNightEnd, textStart, end);
+            if (cellEnd == TextBlock::npos) break;
+            const std::string_view cellText = block.Slice(textStart, cellEnd);
+            std::string_view text = TrimText(cellText);
             if (text.find("<STRIKE>") != std::string_view::npos) {
                 // A former price struck out, then the price after a line break.
-                const std::size_t br = cellText->find("<br>");
-                text = br == std::string_view::npos ? std::string_view() : TrimText(cellText->substr(br + 4));
+                const std::size_t br = cellText.find("<br>");
+                text = br == std::string_view::npos ? std::string_view() : TrimText(cellText.substr(br + 4));
             }
             // Every "$" removed: as a rule the one before the figure.
             if (!text.empty() && text.front() == '$') text.remove_prefix(1);
