@@ -4,7 +4,8 @@
 // Input: one byte that picks the engine, one byte of search options, then the replies to the
 // engine's requests in order, separated by the two bytes "\n\x01". Requests after the last reply
 // fail, as a dropped connection would; at most 64 requests are answered, which also bounds a site's
-// repeats of a busy page.
+// repeats of a busy page. A first reply that starts with the byte 0x02 is not served: the rest of it
+// is the site map's hotel marker (szSearchSeparator), for the engines that read one.
 //
 // The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
 // engine is built; 64 + k the k-th row of the batch pipelines' engine set (by key); any other value
@@ -69,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.remove_prefix(cut + 2);
     }
 
+    std::string separator;
+    if (!replies.empty() && !replies.front().empty() && replies.front()[0] == '\x02') {
+        separator = replies.front().substr(1);
+        replies.erase(replies.begin());
+    }
+
     rf::test::FakeSite site;
     site.KeepNoRecord(true);
     std::size_t next = 0;
@@ -93,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.bGetCancelPolicy = ctx.nPartnerTag ? 1 : 0;
     ctx.nTopHotelCount = (options & 0x0C) == 0x0C ? 3 : 0;
     ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
+    ctx.szSearchSeparator = separator;
     if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;
 
     if (engine->once)

@@ -667,6 +667,11 @@ bool BlockWalker::Next() {
     return true;
 }
 
+void BlockWalker::EndAfter(std::size_t pos) {
+    if (!hit_.Found()) return;
+    end_ = std::max(BlockEndAt(FindFrom(std::max(pos, hit_.pos + 1)).pos, text_.Size()), hit_.pos);
+}
+
 std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn) {
     std::string_view separator = ctx.szSearchSeparator;
     return separator.size() >= 2 ? separator : builtIn;
@@ -908,6 +913,14 @@ std::string WaitingTextFormPage(std::string_view displayName) {
     out += EscapeHtml(displayName);
     out += kWaitingMiddle;
     out += "</font></CENTER>\n</BODY>\n</HTML>";
+    return out;
+}
+
+std::string WaitingTextFormPageCrLf(std::string_view displayName) {
+    std::string out(kWaitingStart.substr(1));
+    out += EscapeHtml(displayName);
+    out += kWaitingMiddle;
+    out += "</font></CENTER>\r\n</BODY>\r\n</HTML>";
     return out;
 }
 

@@ -271,6 +271,10 @@ public:
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
+    // For the sites whose block ends at the next marker after the block's first item (its name): the
+    // current block now runs to the next marker at or after `pos` (or to the text's last byte,
+    // excluded), and the walk goes on from there.
+    void EndAfter(std::size_t pos);
     TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
     std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
     std::size_t End() const { return end_; }
@@ -374,8 +378,13 @@ public:
     // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
     // record is gone afterwards: posted records belong to the receiver, the others are freed.
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
-    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
-    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test). The record is
+    // taken by reference, so the rule may read it in the same call: PostIf(PassesWebRule(*rec),
+    // std::move(rec)) (a record taken by value could be moved out before the rule reads it).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO>&& rec) {
+        std::unique_ptr<HOTEL_ROOM_INFO> taken = std::move(rec);
+        return passes ? Post(std::move(taken)) : false;
+    }
     // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
     // before records of their own choosing).
     bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
@@ -418,6 +427,9 @@ void AppendHiddenInput(std::string& page, std::string_view name, std::string_vie
 // ("...Please wait...</font><br><br>\r\n").
 std::string WaitingTextFormPage(std::string_view displayName);
 std::string WaitingTextRefreshPage(std::string_view displayName);
+// The form page's variant of the pages whose lines end in CR LF: it starts at "<CENTER>" and ends
+// "...Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>".
+std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.

@@ -155,6 +155,19 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+
+    // A block that ends at the next marker after its name, which holds a marker itself.
+    TextBlock named("<A>Inn <A> Spa|<A>three!");
+    BlockWalker after(named, {"<A>"});
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>Inn ");
+    after.EndAfter(named.Find("|"));
+    EXPECT_EQ(after.Block().Text(), "<A>Inn <A> Spa|");
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    after.EndAfter(named.Size());  // no marker follows: to the last byte, excluded
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    EXPECT_FALSE(after.Next());
 }
 
 // The index answers every search exactly as a plain search of the same slice does: random texts of
@@ -323,6 +336,10 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    // The rule reads the record in the same call that hands it over, and a refused record is gone.
+    auto refused = NewRecord(ctx);
+    EXPECT_FALSE(poster.PostIf(PassesWebRule(*refused), std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     poster.PageDone();
     ctx.bCancel = 1;
     EXPECT_FALSE(poster.Post(NewRecord(ctx)));
@@ -372,6 +389,9 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
+              "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);

@@ -123,20 +123,19 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
     // The picture is of this search: a priced row's cheapest cell is drawn yellow.
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
-    // The first yellow cell that the grid's window shows (with many sites the cheapest column may
-    // lie beyond its right edge).
+    // The first such cell in the picture (with many sites, the cheapest can lie beyond the grid's right edge).
     CCustomListCtrl* list = page->Grid();
-    const wxSize shown = list->GetGridWindow()->GetClientSize();
+    const wxRect visible(list->GetGridWindow()->GetScreenRect().GetPosition() - frame->GetScreenRect().GetPosition(),
+                         list->GetGridWindow()->GetClientSize());
     int yellowRow = -1;
     wxPoint at;
     for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
         for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c) {
             if (grid.Look(row, c).fill != CellFill::Yellow) continue;
             const wxRect cell = list->CellToRect(row, c);
-            const wxPoint inWindow = list->CalcScrolledPosition(cell.GetPosition()) + wxPoint(cell.width - 4, 3);
-            if (inWindow.x < 0 || inWindow.y < 0 || inWindow.x >= shown.x || inWindow.y >= shown.y) continue;
-            yellowRow = row;
-            at = list->GetGridWindow()->ClientToScreen(inWindow) - frame->GetScreenRect().GetPosition();
+            at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
+                 frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
+            if (visible.Contains(at)) yellowRow = row;
         }
     ASSERT_GE(yellowRow, 1);
     ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.GetWidth() && at.y < img.GetHeight());
