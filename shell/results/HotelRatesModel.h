@@ -194,6 +194,10 @@ public:
     bool StartSearch();
     bool StartQueuedSearch(const QueuedSearch& item);
     void SendDatesToFlexibleSearch();
+    // The map start-up: while it runs the Search button shows its "Initializing" faces and is
+    // disabled; at its end it shows its own faces again and is enabled.
+    std::uint8_t m_bSearchInitializing = 0;
+    void ShowSearchInitializing(bool initializing);
 
     // ==== grid columns, detail list and sorting (shell/results/HotelRatesModelGrid.cpp) ====
     ListModel m_Details;                 // the detail list: row k = site slot k
