@@ -137,6 +137,14 @@ TEST(Travelweb, WithoutTheSearchFormTheSiteFails) {
     EXPECT_EQ(noToken.Requests()[1].body.rfind("jsk=&advBasicFilter=", 0), 0u);
 }
 
+TEST(Travelweb, ACancelledSearchSendsNothing) {
+    FakeTravelweb site;
+    Search s;
+    s.ctx.bCancel = 1;
+    EXPECT_EQ(SearchTravelweb(&s.ctx), 0);  // not a failure of the site
+    EXPECT_EQ(site.RequestCount(), 0u);
+}
+
 TEST(Travelweb, CendantUsersGetNoDetailRequest) {
     FakeTravelweb site;
     Search s;
