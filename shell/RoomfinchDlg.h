@@ -48,6 +48,7 @@
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
 #include "results/MergeHotelIndex.h"
+#include "results/MergeRecordValues.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
@@ -239,6 +240,9 @@ public:
     std::recursive_mutex HotelLookupLock;
     // The merge's compact view of AliasLookup and HotelMap (results/MergeHotelIndex.h). Main thread.
     MergeHotelIndex MergeHotels;
+    // The values of UserInfo, SiteColumns, TravelSites and CouponList that every merge reads
+    // (results/MergeRecordValues.h), derived again when they change. Main thread.
+    mutable MergeRecordValues MergeValues;
 
     // ==== search: state of the search run ====
     SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search
@@ -389,7 +393,7 @@ public:
     std::string CurrentRateText(int hotelId, int travelSiteId) const;
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
-    std::string CurrencySymbol() const;
+    const std::string& CurrencySymbol() const;
     // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
     HotelLookupPublication m_HotelLookupPublication{this};
 
