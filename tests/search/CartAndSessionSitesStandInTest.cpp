@@ -8,13 +8,8 @@
 #include <map>
 #include <set>
 
-#include "foundation/ConfFile.h"
-#include "foundation/Globals.h"
-#include "foundation/HttpClient.h"
 #include "search/SiteNames.h"
-#include "search/SiteSearchThread.h"
-#include "tools/standin/SiteKit.h"
-#include "tools/standin/Sites.h"
+#include "tests/search/SiteThreadRun.h"
 
 using namespace rf;
 using namespace rf::standin;
@@ -23,19 +18,10 @@ namespace {
 
 using Records = std::multimap<std::string, std::unique_ptr<HOTEL_ROOM_INFO>>;
 
-class CartAndSessionSites : public ::testing::Test {
+class CartAndSessionSites : public rf::test::DemoCitySites {
 protected:
     void SetUp() override {
-        setenv("TZ", "America/Los_Angeles", 1);
-        tzset();
-        Settings().Clear();
-        HttpClearCookies();
-        for (const char* site : {"AResTravel", "A1-Discount-Hotels", "OctopusTravel", kSiteNameTravelweb,
-                                 "WorldChoiceTravel"})
-            FindStandInSite(site)->add(standIn_, Demo());
-        ASSERT_TRUE(standIn_.Start()) << standIn_.Error();
-        standIn_.ConfigureClient(Settings());
-        g_bTaxIncluded = 1;
+        Start({"AResTravel", "A1-Discount-Hotels", "OctopusTravel", kSiteNameTravelweb, "WorldChoiceTravel"});
         // The reservation engine is sent no year: the stay starts three weeks from now.
         std::time_t t = std::time(nullptr) + 21 * 86400;
         std::tm tm{};
@@ -43,53 +29,25 @@ protected:
         stay_ = Stay::FromCheckIn(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 2);
     }
     void TearDown() override {
-        standIn_.Stop();
-        Settings().Clear();
-        HttpClearCookies();
+        DemoCitySites::TearDown();
         g_bDownloadImages = 0;
     }
 
-    // Runs the site's engine by the site thread; the records by hotel name, and the site's count.
+    // Runs the site's engine by the site thread (a consumer's search for one bed); the records by
+    // hotel name, and the site's count.
     Records Run(const std::string& site, int id, int& count) {
-        auto ctx = std::make_shared<SiteSearchContext>();
-        ctx->hWndNotify = window_.Target();
-        ctx->nTravelSiteID = id;
-        ctx->szSiteName = site;
-        ctx->nYear = stay_.year;
-        ctx->nMonth = stay_.month;
-        ctx->nDay = stay_.day;
-        ctx->nNights = stay_.nights;
-        ctx->nAdults = 2;
+        auto ctx = rf::test::DemoCityContext(site, id, stay_, window_);
         ctx->nBeds = 1;
-        ctx->nRooms = 1;
-        ctx->dTaxRate = 0.12;
-        ctx->dCurrencyExchangeRate = 1.0;
-        ctx->szCountry = "USA";
         ctx->bConsumer = 1;
-        const StandInSite* standInSite = FindStandInSite(site);
-        ctx->szSearchKey = standInSite->siteMap.front().searchKey;
-        ctx->szSearchSeparator = standInSite->siteMap.front().separator;
-        auto slots = std::make_shared<SiteSlotTable>();
-        slots->Replace({ctx});
-        SiteSearchThread(ctx, slots);
-        Records records;
-        count = -2;
-        for (auto& m : window_.Drain()) {
-            if (m.id == WM_HOTEL_RATE) {
-                auto r = m.Take<HOTEL_ROOM_INFO>();
-                std::string name = r->szHotelName.str();
-                records.emplace(name, std::move(r));
-            }
-            if (m.id == WM_SITE_SEARCH_DONE) count = SiteDoneCount(m.lParam);
-        }
-        return records;
+        rf::test::SiteThreadResult result = rf::test::RunSiteThread(ctx, window_);
+        count = result.count;
+        return std::move(result.records);
     }
 
     // The site's names of the demo hotels, but those of `left`.
-    std::set<std::string> Names(const std::string& site, std::set<int> left = {}) const {
-        std::set<std::string> names;
-        for (const DemoHotel& h : Demo().hotels)
-            if (!left.count(h.hotelId)) names.insert(Demo().SpellingOf(site, h.hotelId).name);
+    static std::set<std::string> Names(const std::string& site, const std::set<int>& left = {}) {
+        std::set<std::string> names = DemoCitySites::Names(site, true);
+        for (int id : left) names.erase(Demo().SpellingOf(site, id).name);
         return names;
     }
     static std::set<std::string> Keys(const Records& m) {
@@ -97,11 +55,8 @@ protected:
         for (const auto& [k, v] : m) keys.insert(k);
         return keys;
     }
-    std::vector<double> Nights(const std::string& site, int hotelId, double factor = 1.0) const {
-        std::vector<double> n;
-        for (int i = 0; i < stay_.nights; ++i)
-            n.push_back(DemoPrices::For(Demo(), site).Night(*Demo().Hotel(hotelId), stay_, i, factor));
-        return n;
+    std::vector<double> Nights(const std::string& site, int hotelId) const {
+        return DemoCitySites::Nights(site, hotelId, stay_);
     }
     const HOTEL_ROOM_INFO& First(const Records& records, const std::string& site, int hotelId) const {
         auto it = records.find(Demo().SpellingOf(site, hotelId).name);
@@ -109,8 +64,6 @@ protected:
         return *it->second;
     }
 
-    StandIn standIn_;
-    RecordingTarget window_;
     Stay stay_;
 };
 
