@@ -2,6 +2,8 @@
 // continuation form, and the information and booking pages of partner and alias-mode searches.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "foundation/Globals.h"
 #include "foundation/TextUtil.h"
 #include "tests/harness/EngineHarness.h"
@@ -232,4 +234,18 @@ TEST(A1DiscountHotelsBadInput, DamagedPagesAndAContinuationThatRepeats) {
         EXPECT_GE(count, 0);
         EXPECT_LE(count, 3);  // the page's two, and the next page's once the form's action is whole
     }
+}
+
+TEST(A1DiscountHotelsBadInput, HugePageInOnePass) {
+    std::string page;
+    int count = 0;
+    for (; page.size() < 4 * 1024 * 1024; ++count)
+        page += kMarker + "Hotel " + FormatInt(count) + "</B></font><a href=\"/cgi-bin/bookit?h=" + FormatInt(count) +
+                "\">Book</a>" + Cell("99.00") + Cell("99.00") + "<td>$220.00</td>\n";
+    rf::test::FakeSite site;
+    site.Serve("/cgi-bin/chkrates", page);
+    Search s;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SearchA1DiscountHotels(&s.ctx), count);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }

@@ -2,7 +2,10 @@
 // reservation engine's search results.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
 #include "tests/harness/EngineHarness.h"
 
 int SearchNexres(SiteSearchContext* ctx);
@@ -192,4 +195,18 @@ TEST(NexresBadInput, DamagedPages) {
         EXPECT_GE(count, 0);
         EXPECT_LE(count, 4);
     }
+}
+
+TEST(NexresBadInput, HugePageInOnePass) {
+    FakeNexres site;
+    site.page1.clear();
+    int count = 0;
+    for (; site.page1.size() < 4 * 1024 * 1024; ++count)
+        site.page1 += "<table CLASS=\"hotrate\"><tr><td><b style=\"text-transform:uppercase\">Hotel " +
+                      rf::FormatInt(count) + "</b></td></tr>\n" + Room("twin") + Night("$50.00") + Night("$50.00") +
+                      Night("$50.00") + Book("h=" + rf::FormatInt(count)) + "</table>\n";
+    Search s;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SearchNexres(&s.ctx), count);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }

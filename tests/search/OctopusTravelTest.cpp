@@ -2,6 +2,8 @@
 // price-list pages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "foundation/FileUtil.h"
 #include "foundation/Globals.h"
 #include "foundation/TextUtil.h"
@@ -231,4 +233,17 @@ TEST(OctopusTravelBadInput, DamagedListPages) {
         EXPECT_GE(count, 0);
         EXPECT_LE(count, 4);
     }
+}
+
+TEST(OctopusTravelBadInput, HugePageInOnePass) {
+    FakeOctopus site;
+    site.list.clear();
+    int count = 0;
+    for (; site.list.size() < 4 * 1024 * 1024; ++count)
+        site.list += "<tr><td><SPAN DIR=LTR>Hotel " + FormatInt(count) +
+                     "</SPAN> AVAILABLE <a href=\"/us/HHPriceBreakdown.jsp\">330.00</a></td></tr>\n";
+    Search s;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SearchOctopusTravel(&s.ctx), count);  // no result count: no further page
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }

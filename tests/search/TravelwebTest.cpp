@@ -2,7 +2,10 @@
 // numbered pages, and the hotels' detail pages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
 #include "search/SiteNames.h"
 #include "tests/harness/EngineHarness.h"
 
@@ -203,4 +206,17 @@ TEST(TravelwebBadInput, DamagedListPages) {
         EXPECT_GE(count, 0);
         EXPECT_LE(count, 5);  // the page's three, and the later pages' once the link to page 2 is whole
     }
+}
+
+TEST(TravelwebBadInput, HugePageInOnePass) {
+    FakeTravelweb site;
+    site.page1.clear();
+    int count = 0;
+    for (; site.page1.size() < 4 * 1024 * 1024; ++count)
+        site.page1 += Block("<span>Hotel " + rf::FormatInt(count) + "</span><span class=\"hotelPrice\">$89.00</span>"
+                            "<a href=\"/tweb/rateSelection.do?id=" + rf::FormatInt(count) + "\">Select</a>");
+    Search s;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SearchTravelweb(&s.ctx), count);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
