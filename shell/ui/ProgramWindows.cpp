@@ -1,7 +1,9 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/ui/LoginDlg.h"
@@ -18,6 +20,8 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    CSmartSearchTab::Register();
+    RegisterFilterWindows();
 }
 
 }  // namespace rf
