@@ -59,7 +59,9 @@ void SmartSearchModel::OnInitDialog() {
 
 void SmartSearchModel::SetDateRange(CTime first, CTime last) {
     m_nWeekdayIndex = first.LocalParts().tm_wday + 1;
-    const long long nights = (last.GetTime() - first.GetTime()) / kDay;
+    // Nights as the stays count them (last at 12:00 less first at 11:00), so that a week across
+    // the change to summer time, one hour short, still counts its seven nights.
+    const long long nights = (last.GetTime() - first.GetTime() + 3600) / kDay;
     // Fewer than one night (a last date not after the first) selects no nights item.
     m_nNightsIndex = nights < 1 ? -1 : nights < 22 ? static_cast<int>(nights - 1) : 20;
     m_strFirstDate = DateText(first);

@@ -70,7 +70,8 @@ public:
     // and the location caption.
     void OnInitDialog();
     // The weekday of the first date, the nights between the two (1..21, 21 for more; none for
-    // fewer than one) and both date texts.
+    // fewer than one; counted as the stays count them, so a change of summer time between the
+    // dates leaves the count) and both date texts.
     void SetDateRange(CTime first, CTime last);
     // "Name, State" of the side-by-side page's location in the USA, "Name, Country" elsewhere.
     void UpdateLocationCaption();
