@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/SmartSearchTab.h"
@@ -20,6 +21,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();
 }
