@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
+constexpr int kSelectAll = 3;
+constexpr int kUnselectAll = 4;
 constexpr int kButtonHeight = 25;
 
 CFilterDialog::MessageHook& TheMessageHook() {
@@ -93,6 +95,18 @@ void CFilterDialog::Finish(wxSizer* top) {
     CentreOnParent();
 }
 
+void CFilterDialog::EndUnlessRefused(const rf::FilterRefusal& refusal) {
+    if (refusal)
+        ShowRefusal(refusal);
+    else
+        EndWith(kOk);
+}
+
+void CFilterDialog::BindSelectButtons(std::function<void(bool selected)> selectAll) {
+    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(true); }, kSelectAll);
+    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(false); }, kUnselectAll);
+}
+
 void CFilterDialog::EndWith(int result) {
     if (IsModal())
         EndModal(result);
@@ -135,7 +149,7 @@ CAmenitiesFilterDlg::CAmenitiesFilterDlg(wxWindow* parent, rf::AmenitiesFilterMo
         for (int id : {int(M::IDC_SELECT_ALL), int(M::IDC_UNSELECT_ALL), kCancel}) FindWindow(id)->Disable();
         m_pList->Disable();
     }
-    auto selectAll = [this](bool selected) {
+    BindSelectButtons([this](bool selected) {
         m_model.SelectAll(selected);
         m_pList->Freeze();
         const int topItem = m_pList->GetTopItem();
@@ -143,9 +157,7 @@ CAmenitiesFilterDlg::CAmenitiesFilterDlg(wxWindow* parent, rf::AmenitiesFilterMo
             if (m_pList->IsSelected(static_cast<int>(i)) != selected) m_pList->SetSelection(static_cast<int>(i), selected);
         if (topItem >= 0) m_pList->SetFirstItem(topItem);
         m_pList->Thaw();
-    };
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(true); }, M::IDC_SELECT_ALL);
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(false); }, M::IDC_UNSELECT_ALL);
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
     Finish(top);
 }
@@ -252,11 +264,7 @@ void CNameFilterDlg::OnOK() {
     std::array<std::string, 4> typed;
     for (std::size_t i = 0; i < 4; ++i)
         if (!TakeText(m_pEdits[i], typed[i])) return;
-    if (const rf::FilterRefusal refusal = m_model.OnOK(typed)) {
-        ShowRefusal(refusal);
-        return;
-    }
-    EndWith(kOk);
+    EndUnlessRefused(m_model.OnOK(typed));
 }
 
 // ---- Price ----
@@ -294,11 +302,7 @@ CPriceFilterDlg::CPriceFilterDlg(wxWindow* parent, rf::PriceFilterModel& model)
 void CPriceFilterDlg::OnOK() {
     std::string minText, maxText;
     if (!TakeText(m_pMin, minText) || !TakeText(m_pMax, maxText)) return;
-    if (const rf::FilterRefusal refusal = m_model.OnOK(minText, maxText, m_pHide->GetValue())) {
-        ShowRefusal(refusal);
-        return;
-    }
-    EndWith(kOk);
+    EndUnlessRefused(m_model.OnOK(minText, maxText, m_pHide->GetValue()));
 }
 
 // ---- Hotel ----
@@ -329,12 +333,10 @@ CHotelFilterDlg::CHotelFilterDlg(wxWindow* parent, rf::HotelFilterModel& model)
     buttons->AddStretchSpacer();
     AddOkCancel(buttons);
     top->Add(buttons, 0, wxEXPAND);
-    auto selectAll = [this](bool selected) {
+    BindSelectButtons([this](bool selected) {
         m_model.SelectAll(selected);
         ShowSelection();
-    };
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(true); }, M::IDC_SELECT_ALL);
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(false); }, M::IDC_UNSELECT_ALL);
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
     // A click selects or deselects its line alone, as a list of multiple selection does.
     m_pList->Bind(wxEVT_LEFT_DOWN, &CHotelFilterDlg::OnListClick, this);
@@ -402,12 +404,10 @@ CWebsiteFilterDlg::CWebsiteFilterDlg(wxWindow* parent, rf::WebsiteFilterModel& m
         m_model.OnSelChange();
         Button(kOk)->Enable(m_model.m_bOkEnabled);
     });
-    auto selectAll = [this](bool selected) {
+    BindSelectButtons([this](bool selected) {
         m_model.SelectAll(selected);
         ShowSelection();
-    };
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(true); }, M::IDC_SELECT_ALL);
-    Bind(wxEVT_BUTTON, [selectAll](wxCommandEvent&) { selectAll(false); }, M::IDC_UNSELECT_ALL);
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
     Finish(top);
     if (m_pList->GetCount() > 0) m_pList->SetFocus();

@@ -43,6 +43,10 @@ protected:
     // Shows the refusal's message and focuses its control (its whole text selected).
     void ShowRefusal(const rf::FilterRefusal& refusal);
     void ShowMessageBox(const std::string& text, const std::string& caption);
+    // Ends with 1, or shows the refusal and stays open.
+    void EndUnlessRefused(const rf::FilterRefusal& refusal);
+    // Select All (3) and Unselect All (4) run selectAll(true) and selectAll(false).
+    void BindSelectButtons(std::function<void(bool selected)> selectAll);
     // The text of an edit as bytes; false, after telling the user, when it holds a character that
     // has no Windows-1252 byte.
     bool TakeText(wxTextCtrl* edit, std::string& out);

@@ -35,37 +35,13 @@
 #include "shell/results/ui/SmartSearchTab.h"
 #include "shell/ui/MainFrame.h"
 #include "tests/ui/FrameUiTest.h"
+#include "tests/ui/DialogActor.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/Shots.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Acts on the first shown window of type T once it appears (from a timer, inside its modal loop).
-template <class T>
-class WindowActor {
-public:
-    explicit WindowActor(std::function<void(T&)> act) {
-        timer_.Bind(wxEVT_TIMER, [this, act](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* dlg = dynamic_cast<T*>(w);
-                if (!dlg || !dlg->IsShown() || done_) continue;
-                done_ = true;
-                timer_.Stop();
-                rf::PumpFor(100ms);
-                act(*dlg);
-                return;
-            }
-        });
-        timer_.Start(50);
-    }
-    bool Done() const { return done_; }
-
-private:
-    wxTimer timer_;
-    bool done_ = false;
-};
 
 // Every caption of the window fits its control; a screenshot is kept under the name.
 void ExpectCaptionsFit(wxWindow& w, const std::string& name) {
@@ -138,7 +114,7 @@ protected:
     // Presses a filter button and waits until its dialog has come and gone.
     template <class T>
     void PressFilter(wxButton* button, std::function<void(T&)> act) {
-        WindowActor<T> actor(std::move(act));
+        DialogActor<T> actor(std::move(act));
         LoginPresser::Click(button);
         ASSERT_TRUE(rf::PumpUntil([&] { return actor.Done(); }, 5s));
         ASSERT_TRUE(rf::PumpUntil(
@@ -307,7 +283,7 @@ TEST_F(FilterDialogsUi, FlexibleSearchPageFollowsTheDates) {
     // page follows the calendars even so.
     frame->ActivatePage(rf::Page::Rates);
     wxString arrivalText;
-    WindowActor<CSelectDatesDlg> dates([&](CSelectDatesDlg& d) {
+    DialogActor<CSelectDatesDlg> dates([&](CSelectDatesDlg& d) {
         const wxDateTime arrival = d.ArrivalCalendar()->GetDate() + wxDateSpan::Days(7);
         wxCalendarEvent pick(d.ArrivalCalendar(), arrival, wxEVT_CALENDAR_SEL_CHANGED);
         d.ArrivalCalendar()->GetEventHandler()->ProcessEvent(pick);
