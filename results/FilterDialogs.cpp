@@ -218,7 +218,7 @@ void WebsiteFilterModel::OnInitDialog() {
     m_bOkEnabled = true;
 }
 
-void WebsiteFilterModel::OnSelChange() {
+void WebsiteFilterModel::OnSelChangeSites() {
     m_bOkEnabled = std::any_of(m_Lines.begin(), m_Lines.end(), [](const FilterListLine& l) { return l.selected; });
 }
 

@@ -159,7 +159,7 @@ public:
     // start-up writes).
     void OnInitDialog();
     // A change of the selection: Ok is enabled exactly when a line is selected.
-    void OnSelChange();
+    void OnSelChangeSites();
     void SelectAll(bool selected);
     // Every site's "UseWebsite" "TRUE" or "FALSE" by its line.
     void OnOK();

@@ -399,18 +399,28 @@ CWebsiteFilterDlg::CWebsiteFilterDlg(wxWindow* parent, rf::WebsiteFilterModel& m
     auto* okRow = Row();
     AddOkCancel(okRow, nullptr);
     top->Add(okRow, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 2);
-    m_pList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-        TakeSelection();
-        m_model.OnSelChange();
-        Button(kOk)->Enable(m_model.m_bOkEnabled);
-    });
-    BindSelectButtons([this](bool selected) {
-        m_model.SelectAll(selected);
-        ShowSelection();
-    });
+    m_pList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSelChangeSites(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSelectAll(); }, M::IDC_SELECT_ALL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnselectAll(); }, M::IDC_UNSELECT_ALL);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, kOk);
     Finish(top);
     if (m_pList->GetCount() > 0) m_pList->SetFocus();
+}
+
+void CWebsiteFilterDlg::OnSelChangeSites() {
+    TakeSelection();
+    m_model.OnSelChangeSites();
+    Button(kOk)->Enable(m_model.m_bOkEnabled);
+}
+
+void CWebsiteFilterDlg::OnSelectAll() {
+    m_model.SelectAll(true);
+    ShowSelection();
+}
+
+void CWebsiteFilterDlg::OnUnselectAll() {
+    m_model.SelectAll(false);
+    ShowSelection();
 }
 
 void CWebsiteFilterDlg::ShowSelection() {

@@ -137,6 +137,12 @@ public:
     CWebsiteFilterDlg(wxWindow* parent, rf::WebsiteFilterModel& model);
     wxListBox* List() const { return m_pList; }
 
+    // A change of the list's selection (Ok enabled exactly when a site is selected), Select All
+    // (button 3) and Unselect All (4).
+    void OnSelChangeSites();
+    void OnSelectAll();
+    void OnUnselectAll();
+
 private:
     void ShowSelection();
     void TakeSelection();

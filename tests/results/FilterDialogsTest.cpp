@@ -199,10 +199,10 @@ TEST(WebsiteFilter, SelectionOkRuleAndFlags) {
     // Nothing selected, yet Ok is enabled until the first change; Ok then writes FALSE everywhere.
     EXPECT_FALSE(m.m_Lines[0].selected || m.m_Lines[1].selected);
     EXPECT_TRUE(m.m_bOkEnabled);
-    m.OnSelChange();
+    m.OnSelChangeSites();
     EXPECT_FALSE(m.m_bOkEnabled);
     m.m_Lines[1].selected = true;
-    m.OnSelChange();
+    m.OnSelChangeSites();
     EXPECT_TRUE(m.m_bOkEnabled);
     m.SelectAll(false);
     EXPECT_FALSE(m.m_bOkEnabled);
