@@ -1,0 +1,36 @@
+// The engines of the sites with text interfaces against their stand-in sites over loopback HTTP
+// (Travel-Center's over TLS), each run by the site thread as a demo search runs it: every demo
+// hotel as the site spells it, priced by the site's demo prices.
+#include <gtest/gtest.h>
+
+#include "tests/search/SiteThreadRun.h"
+#include "tools/standin/SiteKit.h"
+
+using namespace rf;
+using namespace rf::standin;
+
+namespace {
+
+// Thursday 30 April 2009, two nights: across the month's end.
+const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
+
+class TextInterfaceSites : public rf::test::DemoCitySites {
+protected:
+    void SetUp() override { Start({"Travel-Center"}); }
+};
+
+}  // namespace
+
+TEST_F(TextInterfaceSites, EveryDemoHotelAsEachSiteSpellsIt) {
+    {  // over TLS; every hotel, the five-dollar night too; the site's own tax rate
+        auto run = Run("Travel-Center", 38, kStay);
+        EXPECT_EQ(run.count, 24);
+        EXPECT_EQ(run.Names(), Names("Travel-Center", true));
+        const auto& rose = run.records.find("Desert Rose Hotel & Casino Las Vegas")->second;
+        EXPECT_EQ(rose->pNightlyRates, Nights("Travel-Center", 1001, kStay));
+        EXPECT_NEAR(rose->dTaxes, 0.17 * rose->dSubtotal, 1e-9);
+        EXPECT_EQ(rose->szMealPlan, "Continental breakfast");
+        EXPECT_EQ(rose->szCountry, "Mexico");
+        EXPECT_EQ(rose->szZip, "89109");
+    }
+}
