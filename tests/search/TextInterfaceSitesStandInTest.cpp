@@ -16,7 +16,7 @@ const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
 
 class TextInterfaceSites : public rf::test::DemoCitySites {
 protected:
-    void SetUp() override { Start({"Travel-Center"}); }
+    void SetUp() override { Start({"Travel-Center", "Staybadger"}); }
 };
 
 }  // namespace
@@ -32,5 +32,16 @@ TEST_F(TextInterfaceSites, EveryDemoHotelAsEachSiteSpellsIt) {
         EXPECT_EQ(rose->szMealPlan, "Continental breakfast");
         EXPECT_EQ(rose->szCountry, "Mexico");
         EXPECT_EQ(rose->szZip, "89109");
+    }
+    {  // the rooms for two (not the triples and quads), with the partner's credentials
+        auto run = Run("Staybadger", 6, kStay);
+        EXPECT_EQ(run.count, 23);
+        EXPECT_EQ(run.Names(), Names("Staybadger"));
+        const auto& rose = run.records.find("DESERT ROSE HOTEL & CASINO")->second;
+        EXPECT_EQ(rose->pNightlyRates, Nights("Staybadger", 1001, kStay));
+        EXPECT_EQ(rose->szStreet, "3570 Las Vegas Blvd S");
+        EXPECT_EQ(rose->szCity, "Las Vegas");
+        EXPECT_EQ(rose->szRoomType, "STANDARD 1-2 PERSONS");
+        EXPECT_NEAR(rose->dTaxes, 0.0, 1e-9);
     }
 }
