@@ -16,7 +16,7 @@ const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
 
 class TextInterfaceSites : public rf::test::DemoCitySites {
 protected:
-    void SetUp() override { Start({"Travel-Center", "Staybadger"}); }
+    void SetUp() override { Start({"Travel-Center", "Staybadger", "HotelKingdom"}); }
 };
 
 }  // namespace
@@ -43,5 +43,14 @@ TEST_F(TextInterfaceSites, EveryDemoHotelAsEachSiteSpellsIt) {
         EXPECT_EQ(rose->szCity, "Las Vegas");
         EXPECT_EQ(rose->szRoomType, "STANDARD 1-2 PERSONS");
         EXPECT_NEAR(rose->dTaxes, 0.0, 1e-9);
+    }
+    {  // one offer a line of the "<pre>" block; a state left empty reads "n/a"; no lower bound a night
+        auto run = Run("HotelKingdom", 25, kStay);
+        EXPECT_EQ(run.count, 24);
+        EXPECT_EQ(run.Names(), Names("HotelKingdom", true));
+        const auto& rose = run.records.find("Desert Rose Hotel and Casino")->second;
+        EXPECT_EQ(rose->pNightlyRates, Nights("HotelKingdom", 1001, kStay));
+        EXPECT_EQ(rose->szState, "NV");
+        EXPECT_EQ(run.records.find(Demo().SpellingOf("HotelKingdom", 1002).name)->second->szState, "n/a");
     }
 }
