@@ -3,6 +3,8 @@
 // hotel as the site spells it, priced by the site's demo prices.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/search/SiteThreadRun.h"
 #include "tools/standin/SiteKit.h"
 
@@ -16,7 +18,7 @@ const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
 
 class TextInterfaceSites : public rf::test::DemoCitySites {
 protected:
-    void SetUp() override { Start({"Travel-Center", "Staybadger", "HotelKingdom"}); }
+    void SetUp() override { Start({"Travel-Center", "Staybadger", "HotelKingdom", "QuikBook"}); }
 };
 
 }  // namespace
@@ -52,5 +54,15 @@ TEST_F(TextInterfaceSites, EveryDemoHotelAsEachSiteSpellsIt) {
         EXPECT_EQ(rose->pNightlyRates, Nights("HotelKingdom", 1001, kStay));
         EXPECT_EQ(rose->szState, "NV");
         EXPECT_EQ(run.records.find(Demo().SpellingOf("HotelKingdom", 1002).name)->second->szState, "n/a");
+    }
+    {  // the market of a short option value, the page's message, whole dollars a night
+        auto run = Run("QuikBook", 16, kStay);
+        EXPECT_EQ(run.count, 23);
+        EXPECT_EQ(run.Names(), Names("QuikBook"));
+        const auto& rose = run.records.find("DESERT ROSE HOTEL & CASINO")->second;
+        std::vector<double> whole;
+        for (double night : Nights("QuikBook", 1001, kStay)) whole.push_back(std::floor(night));
+        EXPECT_EQ(rose->pNightlyRates, whole);
+        EXPECT_NE(rose->pszBooking.find("name=\"MarketAreaName\" value=\"Las Vegas Strip\""), std::string::npos);
     }
 }
