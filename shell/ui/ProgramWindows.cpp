@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/WWWTab.h"
@@ -12,6 +13,7 @@ namespace rf {
 
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
+    RegisterTravelwebWindows();
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();

@@ -166,6 +166,7 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
         {"sitemap.txt", &siteMap},
         {"coupons.txt", &coupons},
         {"hotel-extras.txt", &hotelExtras},
+        {"partnerhotels.txt", &partnerHotels},
     };
     for (const auto& [file, table] : tables)
         if (!ReadDataTable(dir + file, *table, error)) return false;
@@ -677,6 +678,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
            [this](const httplib::Request& req) { return LocationVersionReply(IntParam(req.params, "LocationID")); });
     script("RF_GetLocation.asp",
            [this](const httplib::Request& req) { return LocationReply(IntParam(req.params, "LocationID")); });
+    RegisterTravelwebScripts(standIn, keepAlive);
     script("RF_SearchResultsEx2.asp", [this](const httplib::Request& req) {
         return std::string(CheckSession(req.params) ? "Success=1\r\n" : "Success=0\r\n");
     });

@@ -66,6 +66,9 @@ struct ServiceData {
     DataTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
     DataTable coupons;        // HotelID, Source, URL
     DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
+    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID, Name, Address, City,
+    // State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
+    DataTable partnerHotels;
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
     std::string headerTemplate, bodyTemplate, footerTemplate;
@@ -144,6 +147,10 @@ public:
     std::string UpdateUserInfoReply(const httplib::Params& params);
     std::string ChangePasswordReply(const httplib::Params& params);
     std::string SendEmailReply(const httplib::Params& params);
+    // The Travelweb dialog's hotel-data lookup of a script (RF_GetTravelwebHotelData.asp,
+    // RF_GetExpediaHotelData.asp, RF_GetOrbitzTopHotelData.asp; tools/standin/service/TravelwebScripts.cpp):
+    // HotelID 0 for a property the service does not know.
+    std::string TravelwebHotelDataReply(std::string_view script, const httplib::Params& params) const;
 
     // The hotel database the location scripts serve and the admin scripts change.
     HotelDatabase& Database() { return db_; }
@@ -181,6 +188,10 @@ private:
     void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
+    // The Travelweb dialog's scripts (tools/standin/service/TravelwebScripts.cpp).
+    void RegisterTravelwebScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
+    // A site's name of a hotel: the admin scripts' alias, else the site's spelling.
+    std::string SiteNameOfHotel(int travelSiteId, const StoredHotel& h) const;
     // The users' row of a UserID in users_; -1 when none. Under mu_.
     int UserRow(int userId) const;
     // The password of a row of users_ (a changed one, else its setting). Under mu_.
