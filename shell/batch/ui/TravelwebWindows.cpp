@@ -18,7 +18,7 @@ CTravelwebSearchOptionsDlg::CTravelwebSearchOptionsDlg(wxWindow* parent, rf::Tra
     using M = rf::TravelwebSearchOptionsModel;
     if (auto* box = Control<wxCheckBox>(M::IDC_CANCEL_POLICY)) box->SetValue(m_model.getCancelPolicy);
     if (auto* box = Control<wxCheckBox>(M::IDC_ROOM_TYPE)) box->SetValue(m_model.getRoomType);
-    ApplyFaces({{kOk, "&Ok"}, {kCancel, "&Cancel"}});
+    ApplyFaces({{kOk, "Ok"}, {kCancel, "Cancel"}});
     FinishSetUp([this] { OnOK(); });
 }
 
