@@ -66,6 +66,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterShellHandlers(t);
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
+    CRoomfinchDlg::RegisterOrbitzHandlers(t);
 }
 
 }  // namespace rf

@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
@@ -20,6 +21,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
 }
 
 }  // namespace rf

@@ -702,6 +702,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
     RegisterAdminScripts(standIn, keepAlive);
+    RegisterPartnerScripts(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
     webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);

@@ -66,8 +66,8 @@ struct ServiceData {
     DataTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
     DataTable coupons;        // HotelID, Source, URL
     DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
-    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID, Name, Address, City,
-    // State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
+    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID (0: not in the
+    // database), Name, Address, City, State, Country.
     DataTable partnerHotels;
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
@@ -151,6 +151,9 @@ public:
     // RF_GetExpediaHotelData.asp, RF_GetOrbitzTopHotelData.asp; tools/standin/service/TravelwebScripts.cpp):
     // HotelID 0 for a property the service does not know.
     std::string TravelwebHotelDataReply(std::string_view script, const httplib::Params& params) const;
+    // RF_GetOrbitzHotelData.asp of an Orbitz property alias ("HI:58093"): the hotel the partner
+    // table maps it to, with each site's name and search key; HotelID 0 for a property it lacks.
+    std::string OrbitzHotelDataReply(const std::string& alias) const;
 
     // The hotel database the location scripts serve and the admin scripts change.
     HotelDatabase& Database() { return db_; }
@@ -186,6 +189,8 @@ private:
     void Record(const httplib::Request& req, std::string_view script);
     // The admin scripts (tools/standin/service/AdminScripts.cpp) on the admin host.
     void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
+    // The partner batch scripts (tools/standin/service/PartnerScripts.cpp).
+    void RegisterPartnerScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
     // The Travelweb dialog's scripts (tools/standin/service/TravelwebScripts.cpp).
