@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -24,13 +23,6 @@ struct ButtonSpec {
 };
 constexpr ButtonSpec kButtons[] = {
     {kLoadInput, "&Load Input"}, {kLoadTopHotels, "Load Top &Hotels"}, {kSave, "&Save"}, {kStart, "S&tart"}, {kStop, "Sto&p"}};
-
-// A filter of the class library's form ("Name (*.txt)|*.txt||") in wx's ("Name (*.txt)|*.txt").
-wxString WxFilter(const std::string& filter) {
-    std::string f = filter;
-    while (!f.empty() && f.back() == '|') f.pop_back();
-    return rf::FromBytes(f);
-}
 
 }  // namespace
 
@@ -140,13 +132,7 @@ void CTravelwebProcessingDlg::RedrawListCell(int row, int column) {
 
 std::string CTravelwebProcessingDlg::ChooseFile(const rf::BatchFileChoice& choice) {
     if (FileChooserForTest()) return FileChooserForTest()(choice);
-    long style = choice.save ? wxFD_SAVE : wxFD_OPEN;
-    if (choice.mustExist) style |= wxFD_FILE_MUST_EXIST;
-    if (choice.promptOverwrite) style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(this, rf::FromBytes(choice.title), wxString::FromUTF8(choice.folder),
-                        rf::FromBytes(choice.defaultName), WxFilter(choice.filter), style);
-    if (dialog.ShowModal() != wxID_OK) return std::string();
-    return std::string(dialog.GetPath().fn_str());
+    return rf::ShowBatchFileDialog(this, choice);
 }
 
 void CTravelwebProcessingDlg::PostCommand(int id) {
