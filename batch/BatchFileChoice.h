@@ -18,4 +18,11 @@ struct BatchFileChoice {
     bool promptOverwrite = false;  // save: ask before replacing a file
 };
 
+// A chosen path with the choice's default extension added when its file name has none.
+inline std::string WithDefaultExtension(std::string path, const BatchFileChoice& choice) {
+    const std::size_t slash = path.rfind('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += choice.defaultExt;
+    return path;
+}
+
 }  // namespace rf

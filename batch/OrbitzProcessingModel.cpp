@@ -410,8 +410,7 @@ void OrbitzProcessingModel::OnSaveResults() {
     choice.promptOverwrite = true;
     std::string path = m_pView->ChooseFile(choice);
     if (path.empty()) return;
-    const std::size_t slash = path.rfind('/');
-    if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += choice.defaultExt;
+    path = WithDefaultExtension(std::move(path), choice);
     WriteOrbitzResults(path);
 }
 

@@ -196,7 +196,7 @@ TEST_F(TravelwebUi, AnUnattendedRunWritesItsResultsAndCloses) {
         normal += "\n";
         at = end + 2;
     }
-    const std::string goldenPath = std::string(RF_FIXTURES_DIR) + "/batch/travelweb-results.txt";
+    const std::string goldenPath = std::string(RF_FIXTURES_DIR) + "/batch/travelweb-run-results.txt";
     if (std::getenv("RF_UPDATE_GOLDEN")) std::ofstream(goldenPath, std::ios::binary) << normal;
     EXPECT_EQ(normal, ReadFileText(goldenPath));
     frame->Close(true);
