@@ -3,6 +3,7 @@
 #include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
@@ -22,6 +23,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
     RegisterOrbitzProcessingWindow();
+    RegisterHotelMaintenanceWindow();
 }
 
 }  // namespace rf
