@@ -116,7 +116,8 @@ COrbitzProcessingDlg::COrbitzProcessingDlg(wxWindow* parent, rf::OrbitzProcessin
     m_model.OnInitDialog();
     FitValueColumns();
     // Normally from (20, 20) to 40 short of the screen's edges; shown maximised.
-    const wxRect screen = wxDisplay(static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(parent), 0))).GetGeometry();
+    const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxRect screen = wxDisplay(static_cast<unsigned>(std::max(display, 0))).GetGeometry();
     SetSize(screen.x + 20, screen.y + 20, screen.width - 40, screen.height - 40);
     Maximize();
 }

@@ -683,3 +683,21 @@ TEST(OrbitzProcessingModel, CloseIsRefusedWhileRunningAndStartWithNothingToDoEnd
     EXPECT_FALSE(h.model->running);
     EXPECT_TRUE(h.model->m_bStartEnabled);
 }
+
+TEST(OrbitzProcessingModel, TheAliasGoesEncodedAndATurnedOffSiteIsOneWithoutAName) {
+    Harness h;
+    h.Load("A&B\t1 2\t03/01/2030\t1\t2\n");
+    auto site = std::make_unique<CNameValue>();
+    site->SetInt("TravelSiteID", 15);
+    site->Set("UseWebsite", "FALSE");
+    h.sites.Add(std::move(site));
+    h.model->StartTransactions();
+    ASSERT_EQ(h.lookups.size(), 1u);
+    EXPECT_EQ(h.lookups[0]->path, "RF_GetOrbitzHotelData.asp?OrbitzInternalAlias=A%26B:1+2");
+    h.Answer(0, KnownHotel(5));
+    EXPECT_EQ(h.RowAt(0).Get("TravelocityAlias"), "");
+    EXPECT_EQ(h.RowAt(0).GetInt("TravelocityAverage"), -1);
+    EXPECT_EQ(h.Cell(0, kColTravelocity), "-");
+    EXPECT_EQ(h.searches.size(), 3u);  // Expedia, HotelDiscounts, Orbitz
+    EXPECT_NEAR(h.RowAt(0).GetDouble("TaxRate"), 0.1, 1e-9);
+}

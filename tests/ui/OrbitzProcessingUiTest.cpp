@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -114,6 +115,40 @@ TEST_F(OrbitzProcessingUi, TheOrbitzUsersCommandOpensTheDialogAndARunEndsWithAYe
     EXPECT_TRUE(cut.empty()) << cut.front();
     frame->Close(true);
     rf::PumpUntil([&] { return wxTopLevelWindows.empty(); }, 5s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrbitzProcessingWindow, TheBatchRowShowsUnderTheLoadNextSwitchAndEveryControlFitsItsText) {
+    ResetGlobals();
+    g_bLoadNextOMH = 1;
+    CNameValue user;
+    CNameValueList locations;
+    rf::OrbitzProcessingSession session;
+    session.userInfo = &user;
+    session.locationList = &locations;
+    rf::OrbitzProcessingModel model(std::move(session));
+    model.outputPath = "/tmp/orbitz-results.txt";
+    auto* dlg = new COrbitzProcessingDlg(nullptr, model);
+    dlg->Show();
+    rf::PumpFor(300ms);
+    std::vector<std::string> cut;
+    for (int id : {kNextOmh, kNextTravelweb, kCloseWhenDone, kStartAnother, kOutputLabel, kElapsedText, kIdleText,
+                   kLegend, kStatusLine}) {
+        wxWindow* w = dlg->Control(id);
+        ASSERT_NE(w, nullptr) << id;
+        EXPECT_TRUE(w->IsShown()) << id;
+        if (w->GetBestSize().GetWidth() > w->GetSize().GetWidth()) cut.push_back(w->GetLabel().ToStdString());
+    }
+    EXPECT_EQ(static_cast<wxTextCtrl*>(dlg->Control(kOutputEdit))->GetValue(), "/tmp/orbitz-results.txt");
+    const std::string path = ShotPath("orbitz-processing-batch-row.png");
+    EXPECT_TRUE(rf::SaveScreenshot(path, dlg));
+    EXPECT_TRUE(cut.empty()) << cut.front();
+    dlg->Destroy();
+    rf::PumpFor(100ms);
+    ResetGlobals();
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ struct ServiceData {
     DataTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
     DataTable coupons;        // HotelID, Source, URL
     DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
-    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID (0: not in the
-    // database), Name, Address, City, State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
+    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID, Name, Address, City,
+    // State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
     DataTable partnerHotels;
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "batch/OrbitzProcessingModel.h"
+#include "foundation/Globals.h"
+#include "shell/CommandTable.h"
+#include "shell/RecordingView.h"
+#include "shell/RoomfinchDlg.h"
+#include "shell/RoomfinchDlgShell.h"
+
+namespace {
+
+TEST(OnImportOrbitzFile, HandsTheSessionAndTheSwitchesToTheDialogAndClosesUnderTheSwitch) {
+    for (std::uint8_t close : {0, 1}) {
+        ResetGlobals();
+        g_bCloseWhenDone = close;
+        g_strTextInput = "/data/stays.txt";
+        g_strExcelOutput = "/data/results.txt";
+        g_nThreads = 3;
+        g_strOmhStartDate = "2030-03-01";
+        g_nOmhNights = 4;
+        g_nOmhLos = 2;
+        rf::RecordingView view;
+        CRoomfinchDlg dlg(&view);
+        dlg.m_nOrbitzDepth = 2;
+        dlg.m_strOrbitzHost = "www.orbitz.test";
+        int runs = 0;
+        view.batchDialog = [&](rf::BatchDialogModel& model) {
+            ++runs;
+            EXPECT_EQ(model.Kind(), rf::BatchDialogKind::kOrbitzProcessing);
+            auto& m = static_cast<rf::OrbitzProcessingModel&>(model);
+            EXPECT_EQ(m.userInfo, &dlg.UserInfo);
+            EXPECT_EQ(m.locationList, &dlg.LocationList);
+            EXPECT_EQ(m.siteLocationMap, &dlg.SiteLocationMap);
+            EXPECT_EQ(m.travelSites, &dlg.TravelSites);
+            EXPECT_EQ(m.inputPath, "/data/stays.txt");
+            EXPECT_EQ(m.outputPath, "/data/results.txt");
+            EXPECT_EQ(m.threadsIndex, 2);
+            EXPECT_EQ(m.threads, 3);
+            EXPECT_EQ(m.omhStartDate, "2030-03-01");
+            EXPECT_EQ(m.omhSearches, 4);
+            EXPECT_EQ(m.omhLengthOfStay, 2);
+            EXPECT_EQ(m.orbitzPageMode, 2);
+            EXPECT_EQ(m.orbitzHost, "www.orbitz.test");
+            EXPECT_TRUE(m.m_fnStartLookup);
+            EXPECT_TRUE(m.m_fnUpload);
+            return 1;
+        };
+        dlg.OnImportOrbitzFile();
+        EXPECT_EQ(runs, 1);
+        const bool closed = std::find(view.calls.begin(), view.calls.end(), "PostClose") != view.calls.end();
+        EXPECT_EQ(closed, close == 1);
+    }
+    ResetGlobals();
+}
+
+TEST(OnImportOrbitzFile, TheCommandIsTheOrbitzUsers) {
+    const rf::CommandTable saved = rf::MainCommands();
+    rf::RegisterMainDialogHandlers();
+    for (int role : {0, 1}) {
+        rf::RecordingView view;
+        CRoomfinchDlg dlg(&view);
+        dlg.UserInfo.SetInt("OrbitzUser", role);
+        EXPECT_EQ(rf::MainCommands().IsEnabled(rf::ID_IMPORT_ORBITZ, dlg, rf::MenuState{}), role == 1) << role;
+    }
+    rf::MainCommands() = saved;
+}
+
+}  // namespace
