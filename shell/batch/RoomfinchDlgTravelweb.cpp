@@ -20,6 +20,8 @@ void CRoomfinchDlg::OnImportTravelwebFile() {
     session.getCancelPolicy = m_bTravelwebOption1 != 0;
     session.getRoomType = m_bTravelwebOption2 != 0;
     rf::TravelwebProcessingModel dialog(std::move(session));
+    // The dialog's FetchHotelDataThread is the batch dialogs' lookup thread: one service call per
+    // row, its reply posted as WM_TRAVELWEB_DATA_REPLY (the job's message id).
     dialog.m_fnStartLookup = [](std::unique_ptr<rf::HotelLookupJob> job) { rf::StartHotelLookupThread(std::move(job)); };
     dialog.m_fnUpload = rf::StartBatchUpload;
     if (m_pView) m_pView->RunBatchDialog(dialog);
