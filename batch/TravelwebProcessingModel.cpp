@@ -86,14 +86,6 @@ bool IsStatus(const CNameValue& row, std::string_view letter) { return EqualsNoC
 std::string Price(double value) { return "$" + FormatDouble(value, 2); }
 int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
-bool AllDone(const CNameValue& row) {
-    for (const BatchSiteInfo& s : BatchSites())
-        if (!row.GetBool(RowKey(s.site, "Done"))) return false;
-    return true;
-}
-void SetAllDone(CNameValue& row) {
-    for (const BatchSiteInfo& s : BatchSites()) row.SetBool(RowKey(s.site, "Done"), 1);
-}
 
 // The lookup reply's text keys and the row keys they fill.
 struct ReplyKey {
@@ -567,13 +559,7 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
     const std::string locationText = GetReplyValue("LocationID", text);
     const int hotelId = static_cast<int>(LeadingInt(GetReplyValue("HotelID", text)));
     const std::string replyAlias = GetReplyValue("TravelwebAlias", text);
-    double taxRate = 0.0, exchangeRate = 1.0;
-    if (hotelId > 0 && !locationText.empty() && locationList) {
-        if (const CNameValue* location = locationList->FindByString("LocationID", locationText)) {
-            taxRate = location->GetDouble("TaxRate");
-            exchangeRate = location->GetDouble("CurrencyExchangeRate");
-        }
-    }
+    const auto [taxRate, exchangeRate] = LocationFactorsOf(locationList, locationText, hotelId);
     const std::string previousName = row.Get("RoomfinchHotelName");
     row.SetInt("LocationID", static_cast<int>(LeadingInt(locationText)));
     row.SetInt("HotelID", hotelId);
@@ -588,12 +574,7 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
         SetCell(item, kColPropertyID, row.Get("PropertyID"));
     }
 
-    if (travelSites) {
-        for (const BatchSiteInfo& s : BatchSites()) {
-            const CNameValue* site = travelSites->FindByInt("TravelSiteID", s.travelSiteId);
-            if (site && !site->GetBool("UseWebsite")) row.Set(RowKey(s.site, "Alias"), "");
-        }
-    }
+    DropAliasesOfUnusedSites(row, travelSites);
     for (const BatchSiteInfo& s : BatchSites()) {
         if (!row.Get(RowKey(s.site, "Alias")).empty()) continue;
         if (hotelId > 0) {
@@ -605,7 +586,7 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
     }
 
     if (hotelId == 0) {
-        SetAllDone(row);
+        SetAllSitesDone(row);
         SetStatus(rowId, row, "H");
         const std::string replyName = GetReplyValue("HotelName", text);
         row.Set("RoomfinchHotelName", replyName.empty() ? previousName : replyName);
@@ -634,9 +615,9 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
         for (const auto& [key, column] : kShown) SetCell(item, column, row.Get(key));
     }
 
-    if (!getPrices) SetAllDone(row);
+    if (!getPrices) SetAllSitesDone(row);
 
-    if (AllDone(row)) {
+    if (AllSitesDone(row)) {
         // Done without a search (an unknown hotel, no site to search, no prices wanted): not uploaded.
         if (IsStatus(row, "P")) SetStatus(rowId, row, "F");
         row.Set("SearchDate", SearchDateNow());
@@ -859,7 +840,7 @@ int TravelwebProcessingModel::OnSiteSearchDone(Message& msg) {
             for (const char* key : r.keys) SetRowCode(row, key, -8);
         }
     }
-    if (item >= 0 && AllDone(row)) FinishRow(rowId, row, item);
+    if (item >= 0 && AllSitesDone(row)) FinishRow(rowId, row, item);
     Show();
     return 0;
 }
