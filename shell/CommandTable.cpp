@@ -67,6 +67,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
     CRoomfinchDlg::RegisterOrbitzHandlers(t);
+    CRoomfinchDlg::RegisterFilterHandlers(t);
 }
 
 }  // namespace rf
