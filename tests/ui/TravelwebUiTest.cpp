@@ -139,6 +139,13 @@ TEST_F(TravelwebUi, TheMenuCommandOpensTheDialogAndARunEndsWithTheCheapestTotals
         for (int c = 0; c < list->GetNumberCols(); ++c)
             if (dc.GetTextExtent(list->GetColLabelValue(c)).GetWidth() + 8 > list->GetColSize(c))
                 captionsCut.push_back(list->GetColLabelValue(c).ToStdString());
+        // Every price and code fits its cell.
+        wxClientDC cells(list->GetGridWindow());
+        cells.SetFont(list->GetDefaultCellFont());
+        for (int r = 0; r < list->GetNumberRows(); ++r)
+            for (int c = kColTAverage; c <= kColTravelocityTotal; ++c)
+                if (cells.GetTextExtent(list->GetCellValue(r, c)).GetWidth() + 4 > list->GetColSize(c))
+                    captionsCut.push_back(list->GetCellValue(r, c).ToStdString());
         EXPECT_EQ(d->StatusText()->GetLabel(), "Finished processing transactions");
         LoginPresser::Click(d->Button(kSave));
         d->Close();
