@@ -4,10 +4,12 @@
 
 #include "batch/OrbitzProcessingModel.h"
 #include "foundation/Globals.h"
+#include "foundation/HttpClient.h"
 #include "shell/CommandTable.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
+#include "shell/batch/BatchServiceCalls.h"
 
 namespace {
 
@@ -65,6 +67,40 @@ TEST(OnImportOrbitzFile, TheCommandIsTheOrbitzUsers) {
         EXPECT_EQ(rf::MainCommands().IsEnabled(rf::ID_IMPORT_ORBITZ, dlg, rf::MenuState{}), role == 1) << role;
     }
     rf::MainCommands() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HotelLookupThread, AServiceThatCannotBeReachedGivesAFailedReplyForTheRow) {
+    ResetGlobals();
+    g_strServiceHost = "127.0.0.1";
+    g_nServicePort = 1;  // nothing listens there
+    g_bServiceSsl = 0;
+    int pauses = 0;
+    rf::SetHttpRetryPause([&](std::chrono::milliseconds) { ++pauses; });  // the three attempts without their waits
+    rf::RecordingTarget window;
+    auto job = std::make_unique<rf::HotelLookupJob>();
+    job->path = "RF_GetOrbitzHotelData.asp?OrbitzInternalAlias=HI:1";
+    job->window = window.Target();
+    job->messageId = WM_HOTEL_DATA_REPLY;
+    job->rowId = 7;
+    job->lookup = 2;
+    EXPECT_EQ(rf::HotelLookupThread(std::move(job)), 0);
+    std::vector<rf::Message> posted = window.Drain();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].id, WM_HOTEL_DATA_REPLY);
+    std::unique_ptr<rf::HotelDataReply> reply = posted[0].Take<rf::HotelDataReply>();
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->length, 0);
+    EXPECT_EQ(reply->rowId, 7);
+    EXPECT_EQ(reply->lookup, 2);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(rf::HotelLookupThread(nullptr), 0);
+    rf::SetHttpRetryPause(nullptr);
+    ResetGlobals();
 }
 
 }  // namespace
