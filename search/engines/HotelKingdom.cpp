@@ -26,7 +26,12 @@ std::string Field(CTokenizer& fields) { return std::string(TrimText(fields.NextT
 class HotelKingdomSearch {
 public:
     explicit HotelKingdomSearch(SiteSearchContext& ctx)
-        : ctx_(ctx), poster_(ctx), host_(SiteHost(kEngine, "WebHost")), referral_(SiteSetting(kEngine, "ReferralID")) {
+        : ctx_(ctx),
+          poster_(ctx),
+          host_(SiteHost(kEngine, "WebHost")),
+          referral_(SiteSetting(kEngine, "ReferralID")),
+          in_(CheckInDay(ctx)),
+          out_(CheckOutDay(ctx)) {
         request_.host = host_;
         request_.port = 80;
         request_.http11 = false;
@@ -44,10 +49,11 @@ private:
     RecordPoster poster_;
     SiteRequest request_;
     std::string host_, referral_;
+    StayDay in_, out_;
 };
 
 std::string HotelKingdomSearch::Path() const {
-    const StayDay out = CheckOutDay(ctx_);
+    const StayDay& out = out_;
     const std::string path = FormatText(
         "/robotsearchresults.asp?referralID=%s&year_start=%d&month_start=%d&day_start=%d&year_end=%d&month_end=%d"
         "&day_end=%d&city=%s",
@@ -104,7 +110,8 @@ void HotelKingdomSearch::ReadOffer(const std::string& line) {
         }
     }
     ApplyDefaultTaxes(*rec, ctx_);
-    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
+    const StayDay& in = in_;
+    const StayDay& out = out_;
     const std::string url =
         "https://" + host_ +
         FormatText("/book.aspx?chkin=%d/%d/%d&chkout=%d/%d/%d&adults=%d&children=%d&hotelid=%s&roomtypeid=%s"

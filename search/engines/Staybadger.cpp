@@ -60,7 +60,13 @@ struct HotelLine {
 class StaybadgerSearch {
 public:
     explicit StaybadgerSearch(SiteSearchContext& ctx)
-        : ctx_(ctx), poster_(ctx), log_(g_bDebugStaybadger != 0, std::string(kEngine)), random_(std::random_device{}()) {
+        : ctx_(ctx),
+          poster_(ctx),
+          log_(g_bDebugStaybadger != 0, std::string(kEngine)),
+          random_(std::random_device{}()),
+          in_(CheckInDay(ctx)),
+          out_(CheckOutDay(ctx)),
+          bookingHead_("http://" + SiteHost(kEngine, "WebHost")) {
         request_.host = SiteHost(kEngine, "InterfaceHost");
         request_.port = 80;
         request_.http11 = false;
@@ -82,6 +88,8 @@ private:
     SiteRequest request_;
     EngineDebugLog log_;
     std::minstd_rand random_;
+    StayDay in_, out_;
+    std::string bookingHead_;  // the partner's web site
 };
 
 std::string StaybadgerSearch::Body() const {
@@ -94,9 +102,10 @@ std::string StaybadgerSearch::Body() const {
 }
 
 std::string StaybadgerSearch::BookingUrl(std::string_view rateId, double total) {
-    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
+    const StayDay& in = in_;
+    const StayDay& out = out_;
     std::uniform_int_distribution<int> draw(0, 32767);
-    return "http://" + SiteHost(kEngine, "WebHost") +
+    return bookingHead_ +
            FormatText("/interface/roomfinch/roomfinch.asp?CheckInDate=%02d/%02d/%d&CheckOutDate=%02d/%02d/%d"
                       "&CityHotelID=%s&NumRooms=%d&NumAdults=%d&NumBeds=%d&Total=%.2lf&Rand=%d",
                       {in.month, in.day, in.year, out.month, out.day, out.year, std::string(rateId), ctx_.nRooms,

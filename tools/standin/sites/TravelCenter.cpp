@@ -1,5 +1,5 @@
-// The Travel-Center site of the stand-in: its members' rate interface (over TLS), for the demo
-// hotels.
+// The Travel-Center site of the stand-in: its members' rate interface (the client asks for it
+// over TLS), for the demo hotels.
 //
 //   GET /members/roomfinch/rates.asp?MBR_ID=..&D=<city>&MP=&AD=m/d/yyyy&N=<nights>&A=..&K=..
 // Plain text, every hotel of the city at once: each value in square brackets after its key, the
@@ -48,7 +48,7 @@ void AddTravelCenterSite(StandIn& standIn, const DemoData& data) {
         Stay stay;
         if (ParseDay(Param(req, "AD"), "m/d/yyyy", year, month, day) && nights > 0 && nights <= 60)
             stay = Stay::FromCheckIn(year, month, day, static_cast<int>(nights));
-        if (!req.ssl || Param(req, "MBR_ID").empty() || !stay.Valid()) {
+        if (Param(req, "MBR_ID").empty() || !stay.Valid()) {
             res.status = 400;
             return;
         }
