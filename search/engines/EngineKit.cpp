@@ -122,6 +122,16 @@ std::size_t TextBlock::FindBack(std::string_view needle, std::size_t before) con
     return text_.rfind(needle, std::min(before, text_.size()) - 1);
 }
 
+std::size_t TextBlock::FindBackNoCase(std::string_view needle, std::size_t before) const {
+    if (needle.empty() || needle.size() > text_.size() || before == 0) return npos;
+    std::size_t p = std::min(before - 1, text_.size() - needle.size());
+    const char first = FoldLower(needle[0]);
+    for (;; --p) {
+        if (FoldLower(text_[p]) == first && EqualsNoCase(text_.substr(p, needle.size()), needle)) return p;
+        if (p == 0) return npos;
+    }
+}
+
 std::string_view TextBlock::Slice(std::size_t from, std::size_t to) const {
     if (from >= text_.size() || to <= from) return {};
     return text_.substr(from, std::min(to, text_.size()) - from);
@@ -539,6 +549,20 @@ bool BlockWalker::Next() {
     return true;
 }
 
+std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn) {
+    std::string_view separator = ctx.szSearchSeparator;
+    return separator.size() >= 2 ? separator : builtIn;
+}
+
+bool PageRepeatGuard::Sent(std::string_view verb, std::string_view path, std::string_view body) {
+    std::string request;
+    request.reserve(verb.size() + path.size() + body.size() + 2);
+    request.append(verb).append(1, '\n').append(path).append(1, '\n').append(body);
+    if (std::find(sent_.begin(), sent_.end(), request) != sent_.end()) return true;
+    sent_.push_back(std::move(request));
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 
@@ -823,8 +847,10 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
                        std::string_view body, std::string& reply) const {
     if (ctx.bCancel.load()) return false;
     std::string verbText(verb), pathText(path), bodyText(body);
+    const bool useProxy = !noProxy && ctx.bUseProxy != 0;
     int rc = HttpRequest(host.c_str(), port, verbText.c_str(), pathText.c_str(), user.c_str(), password.c_str(),
-                         bodyText.c_str(), &reply, http11, ctx.bUseProxy != 0, ctx.szProxyHost.c_str(), ctx.nProxyPort,
+                         bodyText.c_str(), &reply, http11, useProxy, noProxy ? "" : ctx.szProxyHost.c_str(),
+                         noProxy ? 80 : ctx.nProxyPort,
                          extraHeaders.empty() ? nullptr : extraHeaders.c_str(), secure, attempts, noCookies, xml,
                          xmlUtf8, appXml);
     return rc == 0;

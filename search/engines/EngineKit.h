@@ -57,6 +57,9 @@ public:
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
+    // The same without regard to case (the sites' "walk back one character at a time to where
+    // "/servlet" begins" searches).
+    std::size_t FindBackNoCase(std::string_view needle, std::size_t before) const;
     bool Contains(std::string_view needle, std::size_t from = 0) const { return Find(needle, from) != npos; }
     bool ContainsNoCase(std::string_view needle, std::size_t from = 0) const {
         return FindNoCase(needle, from) != npos;
@@ -252,6 +255,21 @@ private:
     MarkerHit FindFrom(std::size_t from);
 };
 
+// The hotel-block marker of a site whose site-map entry may name its own: the context's
+// szSearchSeparator when it holds at least 2 bytes, else the engine's built-in marker.
+std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn);
+
+// Keeps a page loop from following a site that links a page to one it has already sent: Sent
+// records a request (its verb, path and body) and tells whether this loop sent the same one before.
+//   if (guard.Sent("GET", nextPath, "")) break;  // the site repeats itself: the search ends
+class PageRepeatGuard {
+public:
+    bool Sent(std::string_view verb, std::string_view path, std::string_view body);
+
+private:
+    std::vector<std::string> sent_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 
@@ -355,6 +373,10 @@ inline constexpr std::string_view kFormPageHeadCrLf = "<HTML>\r\n<BODY OnLoad=\"
 inline constexpr std::string_view kFormPageHeadLowerCrLf =
     "<html>\r\n<body OnLoad=\"document.forms[0].submit()\">\r\n\r\n";
 
+// The end of the form pages that name no site (the waiting text and the page's end).
+inline constexpr std::string_view kContactingWaitText =
+    "\n<CENTER><BR><BR><BR><H2>Contacting reservation system...<BR><BR>Please wait...</H2></CENTER>\n</BODY>\n</HTML>";
+
 // "<INPUT TYPE=HIDDEN NAME=name VALUE=\"value\">\r\n", the value HTML-escaped.
 std::string HiddenInput(std::string_view name, std::string_view value);
 void AppendHiddenInput(std::string& page, std::string_view name, std::string_view value);
@@ -406,12 +428,13 @@ struct SiteRequest {
     std::string extraHeaders;  // CR LF separated, without a trailing CR LF
     int attempts = 3;
     bool noCookies = false;
+    bool noProxy = false;  // the site is reached directly, whatever the context's proxy settings
     bool xml = false, xmlUtf8 = false, appXml = false;
     std::string user, password;
 
-    // Sends one request with the context's proxy settings; false when bCancel is set (nothing is
-    // sent) or the request failed. On success `reply` holds the header block, an empty line and
-    // the body.
+    // Sends one request with the context's proxy settings (none with noProxy); false when bCancel
+    // is set (nothing is sent) or the request failed. On success `reply` holds the header block, an
+    // empty line and the body.
     bool Send(const SiteSearchContext& ctx, std::string_view verb, std::string_view path, std::string_view body,
               std::string& reply) const;
 };

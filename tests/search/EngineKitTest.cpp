@@ -13,6 +13,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
+#include "foundation/HttpClient.h"
 #include "search/SiteRegistry.h"
 #include "search/engines/EngineKit.h"
 
@@ -57,6 +58,70 @@ TEST(TextBlock, MissingOrEmptyMarkersAreNotFound) {
     TextBlock inner = t.Sub(0, 5);
     EXPECT_EQ(inner.Find("ef"), TextBlock::npos);
     EXPECT_EQ(inner.At(10), '\0');
+}
+
+TEST(TextBlock, FindBackNoCaseWalksBackToTheNearestStart) {
+    TextBlock t("<FORM a><form b>x/Servlet/y");
+    struct Case {
+        std::string_view needle;
+        std::size_t before, expected;
+    } cases[] = {
+        {"<form", 100, 8},          // the nearest, whatever its case
+        {"<form", 8, 0},            // only starts before `before` count
+        {"<form", 1, 0},            // a start at 0 counts
+        {"<form", 0, TextBlock::npos},
+        {"/SERVLET", 100, 17},      // a needle that ends at the text's end
+        {"/servlet/y!", 100, TextBlock::npos},
+        {"", 100, TextBlock::npos},  // an empty needle is never found
+        {"<form a><form b>x/servlet/y+", 100, TextBlock::npos},  // longer than the text
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.FindBackNoCase(c.needle, c.before), c.expected) << c.needle << " " << c.before;
+}
+
+TEST(EngineKit, HotelMarkerFromTheSiteMapFromTwoBytes) {
+    struct Case {
+        std::string_view separator, expected;
+    } cases[] = {{"", "<built-in>"}, {"-", "<built-in>"}, {"<b", "<b"}, {"<td class=x>", "<td class=x>"}};
+    for (const Case& c : cases) {
+        SiteSearchContext ctx;
+        ctx.szSearchSeparator = c.separator;
+        EXPECT_EQ(HotelMarkerOf(ctx, "<built-in>"), c.expected) << c.separator;
+    }
+}
+
+TEST(EngineKit, PageRepeatGuardKnowsEachRequestOnce) {
+    PageRepeatGuard guard;
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_FALSE(guard.Sent("GET", "/list?p=2", ""));
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", ""));     // another verb
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2", "a=1"));  // another body
+    EXPECT_FALSE(guard.Sent("POST", "/list?p=2\na=1", ""));  // the parts do not run into each other
+    EXPECT_TRUE(guard.Sent("GET", "/list?p=1", ""));
+    EXPECT_TRUE(guard.Sent("POST", "/list?p=2", "a=1"));
+}
+
+TEST(EngineKit, RequestsWithoutTheProxyOfTheContext) {
+    std::vector<std::string> proxies;
+    SetHttpTransport([&](const HttpTransportRequest& rq, HttpTransportReply& reply) {
+        proxies.push_back(rq.proxy);
+        reply.status = 200;
+        return true;
+    });
+    SiteSearchContext ctx;
+    ctx.bUseProxy = 1;
+    ctx.szProxyHost = "proxy.test";
+    ctx.nProxyPort = 3128;
+    SiteRequest viaProxy;
+    viaProxy.host = "www.site.test";
+    SiteRequest direct = viaProxy;
+    direct.noProxy = true;
+    std::string reply;
+    EXPECT_TRUE(viaProxy.Send(ctx, "GET", "/a", "", reply));
+    EXPECT_TRUE(direct.Send(ctx, "GET", "/a", "", reply));
+    SetHttpTransport(nullptr);
+    ASSERT_EQ(proxies.size(), 2u);
+    EXPECT_EQ(proxies[0], "proxy.test:3128");
+    EXPECT_EQ(proxies[1], "");
 }
 
 TEST(TextCursor, ReadsInSequenceAndStopsAtTheFirstGap) {
