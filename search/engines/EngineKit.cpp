@@ -151,6 +151,13 @@ std::optional<std::string_view> TextBlock::Between(std::string_view start, std::
     return UpTo(s + start.size(), end);
 }
 
+std::optional<std::string_view> TextBlock::Through(std::size_t from, std::string_view end) const {
+    if (from > text_.size()) return std::nullopt;
+    std::size_t e = Find(end, from);
+    if (e == npos) return std::nullopt;
+    return text_.substr(from, e + end.size() - from);
+}
+
 std::size_t ForwardFinder::Find(std::size_t from) {
     if (searched_ && from >= searchedFrom_ && (found_ == TextBlock::npos || from <= found_)) return found_;
     searched_ = true;
@@ -589,6 +596,10 @@ std::string FixStreetText(std::string_view text) {
     return out;
 }
 
+std::string_view CutAtChar(std::string_view text, char c) {
+    return TrimTextRight(text.substr(0, text.find(c)));
+}
+
 namespace {
 
 // The amounts sites write (blanks, a sign, at most 15 digits around a decimal point, commas
@@ -697,6 +708,17 @@ void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx) {
     rec.dTotal = rec.dSubtotal + rec.dTaxes;
 }
 
+void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx, double surchargeRate) {
+    rec.dTaxes = ctx.dTaxRate * rec.dSubtotal + surchargeRate * rec.dSubtotal;
+    rec.dTotal = rec.dSubtotal + rec.dTaxes;
+}
+
+double RateOfName(std::string_view name, std::initializer_list<NameRate> table, bool ignoreCase) {
+    for (const NameRate& row : table)
+        if (ignoreCase ? EqualsNoCase(row.name, name) : row.name == name) return row.rate;
+    return 0.0;
+}
+
 double ToUsd(double amount, std::string_view currencyCode, const SiteSearchContext& ctx) {
     if (currencyCode.empty() || EqualsNoCase(currencyCode, "USD")) return amount;
     return amount * ctx.dCurrencyExchangeRate;
@@ -789,6 +811,21 @@ std::string FormBookingPage(std::string_view head, std::string_view formHtml, st
     out += formHtml;
     out += WaitingTextFormPage(displayName);
     return out;
+}
+
+std::string SiteFormPage(std::string_view head, std::string_view formHtml, std::string_view tail,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> edits) {
+    std::string page;
+    page.reserve(head.size() + formHtml.size() + tail.size());
+    page.append(head).append(formHtml).append(tail);
+    for (const auto& [from, to] : edits) ReplaceAll(page, from, to);
+    return page;
+}
+
+std::string SiteUrl(std::string_view host, std::string_view path) {
+    std::string url = "http://";
+    url.append(host).append(path);
+    return url;
 }
 
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName) {

@@ -179,6 +179,19 @@ double DemoPrices::Total(const DemoHotel& hotel, const Stay& stay, double factor
     return sum;
 }
 
+// ---- listing ----
+
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data) {
+    std::vector<const DemoHotel*> hotels;
+    for (const DemoHotel& h : data.hotels)
+        if (h.enabled) hotels.push_back(&h);
+    return hotels;
+}
+
+std::size_t HotelsPerPage(const DemoData& data, std::size_t siteDefault) {
+    return data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : siteDefault;
+}
+
 // ---- requests ----
 
 std::string Param(const httplib::Request& req, const char* name) {

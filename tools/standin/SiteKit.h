@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/standin/DemoData.h"
 
@@ -78,6 +79,11 @@ public:
     double base = 50, perStar = 28, perId = 3, weekend = 1.15;
     int fiveDollarHotel = 0, thousandHotel = 0;
 };
+
+// The hotels a site lists: the data set's enabled hotels, in its order.
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data);
+// The hotels one result page lists: the data set's hotelsPerPage when set, else the site's own.
+std::size_t HotelsPerPage(const DemoData& data, std::size_t siteDefault);
 
 // A request's parameter (query or form field), "" when it is not there.
 std::string Param(const httplib::Request& req, const char* name);
