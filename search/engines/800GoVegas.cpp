@@ -88,10 +88,11 @@ std::size_t GoVegasSearch::ReadProperty(const TextBlock& page, std::size_t nameS
     rec->dSubtotal = sold ? SumNightlyRates(*rec) : 0.0;
 
     if (!poster_.Cancelled() && PassesWebRule(*rec)) {
-        // The property's own checkout link: one that stands before the next property, so a property
-        // without a link never books the next one.
+        // The property's own checkout link: after its prices and before the next property, so a
+        // property without a link never books another one.
+        const std::size_t next = properties.Find(nameStart);
         const std::size_t link = links.Find(pos);
-        if (link != TextBlock::npos && link < properties.Find(pos)) {
+        if (link != TextBlock::npos && link < next) {
             if (auto url = page.UpTo(link, "\"")) SetBookingUrl(*rec, std::string(*url));
         }
         ApplyDefaultTaxes(*rec, ctx_);
