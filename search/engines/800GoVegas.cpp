@@ -36,7 +36,7 @@ public:
 private:
     // Reads the property whose name starts at `nameStart`; the position where it ended.
     std::size_t ReadProperty(const TextBlock& page, std::size_t nameStart, ForwardFinder& properties,
-                             ForwardFinder& links);
+                             ForwardFinder& prices, ForwardFinder& links);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
@@ -53,20 +53,19 @@ int GoVegasSearch::Run() {
 
     // The page is read as one run, not cut into blocks: every search goes on from the last.
     const TextBlock page(reply);
-    ForwardFinder properties(page, kPropertyMarker);
-    ForwardFinder links(page, checkoutLink_);
+    ForwardFinder properties(page, kPropertyMarker), prices(page, "$"), links(page, checkoutLink_);
     std::size_t pos = 0;
     while (!poster_.Cancelled()) {
         const std::size_t marker = properties.Find(pos);
         if (marker == TextBlock::npos) break;
-        pos = ReadProperty(page, marker + kPropertyMarker.size(), properties, links);
+        pos = ReadProperty(page, marker + kPropertyMarker.size(), properties, prices, links);
     }
     poster_.PageDone();
     return Count();
 }
 
 std::size_t GoVegasSearch::ReadProperty(const TextBlock& page, std::size_t nameStart, ForwardFinder& properties,
-                                        ForwardFinder& links) {
+                                        ForwardFinder& prices, ForwardFinder& links) {
     TextCursor name(page, nameStart);
     const std::string_view rawName = name.ReadUpTo("<");
     if (!name) return page.Size();  // no tag follows: no name and no price can be read
@@ -76,7 +75,7 @@ std::size_t GoVegasSearch::ReadProperty(const TextBlock& page, std::size_t nameS
     std::size_t pos = name.Pos();
     bool sold = true;
     for (double& night : rec->pNightlyRates) {
-        const std::size_t dollar = page.FindChar('$', pos);
+        const std::size_t dollar = prices.Find(pos);
         if (dollar == TextBlock::npos) break;  // this night and the rest stay 0
         pos = dollar + 1;
         if (dollar < kColourOffset || page.Slice(dollar - kColourOffset, dollar - kColourOffset + 6) != kSoldColour) {

@@ -80,7 +80,7 @@ private:
     RecordPoster poster_;
     SiteRequest request_;
     std::string_view reserveForm_;  // the page's reservation form, shared by every hotel
-    std::unique_ptr<ForwardFinder> hotelIds_, vendorIds_;
+    std::unique_ptr<ForwardFinder> rowStarts_, rowEnds_, hotelIds_, vendorIds_;
     std::vector<std::size_t> links_;  // where "http://" starts, in any letter case (alias mode)
     bool linksRead_ = false;
     std::size_t nextLink_ = 0;
@@ -93,6 +93,8 @@ int ReservationCompanyScrape::Run(const std::string& path, const std::string& bo
     const TextBlock page(reply);
     if (const std::size_t form = page.Find(kReserveForm); form != TextBlock::npos)
         reserveForm_ = page.Through(form, "</form>").value_or(std::string_view());
+    rowStarts_ = std::make_unique<ForwardFinder>(page, "<TD ");
+    rowEnds_ = std::make_unique<ForwardFinder>(page, "</TR>");
     hotelIds_ = std::make_unique<ForwardFinder>(page, kHotelIdSet);
     vendorIds_ = std::make_unique<ForwardFinder>(page, kVendorIdSet);
 
@@ -128,11 +130,11 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
     if (ctx_.bAliasMode) ReadHotelPage(page, marker, *rec);
 
     // The rates row: from the first "<TD " after the name to its "</TR>".
-    const std::size_t rowStart = page.Find("<TD ", nameEnd);
+    const std::size_t rowStart = rowStarts_->Find(nameEnd);
     std::size_t rowEnd = nameEnd, ratesEnd = nameEnd;
     bool allNights = rowStart != TextBlock::npos;
     if (rowStart != TextBlock::npos) {
-        rowEnd = BlockEndAt(page.Find("</TR>", rowStart), page.Size());
+        rowEnd = BlockEndAt(rowEnds_->Find(rowStart), page.Size());
         const TextBlock row = page.Sub(0, rowEnd);
         std::size_t pos = rowStart;
         for (double& night : rec->pNightlyRates) {

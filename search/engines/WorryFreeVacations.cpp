@@ -106,15 +106,18 @@ void WorryFreeSearch::ReadHotel(const TextBlock& block) {
     c.SkipPast("name=\"");
     const std::string_view field = c.ReadUpTo("\"");
     std::optional<Option> chosen;
+    ForwardFinder blanks(block, " ");
     for (std::size_t at = c ? block.Find(kRoomOption, c.Pos()) : TextBlock::npos; at != TextBlock::npos;
          at = block.Find(kRoomOption, at + 1)) {
         const std::size_t value = at + kRoomOption.size() - 2;  // from its "BK"
         const std::size_t quote = block.FindChar('"', value);
         if (quote == TextBlock::npos) break;
         // The price starts 3 bytes after the value's quote (past '>' and '$') and runs to a blank.
-        const auto price = block.UpTo(quote + 3, " ");
-        if (!price || price->find_first_of("0123456789") == std::string_view::npos) continue;  // no price to read
-        const double amount = ParseAmount(*price);
+        const std::size_t blank = blanks.Find(quote + 3);
+        if (blank == TextBlock::npos) break;  // no option after this one can be priced either
+        const std::string_view price = block.Slice(quote + 3, blank);
+        if (price.find_first_of("0123456789") == std::string_view::npos) continue;  // no price to read
+        const double amount = ParseAmount(price);
         if (!chosen || amount < chosen->price) chosen = Option{block.Slice(value, quote), amount};
     }
     if (!chosen) return;  // no room to book: the hotel is not posted
