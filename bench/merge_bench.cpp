@@ -47,6 +47,7 @@ public:
     void RemovePage(rf::Page) override {}
     void ActivatePage(rf::Page) override {}
     bool PageExists(rf::Page) const override { return false; }
+    int GetPageIndex(rf::Page) const override { return -1; }
     void SetPageCaption(rf::Page, const std::string&) override {}
     void SetPageTip(rf::Page, const std::string&) override {}
     void SetStatusLine(const std::string&) override {}

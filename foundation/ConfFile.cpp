@@ -1,14 +1,11 @@
 #include "foundation/ConfFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <sstream>
 
+#include "foundation/File.h"
+#include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
 
 namespace rf {
@@ -33,14 +30,12 @@ void ConfFile::Parse(const std::string& text, const std::function<void(const std
 }
 
 bool ConfFile::Load(const std::string& path, const std::function<void(const std::string&)>& note) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;  // missing is fine; present but unreadable is not
+    // Missing is fine; present but unreadable (a folder or a FIFO in its place) is not.
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::modeRead)) return errno == ENOENT;
     std::string text;
     char chunk[16 * 1024];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
-    ::close(fd);
-    if (got < 0) return false;  // a folder in the file's place, or a read error
+    for (std::size_t got; (got = file.Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
     Parse(text, note);
     return true;
 }
@@ -48,17 +43,7 @@ bool ConfFile::Load(const std::string& path, const std::function<void(const std:
 bool ConfFile::Save(const std::string& path) const {
     std::string text;
     for (const auto& [lower, kv] : values_) text += kv.first + " = " + kv.second + "\n";
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, text);
 }
 
 std::string ConfFile::Get(const std::string& key, const std::string& fallback) const {

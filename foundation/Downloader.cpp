@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +44,9 @@ struct Attempt {
     const std::atomic<std::uint8_t>* threadCancel = nullptr;
     int fd = -1;
     long status = 0;
-    long long length = -1;  // Content-Length of the current response, -1 when it gave none
+    long long length = -1;    // Content-Length of the current response, -1 when it gave none
+    long long received = 0;   // body bytes of this attempt
+    long long maxBody = 0;    // Http.MaxBodyBytes
 
     bool Cancelled() const {
         return job->cancelled.load() || (stop && stop->load()) || (threadCancel && threadCancel->load() != 0);
@@ -55,20 +56,13 @@ struct Attempt {
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* a = static_cast<Attempt*>(user);
     std::string_view line(data, size * n);
-    if (line.substr(0, 5) == "HTTP/") {
+    if (rf::http_detail::ReadStatusLine(line, a->status)) {
         // "HTTP/1.1 200 OK": a new response starts (after a redirect or an interim answer).
-        a->status = 0;
         a->length = -1;
-        std::size_t sp = line.find(' ');
-        if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), a->status);
         return size * n;
     }
-    std::string lower = rf::ToLower(line);
-    const std::string_view key = "content-length: ";
-    if (lower.compare(0, key.size(), key) == 0) {
-        long long v = 0;
-        if (std::from_chars(lower.data() + key.size(), lower.data() + lower.size(), v).ec == std::errc()) a->length = v;
-    }
+    long long v = 0;
+    if (rf::http_detail::ReadContentLength(line, v)) a->length = v;
     if ((line == "\r\n" || line == "\n") && a->status >= 200 && a->status < 300 && a->length >= 0)
         a->job->contentLength = static_cast<std::int32_t>(std::min<long long>(a->length, INT32_MAX));
     return size * n;
@@ -78,13 +72,17 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
     auto* a = static_cast<Attempt*>(user);
     std::size_t bytes = size * n;
     if (a->Cancelled() || a->status < 200 || a->status >= 300) return 0;  // ends the transfer
+    // libcurl holds a body to the limit only when the answer states its length: a chunked one is
+    // counted here as it arrives.
+    if (static_cast<long long>(bytes) > a->maxBody - a->received) return 0;
+    a->received += static_cast<long long>(bytes);
     for (std::size_t done = 0; a->fd >= 0 && done < bytes;) {
         ssize_t w = ::write(a->fd, data + done, bytes - done);
         if (w <= 0) return 0;
         done += static_cast<std::size_t>(w);
     }
     DownloadJob& job = *a->job;
-    job.bytesReceived += static_cast<std::int32_t>(bytes);
+    job.bytesReceived += static_cast<std::int64_t>(bytes);
     if (!job.notifyWindow.IsNull())
         job.notifyWindow.Post(WM_DOWNLOAD_PROGRESS, static_cast<std::uintptr_t>(job.bytesReceived), job.contentLength);
     return bytes;
@@ -100,16 +98,20 @@ bool RunAttempt(DownloadJob& job, const std::string& curlUrl, const std::atomic<
     a.job = &job;
     a.stop = stop;
     a.threadCancel = rf::http_detail::ThreadCancelFlag();
+    const rf::HttpLimits limits = rf::CurrentHttpLimits();
+    a.maxBody = limits.maxBodyBytes;
     std::string part = job.localPath.empty() ? std::string() : job.localPath + ".part";
     if (!part.empty()) {
-        a.fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Made anew: a ".part" left behind, or a link put in its place, is never written through.
+        ::unlink(part.c_str());
+        a.fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (a.fd < 0) return false;
     }
     rf::http_detail::Easy easy;
     bool ok = false;
     if (easy) {
         CURL* h = easy.get();
-        easy.ApplyCommon(rf::CurrentHttpLimits(), true);
+        easy.ApplyCommon(limits, true);
         curl_easy_setopt(h, CURLOPT_URL, curlUrl.c_str());
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);

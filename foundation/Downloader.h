@@ -8,8 +8,10 @@
 //
 // A download is a plain GET (no extra headers), up to three attempts without a pause, the body
 // written in chunks of at most 8192 bytes. Only a 2xx answer counts: any other status fails the
-// attempt. The body goes to localPath + ".part", which is renamed to localPath when the whole body
-// arrived; a failed or cancelled download removes the ".part" file and leaves localPath as it was.
+// attempt, and so does a body longer than Http.MaxBodyBytes, whether or not the answer gave its
+// length. The body goes to localPath + ".part" (made anew, mode 0600), which is renamed to
+// localPath when the whole body arrived; a failed or cancelled download removes the ".part" file
+// and leaves localPath as it was.
 // An empty localPath reads the body and throws it away. The HTTP client's settings apply (CaFile,
 // Routes, the Http.* limits; see foundation/HttpClient.h), and so does the shared cookie store.
 #pragma once
@@ -37,7 +39,7 @@ struct DownloadJob {
     std::string password;
     std::string localPath;           // the file to write; empty: the body is thrown away
     std::int32_t contentLength = 0;  // the response's Content-Length, 0 when it gave none
-    std::int32_t bytesReceived = 0;  // bytes received by this job, over all its attempts
+    std::int64_t bytesReceived = 0;  // bytes received by this job, over all its attempts
     std::int32_t tag = 0;            // the caller's number, returned untouched
 };
 

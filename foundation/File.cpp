@@ -27,17 +27,25 @@ bool CDiskFile::Open(const std::string& path, OpenMode mode, unsigned permission
             flags |= O_WRONLY | O_CREAT | O_EXCL;
             break;
     }
+    // Opened without waiting: a FIFO or a device in a file's place would otherwise block the open
+    // (a FIFO until a writer or reader comes, which may be never).
     do {
-        fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+        fd_ = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(permissions));
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ >= 0 && mode == modeRead) {
+    if (fd_ < 0) return false;
+    if (mode == modeRead) {
+        // Only a regular file is read; anything else counts as a file that cannot be read.
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             Close();
-            errno = EISDIR;
+            errno = why;
+            return false;
         }
     }
-    return fd_ >= 0;
+    const int fl = ::fcntl(fd_, F_GETFL);
+    if (fl != -1) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
+    return true;
 }
 
 bool CDiskFile::Close() {

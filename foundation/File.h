@@ -34,8 +34,9 @@ public:
     CDiskFile(const CDiskFile&) = delete;
     CDiskFile& operator=(const CDiskFile&) = delete;
 
-    // Opens the file (closing one already open); permissions apply to a file it creates. On
-    // failure errno tells why.
+    // Opens the file (closing one already open); permissions apply to a file it creates. The open
+    // never waits (a FIFO in the file's place fails instead of blocking), and modeRead opens only
+    // a regular file. On failure errno tells why.
     bool Open(const std::string& path, OpenMode mode, unsigned permissions = 0600);
     bool IsOpen() const { return fd_ >= 0; }
     // Closes the file; false when a write could not be completed.

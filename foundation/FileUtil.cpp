@@ -1,5 +1,7 @@
 #include "foundation/FileUtil.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,7 +91,42 @@ std::string ReadFileText(const std::string& path) {
     return text;
 }
 
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit) {
+    CDiskFile file(path, CDiskFile::modeRead);
+    if (!file.IsOpen()) return false;
+    bytes.clear();
+    char chunk[65536];
+    for (std::size_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, n);
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteAndEmpty(CFile* file, std::string& text) {
     if (file) file->Write(text);
     text.clear();
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }

@@ -42,5 +42,12 @@ std::string StartupDebugPath(int logId);
 bool FileExists(const std::string& path);
 // The whole file, up to its first NUL byte; "" when it cannot be opened.
 std::string ReadFileText(const std::string& path);
+// The whole file, every byte, at most `limit` of them; false (errno telling why, EFBIG when it is
+// longer) when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit);
 // Writes the text's bytes at the file's position, then empties the text.
 void WriteAndEmpty(CFile* file, std::string& text);
+
+// Writes bytes to a private temporary file beside path (a new name, mode 0600, never following a
+// link), then renames it over path. False, with nothing changed, when any step fails.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);

@@ -379,6 +379,45 @@ bool AddHeaderLine(std::string& block, std::string_view line) {
     return status;
 }
 
+bool ReadStatusLine(std::string_view line, long& status) {
+    if (line.substr(0, 5) != "HTTP/") return false;
+    status = 0;
+    std::size_t sp = line.find(' ');
+    if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), status);
+    return true;
+}
+
+bool ReadContentLength(std::string_view line, long long& length) {
+    constexpr std::string_view kKey = "content-length: ";
+    if (!StartsWithNoCase(line, kKey)) return false;
+    return std::from_chars(line.data() + kKey.size(), line.data() + line.size(), length).ec == std::errc();
+}
+
+bool ParseCookieLine(std::string_view line, HttpCookie& c) {
+    std::string_view f[6];
+    std::size_t start = 0;
+    for (std::string_view& field : f) {
+        std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) return false;
+        field = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    c = HttpCookie();
+    c.domain = std::string(f[0]);
+    constexpr std::string_view kHttpOnly = "#HttpOnly_";
+    if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
+        c.httpOnly = true;
+        c.domain.erase(0, kHttpOnly.size());
+    }
+    c.includeSubdomains = f[1] == "TRUE";
+    c.path = std::string(f[2]);
+    c.secure = f[3] == "TRUE";
+    std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
+    c.name = std::string(f[5]);
+    c.value = std::string(line.substr(start));
+    return true;
+}
+
 bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host, int& port) {
     port = defaultPort;
     std::size_t colon = hostPort.rfind(':');
@@ -472,33 +511,27 @@ std::vector<HttpCookie> HttpCookies() {
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     for (curl_slist* it = list; it; it = it->next) {
-        // Netscape form: domain, subdomains, path, secure, expires, name, value (tab-separated).
-        std::string_view line(it->data);
-        std::vector<std::string_view> f;
-        std::size_t start = 0;
-        while (f.size() < 6) {
-            std::size_t tab = line.find('\t', start);
-            if (tab == std::string_view::npos) break;
-            f.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        if (f.size() < 6) continue;
         HttpCookie c;
-        c.domain = std::string(f[0]);
-        const std::string_view kHttpOnly = "#HttpOnly_";
-        if (c.domain.compare(0, kHttpOnly.size(), kHttpOnly) == 0) {
-            c.httpOnly = true;
-            c.domain.erase(0, kHttpOnly.size());
-        }
-        c.includeSubdomains = f[1] == "TRUE";
-        c.path = std::string(f[2]);
-        c.secure = f[3] == "TRUE";
-        std::from_chars(f[4].data(), f[4].data() + f[4].size(), c.expires);
-        c.name = std::string(f[5]);
-        c.value = std::string(line.substr(start));
-        out.push_back(std::move(c));
+        if (it->data && http_detail::ParseCookieLine(it->data, c)) out.push_back(std::move(c));
     }
     curl_slist_free_all(list);
+    return out;
+}
+
+bool CookieDomainMatches(const HttpCookie& cookie, std::string_view host) {
+    std::string_view domain = cookie.domain;
+    const bool domainCookie = cookie.includeSubdomains || (!domain.empty() && domain.front() == '.');
+    while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+    if (domain.empty() || host.empty()) return false;
+    if (EqualsNoCase(host, domain)) return true;
+    return domainCookie && host.size() > domain.size() + 1 && host[host.size() - domain.size() - 1] == '.' &&
+           EqualsNoCase(host.substr(host.size() - domain.size()), domain);
+}
+
+std::vector<HttpCookie> HttpCookiesForHost(std::string_view host, long long now) {
+    std::vector<HttpCookie> out;
+    for (HttpCookie& c : HttpCookies())
+        if (CookieDomainMatches(c, host) && (c.expires == 0 || c.expires > now)) out.push_back(std::move(c));
     return out;
 }
 
@@ -508,6 +541,54 @@ void HttpClearCookies() {
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, g_share);
     curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+void MaskCookieValues(std::string& text, std::string_view mask) {
+    if (FindNoCase(text, "cookie:") == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    bool changed = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        const bool set = StartsWithNoCase(line, "Set-Cookie:");
+        if (!set && !StartsWithNoCase(line, "Cookie:")) {
+            out.append(line);
+        } else {
+            // Every "name=value" item of a Cookie line; only the first item of a Set-Cookie line
+            // (the others are its attributes).
+            std::size_t at = line.find(':') + 1;
+            out.append(line.substr(0, at));
+            bool first = true;
+            while (at <= line.size()) {
+                std::size_t stop = line.find(';', at);
+                if (stop == std::string_view::npos) stop = line.size();
+                std::string_view item = line.substr(at, stop - at);
+                std::size_t cr = item.size();
+                while (cr > 0 && item[cr - 1] == '\r') --cr;
+                if (first || !set) {
+                    std::size_t eq = item.find('=');
+                    std::size_t keep = eq == std::string_view::npos ? item.find_first_not_of(' ') : eq + 1;
+                    if (keep == std::string_view::npos || keep > cr) keep = cr;
+                    out.append(item.substr(0, keep));
+                    if (keep < cr) out.append(mask);
+                    out.append(item.substr(cr));
+                } else {
+                    out.append(item);
+                }
+                first = false;
+                if (stop == line.size()) break;
+                out += ';';
+                at = stop + 1;
+            }
+            changed = true;
+        }
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    if (changed) text = std::move(out);
 }
 
 std::string EncodeRequestTarget(std::string_view path) {

@@ -172,6 +172,17 @@ struct HttpCookie {
 };
 std::vector<HttpCookie> HttpCookies();
 void HttpClearCookies();
+// True when a request to the host would send the cookie by its domain: the host is the cookie's
+// domain, or, for a domain cookie, ends with "." and that domain (letter case ignored).
+bool CookieDomainMatches(const HttpCookie& cookie, std::string_view host);
+// The stored cookies a request to the host would send by their domain, expired ones left out
+// (now: seconds since 1970).
+std::vector<HttpCookie> HttpCookiesForHost(std::string_view host, long long now);
+
+// Writes the value of every cookie in the text's "Set-Cookie:" and "Cookie:" header lines (the
+// names matched at the start of a line, without regard to case) as `mask`, so a log may keep a
+// reply's header block but never a session cookie. A Set-Cookie line keeps its attributes.
+void MaskCookieValues(std::string& text, std::string_view mask);
 
 // The request target as it goes on the wire: a leading "/" added when missing; blanks, "#", control
 // bytes and bytes >= 0x80 percent-encoded; everything else as given.

@@ -53,6 +53,17 @@ bool BuildUrl(bool secure, std::string_view host, int port, std::string_view tar
 // left out, and each line is stored ended by CR LF. Returns true for a status line.
 bool AddHeaderLine(std::string& block, std::string_view line);
 
+// The status code of a status line ("HTTP/1.1 200 OK"): false for any other line; `status` is 0
+// when no number follows the version.
+bool ReadStatusLine(std::string_view line, long& status);
+// The number of a "Content-Length: " header line (the name in any letter case); false for any
+// other line or a value that does not start with a number.
+bool ReadContentLength(std::string_view line, long long& length);
+
+// One line of libcurl's cookie list (Netscape form: domain, subdomains, path, secure, expires,
+// name, value, tab-separated; "#HttpOnly_" before the domain); false when a field is missing.
+bool ParseCookieLine(std::string_view line, HttpCookie& cookie);
+
 // Splits "host:port" at its last colon when only digits follow; "[v6]:port" likewise.
 // defaultPort stays when there is no port; false when the text after the colon is not a port.
 bool SplitHostPort(std::string_view hostPort, int defaultPort, std::string& host, int& port);

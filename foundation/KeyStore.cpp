@@ -39,6 +39,9 @@ std::string Escape(const std::string& s) {
             case '\n':
                 out += "\\n";
                 break;
+            case '\0':
+                out += "\\0";
+                break;
             default:
                 out += c;
         }
@@ -55,7 +58,7 @@ std::string Unescape(const std::string& s) {
             continue;
         }
         char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c == '0' ? '\0' : c;
     }
     return out;
 }
@@ -101,33 +104,36 @@ private:
     int fd_ = -1;
 };
 
-std::vector<Entry> Load(const std::string& path) { return Parse(ReadFileText(path)); }
+// The entries of every byte of the file (a NUL in a damaged line must not cut off the entries
+// after it); false when the file is there but cannot be read, so a write cannot wipe it.
+bool Load(const std::string& path, std::vector<Entry>& entries) {
+    std::string text;
+    entries.clear();
+    if (!ReadFileBytes(path, text, 64u << 20)) return errno == ENOENT;
+    entries = Parse(text);
+    return true;
+}
 
 bool Store(const std::string& path, const std::vector<Entry>& entries) {
     std::string text;
     for (const auto& e : entries) text += Escape(e.key) + "\t" + Escape(e.name) + "\t" + Escape(e.value) + "\n";
-    const std::string tmp = path + ".tmp";
-    CDiskFile file;
-    bool ok = file.Open(tmp, CDiskFile::modeWrite, 0600) && file.Write(text);
-    ok = file.Close() && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, text);
 }
 
 }  // namespace
 
 std::optional<std::string> KeyStore::Read(const std::string& keyPath, const std::string& valueName) const {
-    for (const auto& e : Load(path_))
+    std::vector<Entry> entries;
+    Load(path_, entries);
+    for (const auto& e : entries)
         if (Matches(e, keyPath, valueName)) return e.value;
     return std::nullopt;
 }
 
 bool KeyStore::Write(const std::string& keyPath, const std::string& valueName, const std::string& value) const {
     FileLock lock(path_);
-    std::vector<Entry> entries = Load(path_);
+    std::vector<Entry> entries;
+    if (!Load(path_, entries)) return false;
     bool found = false;
     for (auto& e : entries) {
         if (Matches(e, keyPath, valueName)) {
@@ -141,7 +147,8 @@ bool KeyStore::Write(const std::string& keyPath, const std::string& valueName, c
 
 bool KeyStore::Remove(const std::string& keyPath, const std::string& valueName) const {
     FileLock lock(path_);
-    std::vector<Entry> entries = Load(path_);
+    std::vector<Entry> entries;
+    if (!Load(path_, entries)) return false;
     std::erase_if(entries, [&](const Entry& e) { return Matches(e, keyPath, valueName); });
     return Store(path_, entries);
 }

@@ -44,6 +44,11 @@ std::string DataFolder() {
         folder = WithSlash(base) + "roomfinch/";
     }
     MakeFolders(folder, 0700);
+    // A folder that was there before (made by hand, or by another program) may be open to others:
+    // it holds settings, logs and the key store, so it is closed to everyone but its owner.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077))
+        ::chmod(folder.c_str(), st.st_mode & 0700);
     return folder;
 }
 

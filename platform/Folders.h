@@ -6,7 +6,8 @@
 namespace rf {
 
 // The data folder: $ROOMFINCH_HOME when set, else $XDG_DATA_HOME/roomfinch/ (by default
-// ~/.local/share/roomfinch/). Created with mode 0700 when missing. Always ends with "/".
+// ~/.local/share/roomfinch/). Created with mode 0700 when missing; one of the user's own that is
+// open to others is closed to them (mode 0700 or less). Always ends with "/".
 std::string DataFolder();
 
 // The folder of the running executable (from /proc/self/exe), ending with "/". Used only to start

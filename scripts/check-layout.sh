@@ -6,7 +6,9 @@
 # A file includes only files of its own floor and lower ones. batch and maintenance are one floor
 # but never include each other. wxWidgets headers appear only in the ui/ folders and platform/wx/.
 # The ui folders: platform/wx includes only platform; foundation/ui only platform and foundation
-# (and their ui parts); every other ui folder anything below main.
+# (and their ui parts); the libraries' ui folders (search/ui, results/ui, batch/ui,
+# maintenance/ui) anything but the shell and its windows; the shell's (shell/ui,
+# shell/<subsystem>/ui) anything below main.
 #
 # Usage: check-layout.sh [ROOT]   (ROOT defaults to the checkout this script lives in)
 set -euo pipefail
@@ -39,6 +41,7 @@ floor_of() {
   case "$1" in
     platform/wx/*) echo 10 ;;
     foundation/ui/*) echo 11 ;;
+    search/ui/*|results/ui/*|batch/ui/*|maintenance/ui/*) echo 50 ;;
     */ui/*) echo 60 ;;
     shell/ui/main.cpp) echo 70 ;;
     platform/*) echo 0 ;;
@@ -58,6 +61,7 @@ allowed() {
   case "$from" in
     10) [ "$to" = 0 ] || [ "$to" = 10 ]; return ;;
     11) [ "$to" = 0 ] || [ "$to" = 1 ] || [ "$to" = 10 ] || [ "$to" = 11 ]; return ;;
+    50) [ "$to" != 5 ] && [ "$to" != 60 ] && [ "$to" != 70 ]; return ;;
     60) [ "$to" != 70 ]; return ;;
     70) return 0 ;;
   esac

@@ -4,21 +4,27 @@
 # On a fresh machine it installs the missing packages, builds the program and the stand-in, starts
 # roomfinch-standin on 127.0.0.1, writes the demo's roomfinch.conf (Routes, CaFile, BrowserProxy)
 # in a demo data folder, and starts roomfinch against it with the service host and port switches,
-# ready for a guest login. Needs a display ($DISPLAY); under a virtual one:
-#     xvfb-run -a -s "-screen 0 1280x1024x24" scripts/demo.sh
+# ready for a guest login. Without a display ($DISPLAY unset) it starts a virtual one of its own
+# (Xvfb, which the set-up installs) and runs in it.
 # The demo data folder is build/demo-home (or $RF_DEMO_HOME). Extra arguments go to roomfinch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 "$root/scripts/setup.sh"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target roomfinch roomfinch-standin
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "demo: no display. Run it on a desktop, or: xvfb-run -a -s \"-screen 0 1280x1024x24\" $0" >&2
-  exit 1
+  # The packages are in now: the demo runs again inside a virtual display of its own.
+  if [ -n "${RF_DEMO_VIRTUAL_DISPLAY:-}" ]; then
+    echo "demo: the virtual display did not start" >&2
+    exit 1
+  fi
+  echo "demo: no display; starting a virtual one (Xvfb)" >&2
+  RF_DEMO_VIRTUAL_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/demo.sh" "$@"
 fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target roomfinch roomfinch-standin
 
 home=${RF_DEMO_HOME:-$root/build/demo-home}
 mkdir -p "$home"
@@ -29,8 +35,8 @@ rm -f "$ports"
 # The local CA, made once with openssl; the stand-in issues its server certificate from it.
 "$root/tools/standin/make-ca.sh" "$home/standin-ca"
 
-# The stand-in keeps its CA in the demo folder and writes Routes, CaFile and BrowserProxy into the
-# demo's roomfinch.conf (other keys of that file stay).
+# The stand-in keeps its CA in the demo folder and writes Routes, CaFile, BrowserProxy and
+# BrowserCertificate into the demo's roomfinch.conf (other keys of that file stay).
 "$root/build/roomfinch-standin" --bind 127.0.0.1 --cert-dir "$home/standin-ca" \
     --conf "$home/roomfinch.conf" --ports-file "$ports" &
 standin=$!

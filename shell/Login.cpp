@@ -1,6 +1,7 @@
 #include "shell/Login.h"
 
 #include "foundation/File.h"
+#include "foundation/HttpClient.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/Utilities.h"
@@ -50,17 +51,18 @@ std::string MaskLoginSecrets(std::string_view text) {
     std::string out(text);
     MaskValues(out, "Password=", "|&\r\n");
     MaskValues(out, "SessionID=", "|&\r\n");
+    rf::MaskCookieValues(out, "***");  // the reply's header block keeps its session cookies
     return out;
 }
 
-int LoginThread(std::unique_ptr<LoginRequest> request) {
+int LoginThread(std::unique_ptr<LoginRequest> request, const std::atomic<std::uint8_t>* cancel) {
     if (!request) return 0;
     const std::string path = BuildLoginPath(request->email, request->password, GetLocalIPs(), GetWindowsVersionText(),
                                             request->DistributionPartnerID);
     auto reply = std::make_unique<LoginReply>();
     std::string text;
     if (ServiceCall(path, &text, std::string(), nullptr, request->useProxy != 0, request->proxyHost,
-                    request->proxyPort) == 0) {
+                    request->proxyPort, cancel) == 0) {
         reply->text = std::move(text);
         reply->length = static_cast<int>(reply->text.size());
         reply->hasText = true;
@@ -74,7 +76,9 @@ int LoginThread(std::unique_ptr<LoginRequest> request) {
 
 std::uint64_t StartLoginThread(std::unique_ptr<LoginRequest> request) {
     auto shared = std::make_shared<std::unique_ptr<LoginRequest>>(std::move(request));
-    return rf::WorkerThreads::Instance().Start("login", [shared] { LoginThread(std::move(*shared)); });
+    auto cancel = std::make_shared<std::atomic<std::uint8_t>>(0);
+    return rf::WorkerThreads::Instance().Start(
+        "login", [shared, cancel] { LoginThread(std::move(*shared), cancel.get()); }, [cancel] { cancel->store(1); });
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // successful login deletes the file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,9 +62,10 @@ std::string MaskLoginPath(const std::string& path, bool guest);
 // case, "NewPassword=" included) written "***": up to the next '|', '&', CR or LF.
 std::string MaskLoginSecrets(std::string_view text);
 
-// The worker-thread procedure: sends the login and posts WM_LOGIN_REPLY. Returns 0.
-int LoginThread(std::unique_ptr<LoginRequest> request);
-// Starts it on a registered worker thread; the worker's id.
+// The worker-thread procedure: sends the login and posts WM_LOGIN_REPLY. Returns 0. cancel, when
+// given, ends the request early once it is set (the reply then tells of no answer).
+int LoginThread(std::unique_ptr<LoginRequest> request, const std::atomic<std::uint8_t>* cancel = nullptr);
+// Starts it on a registered worker thread, which the close cancels; the worker's id.
 std::uint64_t StartLoginThread(std::unique_ptr<LoginRequest> request);
 
 // What OnOK does with the typed values (after trimming).

@@ -17,6 +17,10 @@ constexpr char kGuestEmailText[] =
 constexpr char kBadEmailText[] =
     "Please enter a valid email address.\n\n"
     "If you need to create a Roomfinch account, click the Register button on the log in screen.";
+constexpr char kBadPasswordText[] =
+    "Your password holds a character that cannot be sent to the server.  Please make sure you have entered it "
+    "correctly.\n\n"
+    "If you need to create a Roomfinch account, click the Register button on the log in screen.";
 
 }  // namespace
 
@@ -41,6 +45,17 @@ void LoginModel::OnInitDialog() {
 
 bool LoginModel::OnOK() {
     if (m_bLoggingIn) return false;
+    // Text the request cannot carry is refused at its field as it stands: never sent changed.
+    if (m_unsendable == Field::Email) {
+        m_pView->ShowMessage(kBadEmailText, kInvalidLoginCaption, rf::MessageIcon::Warning);
+        m_pView->FocusEmail(true);
+        return false;
+    }
+    if (m_unsendable == Field::Password) {
+        m_pView->ShowMessage(kBadPasswordText, kInvalidLoginCaption, rf::MessageIcon::Warning);
+        m_pView->FocusPassword();
+        return false;
+    }
     LoginCheck check = CheckLoginInput(m_strEmail, m_strPassword);
     if (m_strEmail.size() > kMaxLoginField || m_strPassword.size() > kMaxLoginField) {
         // The request holds 127 characters of each; longer input is refused, never cut.
@@ -109,7 +124,7 @@ void LoginModel::OnRegister() { m_pView->OpenInBrowser(g_strRegisterURL); }
 
 void LoginModel::OnVerifyEmail() {
     std::string email = m_strEmail;
-    if (!IsPlausibleEmail(email)) {
+    if (m_unsendable == Field::Email || !IsPlausibleEmail(email)) {
         m_pView->ShowMessage("Please supply a valid email address in the Email field.", "Invalid Email Address",
                              rf::MessageIcon::Warning);
         m_pView->FocusEmail(true);

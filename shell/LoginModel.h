@@ -65,6 +65,10 @@ public:
     int m_nProxyPort = 80;
     std::uint8_t m_bAutoLogin = 0;  // log in without the user (auto-login file or command line)
     CRoomfinchDlg* m_pMainDlg;      // the main dialog whose containers the reply fills
+    // A field whose text holds a character the request cannot carry (outside Windows-1252); the
+    // window sets it with the values it takes, and the login refuses that field's text.
+    enum class Field { None, Email, Password };
+    Field m_unsendable = Field::None;
 
     // The dialog's own state.
     std::string m_strTitle;  // "Roomfinch Pro Version 2.75"

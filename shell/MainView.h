@@ -32,6 +32,8 @@ inline constexpr int kMapStartupPeriodMs = 10000;
 
 // The pages of the tab sheet.
 enum class Page { Rates, Results, Website, Map, Book, WWW, SmartSearch };
+// The text of a page's tab when the page is made.
+const char* PageCaption(Page page);
 
 // Buttons and answers of a message to the user.
 enum class MessageButtons { Ok, OkCancel, YesNo };
@@ -58,6 +60,9 @@ public:
     virtual void RemovePage(Page page) = 0;
     virtual void ActivatePage(Page page) = 0;
     virtual bool PageExists(Page page) const = 0;
+    // The page's position in the sheet (pages made at start-up first, in their order, then the
+    // pages that come and go, in the order they were made); -1 when it is not there.
+    virtual int GetPageIndex(Page page) const = 0;
     virtual void SetPageCaption(Page page, const std::string& caption) = 0;
     virtual void SetPageTip(Page page, const std::string& tip) = 0;
 

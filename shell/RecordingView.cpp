@@ -38,15 +38,22 @@ void RecordingView::RefreshGrid() { calls.push_back("RefreshGrid"); }
 void RecordingView::CreatePage(Page page) {
     calls.push_back(std::string("CreatePage ") + PageName(page));
     if (!pages.insert(page).second) return;
+    sheet.push_back(page);
     if (onPageChanged) onPageChanged(page, true);
 }
 
 void RecordingView::RemovePage(Page page) {
     calls.push_back(std::string("RemovePage ") + PageName(page));
     if (pages.erase(page) == 0) return;
+    std::erase(sheet, page);
     captions.erase(page);
     tips.erase(page);
     if (onPageChanged) onPageChanged(page, false);
+}
+
+int RecordingView::GetPageIndex(Page page) const {
+    auto it = std::find(sheet.begin(), sheet.end(), page);
+    return it == sheet.end() ? -1 : static_cast<int>(it - sheet.begin());
 }
 
 void RecordingView::ActivatePage(Page page) {

@@ -33,6 +33,7 @@ public:
     void RemovePage(Page page) override;
     void ActivatePage(Page page) override;
     bool PageExists(Page page) const override { return pages.count(page) != 0; }
+    int GetPageIndex(Page page) const override;
     void SetPageCaption(Page page, const std::string& caption) override;
     void SetPageTip(Page page, const std::string& tip) override;
     void SetStatusLine(const std::string& text) override;
@@ -61,6 +62,7 @@ public:
     std::vector<std::string> calls;
     // Current state as the calls left it.
     std::set<Page> pages;
+    std::vector<Page> sheet;  // the pages in the order of their tabs
     Page activePage = Page::Rates;
     std::map<Page, std::string> captions, tips;
     std::string statusLine;

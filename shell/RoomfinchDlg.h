@@ -69,6 +69,10 @@ class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
 class EditHotelsModel;        // Edit Hotels dialog (CEditHotelsDlg)
 
 namespace rf {
+class CommandTable;
+}
+
+namespace rf {
 // The saved placement of the main window: show state, minimised and maximised positions and the
 // normal rectangle (the settings file's layout).
 struct WindowPlacement {
@@ -100,6 +104,11 @@ public:
     // Writes "Roomfinch.dat" of the program folder; false when it cannot be created. The view's
     // StoreSettingsValues runs first.
     bool SaveSettings();
+    // SaveSettings for the start-up, a search start and the close: the first save of the session
+    // that fails is told to the user (else the change would be lost without a word); `mayTell`
+    // false (a close that cannot wait) tells nothing.
+    bool SaveSettingsOrTell(bool mayTell = true);
+    std::uint8_t m_bSettingsSaveFailureTold = 0;
     // Reads it into the members; true exactly when the whole fixed head was there (the window
     // placement is then valid).
     bool LoadSettings();
@@ -271,6 +280,8 @@ public:
     // Shows each message of the list once per installation through the Message dialog; false
     // when a message says the program is to end.
     bool ShowServiceMessages(CNameValueList* messages);
+    // The session's worker messages: the service replies (WM_SERVICE_REPLY).
+    static void RegisterSessionHandlers(rf::CommandTable& table);
     // The search that the search log belongs to: the search start sets it to the search's
     // generation before it sends the log; an answer of another search starts nothing.
     std::uint64_t m_nSearchLogGeneration = 0;
@@ -325,6 +336,8 @@ public:
     int OnSiteSearchDone(rf::Message& msg);
     int OnSiteReceiving(rf::Message& msg);
     int OnSiteActivity(rf::Message& msg);
+    // The search's worker messages: the site map (WM_SERVICE_GET_REPLY) and the site threads'.
+    static void RegisterSearchHandlers(rf::CommandTable& table);
     // Stop: every site is cancelled, those not started are dropped, the search ends at once.
     void EndSearch();
     // Refresh of site slot k: the running context is cancelled and a fresh copy searches again.
@@ -408,8 +421,23 @@ public:
     void TakeCategoryLinks(const rf::LoginSession& login);
     std::vector<std::pair<int, std::string>> BuildCurrencyMenu(int& checkedId);
     std::vector<std::pair<int, std::string>> BuildFavoritesMenu();
-    // What greys the menu entries now (ratesListRows: rows of the side-by-side list).
+    // What greys the menu entries now (ratesListRows: rows of the side-by-side list); without the
+    // count, the rows of the side-by-side page's list when the page exists.
     rf::MenuState MenuStateNow(int ratesListRows) const;
+    rf::MenuState MenuStateNow() const;
+    // The shell's commands and messages: Exit, Update All Locations (no action), a command posted
+    // to the window (WM_COMMAND) and Enter in the address box (WM_EDIT_ENTER, the GO command).
+    static void RegisterShellHandlers(rf::CommandTable& table);
+    // A worker message of the main window, handed to its handler in the command table
+    // (rf::MainCommands()); a message without one is dropped with its payload.
+    void DispatchMessage(rf::Message& msg);
+    // The page's position in the tab sheet; -1 when it is not there.
+    int GetPageIndex(rf::Page page) const;
+    // A page became the active page of the sheet: the results page and the side-by-side page
+    // note which of them was shown last (m_bResultsView).
+    void OnPageActivated(rf::Page page);
+    // The page has gone: its page pointer (m_pMapTab and the others) becomes null.
+    void ClearPagePointer(rf::Page page);
     // The Website, Map and Book pages appear on first use and go when a search starts.
     void CreateWebsitePage();
     void CreateMapPage();

@@ -14,11 +14,13 @@
 #include "platform/Folders.h"
 #include "foundation/SecretStore.h"
 #include "platform/Threads.h"
+#include "search/SearchRun.h"
 #include "search/SiteSearch.h"
 #include "shell/CommandLine.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/results/HotelRatesModel.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ void CRoomfinchDlg::ApplySiteColumnSettings() {
         const std::string key = rf::FormatInt(site->GetInt("TravelSiteID"));
         site->SetInt("ColumnWidth", SavedColumnWidths.Exists(key) ? SavedColumnWidths.GetInt(key) : 50);
         site->SetInt("UseWebsite", SavedUseWebsite.Exists(key) ? SavedUseWebsite.GetInt(key) : 1);
-        if (site->GetInt("UseWebsite")) anyEnabled = true;
+        if (rf::UsesWebsite(*site)) anyEnabled = true;
     }
     if (!anyEnabled) {
         Trace("No Websites are enabled.  Enabling them all.");
@@ -326,6 +328,17 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     view.ActivatePage(first);
     m_bResultsView = first == rf::Page::Results ? 1 : 0;
     FocusTabSheet();
+    // The side-by-side page takes the sort and the price and distance filters, and redraws its
+    // filter buttons.
+    if (HotelRatesModel* page = m_pRatesTab) {
+        page->m_List.m_nSortColumn = m_nSortColumn;
+        page->m_List.m_bSortAscending = m_bSortAscending != 0;
+        page->m_dPriceMax = m_dPriceMax;
+        page->m_dPriceMin = m_dPriceMin;
+        page->m_bHideOutOfRange = m_bHideOutOfRange;
+        page->m_dDistanceMax = m_dDistanceMax;
+        page->UpdateFilterButtons();
+    }
     window.PrepareControls(g_strFirstBrowserPage);
     m_nHeartbeatTimer = view.Timers().SetTimer(rf::kHeartbeatTimer, rf::kHeartbeatPeriodMs);
 
@@ -341,6 +354,8 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     int checkedCurrency = 0;
     auto currencies = BuildCurrencyMenu(checkedCurrency);
     window.FillCurrencyMenu(currencies, checkedCurrency);
+    // A currency taken: the pages' filter buttons and price caption name it.
+    if (checkedCurrency > 0 && m_pRatesTab) m_pRatesTab->UpdateFilterButtons();
 
     window.DeleteMenuEntries(rf::MenuEntriesToDelete(rf::MenuRolesOf(UserInfo)));
 
@@ -370,7 +385,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
 
     if (updatingShown) window.ShowUpdatingWindow(false);
     Trace("About to save settings");
-    SaveSettings();
+    SaveSettingsOrTell();
     // A password the user asked to keep that could not be kept for want of a keyring: the user who
     // logged in is told once. A login that ran by itself (a batch copy) shows no box.
     if (!automatic && rf::TakeNoKeyringNotice())
@@ -393,7 +408,7 @@ bool CRoomfinchDlg::OnClose(rf::ShellWindow& window, bool canVeto) {
 
     SendLogoff();
     TrimStoreToLocation(m_nLocationID);
-    SaveSettings();  // the view stores the page's column widths first
+    SaveSettingsOrTell(canVeto);  // the view stores the page's column widths first
 
     if (!m_strTempFolder.empty()) {
         ::unlink((m_strTempFolder + "booking.html").c_str());

@@ -1,6 +1,8 @@
 // The main window's menu bar, its pruning by role and its greying, the fixed layout.
 #include "shell/RoomfinchDlgShell.h"
 
+#include "shell/MainView.h"
+
 namespace rf {
 
 const char* const kCategoryButtonCaptions[8] = {"HOTELS",    "AIRFARE",  "RENTALCARS", "CRUISES",
@@ -145,6 +147,19 @@ MainLayout ComputeFirstLayout(int cw, int ch) {
     l.sheet = {0, 66, cw, ch - 91};
     l.statusLine = {10, ch - 27, cw - 10, 25};
     return l;
+}
+
+const char* PageCaption(Page page) {
+    switch (page) {
+        case Page::Results: return "Results";
+        case Page::Rates: return "Side-by-Side";
+        case Page::SmartSearch: return "Flexible Search";
+        case Page::WWW: return "Surf the Web";
+        case Page::Website: return "Website";
+        case Page::Map: return "Map";
+        case Page::Book: return "Book";
+    }
+    return "";
 }
 
 std::string StatusTextFor(bool hotelierIs1) {

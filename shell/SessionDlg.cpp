@@ -7,6 +7,7 @@
 #include "shell/results/HotelRatesModel.h"
 #include "foundation/Globals.h"
 #include "shell/Login.h"
+#include "shell/CommandTable.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 
@@ -159,4 +160,8 @@ void CRoomfinchDlg::OnTimer(int nIDEvent) {
         default:
             break;
     }
+}
+
+void CRoomfinchDlg::RegisterSessionHandlers(rf::CommandTable& table) {
+    table.SetMessageHandler(WM_SERVICE_REPLY, [](CRoomfinchDlg& d, rf::Message& m) { d.OnServiceReply(m); });
 }

@@ -16,6 +16,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Globals.h"
+#include "search/SearchRun.h"
 #include "shell/RoomfinchDlg.h"
 
 std::string SettingsFilePath(const std::string& folder) { return folder + "Roomfinch.dat"; }
@@ -26,26 +27,6 @@ bool IsValidSettingsDate(int year, int month, int day) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 // The filters are the ResultFilters members of the dialog: the file's lower price, price filter
@@ -143,26 +124,11 @@ void Trace(const char* step) {
 
 std::string IdText(const CNameValue& rec, std::string_view key) { return rf::FormatInt(rec.GetInt(key)); }
 
-// The whole file, at most `limit` bytes; false when it cannot be read or is longer.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) {
-    CDiskFile file(path, CDiskFile::modeRead);
-    if (!file.IsOpen()) return false;
-    bytes.clear();
-    char chunk[65536];
-    for (;;) {
-        std::size_t n = file.Read(chunk, sizeof chunk);
-        if (n == 0) break;
-        bytes.append(chunk, n);
-        if (bytes.size() > limit) return false;
-    }
-    return true;
-}
-
 // Rewrites the file with the password field at `offset` turned to zero bytes (an older version
 // kept the password there in clear).
 void ErasePasswordField(const std::string& path, long long offset) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, 64u << 20)) return;
+    if (!ReadFileBytes(path, bytes, 64u << 20)) return;
     if (offset < 0 || static_cast<std::size_t>(offset) + kPasswordField > bytes.size()) return;
     std::memset(bytes.data() + offset, 0, kPasswordField);
     ReplaceFileContents(path, bytes);
@@ -255,7 +221,7 @@ bool CRoomfinchDlg::SaveSettings() {
     for (const std::string& name : m_strNameKeywords) f.Chars(name, 64);
     for (CNameValue* site : TravelSites) {
         f.I32(site->GetInt("TravelSiteID"));
-        f.I32(site->GetBool("UseWebsite") ? 1 : 0);
+        f.I32(rf::UsesWebsite(*site) ? 1 : 0);
     }
     f.Chars(UserInfo.Get("CurrencyName"), 32);
     f.Chars(UserInfo.Get("CurrencyCode"), 4);
@@ -469,6 +435,17 @@ void ReadBody(CRoomfinchDlg& d, Fields& in, double version, long long& passwordA
 }
 
 }  // namespace
+
+bool CRoomfinchDlg::SaveSettingsOrTell(bool mayTell) {
+    if (SaveSettings()) return true;
+    if (!mayTell || m_bSettingsSaveFailureTold || !m_pView) return false;
+    m_bSettingsSaveFailureTold = 1;
+    m_pView->ShowMessage("Roomfinch could not save your settings to \"" + SettingsFilePath(FolderOf(*this)) +
+                             "\" (the disk may be full, or the folder may not be writable). Your changes since the "
+                             "last successful save will not be kept.",
+                         std::string(), rf::MessageButtons::Ok, rf::MessageIcon::Warning);
+    return false;
+}
 
 bool CRoomfinchDlg::LoadSettings() {
     Trace("Start");

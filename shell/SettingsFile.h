@@ -30,7 +30,3 @@ std::string AutoLoginFilePath(const std::string& folder);
 
 // A stay date the settings file may give: a real calendar date with a year in 2009..2099.
 bool IsValidSettingsDate(int year, int month, int day);
-
-// Writes bytes to a new file beside path (mode 0600), then renames it over path. False, with
-// nothing changed, when any step fails.
-bool ReplaceFileContents(const std::string& path, const std::string& bytes);

@@ -41,6 +41,7 @@ void CPropertySheetCustom::OnSize(wxSizeEvent& e) {
     if (dx == 0 && dy == 0) return;
     // Push buttons of the sheet itself keep their size and move with the bottom-right corner.
     for (wxWindow* child : GetChildren()) {
-        if (wxDynamicCast(child, wxButton)) child->Move(child->GetPosition() + wxPoint(dx, dy));
+        // The kind is tested on the window itself: wxDynamicCast casts to the class before it tests.
+        if (child->IsKindOf(wxCLASSINFO(wxButton))) child->Move(child->GetPosition() + wxPoint(dx, dy));
     }
 }

@@ -16,8 +16,6 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiText.h"
 #include "results/ui/CustomListCtrl.h"
-#include "shell/RoomfinchDlg.h"
-#include "shell/RoomfinchDlgShell.h"
 
 using namespace rf::edithotels;
 
@@ -56,12 +54,6 @@ bool ParseCoordinate(const std::string& text, double& value) {
 void RunEditHotelsWindow(EditHotelsModel& model) {
     CEditHotelsDlg dialog(nullptr, model);
     dialog.ShowModal();
-}
-
-void CEditHotelsDlg::Register(CMainFrame& frame) {
-    CMainFrame* f = &frame;
-    frame.Dlg().m_fnRunEditHotels = RunEditHotelsWindow;
-    frame.SetCommandHandler(rf::ID_EDIT_HOTELS, [f] { f->Dlg().OnEditHotels(); });
 }
 
 CEditHotelsDlg::CEditHotelsDlg(wxWindow* parent, EditHotelsModel& model)

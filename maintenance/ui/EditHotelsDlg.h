@@ -10,7 +10,7 @@
 
 #include "maintenance/EditHotelsModel.h"
 #include "platform/wx/WxMessages.h"
-#include "shell/ui/MainFrame.h"
+#include "platform/wx/WxScheduler.h"
 
 class CCustomListCtrl;
 class wxButton;
@@ -23,9 +23,6 @@ class CEditHotelsDlg : public wxDialog, public EditHotelsView {
 public:
     CEditHotelsDlg(wxWindow* parent, EditHotelsModel& model);
     ~CEditHotelsDlg() override;
-
-    // Makes command 32791 run CRoomfinchDlg::OnEditHotels, and the dialog the main dialog's runner.
-    static void Register(CMainFrame& frame);
 
     EditHotelsModel& Model() { return m_model; }
     CCustomListCtrl* List() const { return m_pList; }
@@ -70,5 +67,6 @@ private:
     int m_nWaitDepth = 0;
 };
 
-// Runs the dialog modally over the model (CRoomfinchDlg::m_fnRunEditHotels of the program).
+// Runs the dialog modally over the model (the main dialog's runner of it, which
+// shell/maintenance/ui/EditHotelsWindow.h installs with the menu command).
 void RunEditHotelsWindow(EditHotelsModel& model);

@@ -62,7 +62,7 @@ void OnScriptResult(wxWebViewEvent& e) {
 
 }  // namespace
 
-void RunWebScript(wxWebView* view, const wxString& script) {
+void RunWebScript(wxWebView* view, const wxString& script, void* clientData) {
     if (!view) return;
     auto [it, added] = Views().try_emplace(view);
     if (added) {
@@ -71,7 +71,7 @@ void RunWebScript(wxWebView* view, const wxString& script) {
     }
     if (it->second.released) return;
     ++it->second.pending;
-    view->RunScriptAsync(script);
+    view->RunScriptAsync(script, clientData);
 }
 
 void ReleaseWebView(wxWebView* view) {

@@ -13,8 +13,9 @@ class wxWebView;
 
 namespace rf {
 
-// Runs the script; its result arrives as the view's wxEVT_WEBVIEW_SCRIPT_RESULT as usual.
-void RunWebScript(wxWebView* view, const wxString& script);
+// Runs the script; its result arrives as the view's wxEVT_WEBVIEW_SCRIPT_RESULT as usual, carrying
+// clientData.
+void RunWebScript(wxWebView* view, const wxString& script, void* clientData = nullptr);
 
 // Ends the view: at once when no script is under way, else once the last result is in (or after
 // a few seconds). Call it from the owner's destructor, before the base destructor destroys

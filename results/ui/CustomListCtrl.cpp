@@ -1,12 +1,14 @@
 #include "results/ui/CustomListCtrl.h"
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
 #include "foundation/Globals.h"
 
@@ -183,6 +185,8 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, ListModel* mod
     SetRowLabelSize(0);
     SetCellHighlightPenWidth(0);
     SetCellHighlightROPenWidth(0);
+    // Headers in the list's own font, as a list's headers are (wx draws them bold).
+    SetLabelFont(GetFont());
     // Rows four pixels taller than the grid proposes, and never lower than the font.
     m_nBaseItemHeight = GetDefaultRowSize();
     SetDefaultRowSize(std::max(m_nBaseItemHeight + 4, GetCharHeight()), true);
@@ -196,6 +200,7 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, ListModel* mod
     GetGridWindow()->Bind(wxEVT_MOTION, &CCustomListCtrl::OnMotion, this);
     GetGridColLabelWindow()->Bind(wxEVT_MOTION, &CCustomListCtrl::OnLabelMotion, this);
     Bind(wxEVT_GRID_SELECT_CELL, &CCustomListCtrl::OnSelectCell, this);
+    Bind(wxEVT_GRID_COL_SIZE, &CCustomListCtrl::OnColumnSize, this);
 }
 
 CCustomListCtrl::~CCustomListCtrl() {
@@ -267,7 +272,9 @@ void CCustomListCtrl::OnLeftDown(wxMouseEvent& e) {
     if (m_pOwner && onCell && IsButtonCell(row, col)) {
         // A press of a button cell: the grid sees none of it, so no cell click follows.
         m_press.Down(row, col, true);
-        m_pModel->SetSelectedRow(row);
+        // The row becomes the selection as a click on it would make it, so its owner hears of it
+        // (the side-by-side page shows the hotel's details).
+        SetGridCursor(row, col);
         GetGridWindow()->CaptureMouse();
         GetGridWindow()->Refresh(false);
         return;
@@ -357,10 +364,41 @@ void CCustomListCtrl::RowsDeleted(int, int) { SyncWithModel(); }
 void CCustomListCtrl::RowsReset() { SyncWithModel(); }
 void CCustomListCtrl::CellChanged(int, int) { RefreshLater(); }
 
+int CCustomListCtrl::ShownColumnWidth(int column) const {
+    wxClientDC dc(GetGridColLabelWindow());
+    dc.SetFont(GetLabelFont());
+    return ShownColumnWidth(column, dc);
+}
+
+int CCustomListCtrl::ShownColumnWidth(int column, wxDC& labelDC) const {
+    const ListColumn* c = m_pModel->Column(column);
+    if (!c) return 0;
+    // The model's width is in the units the layouts are given in; the header's caption always fits
+    // (its text, the header's border and the room the fitting keeps).
+    const int width = rf::ScaleWidth(c->width > 0 ? c->width : 50);
+    const int caption =
+        c->caption.empty() ? 0 : labelDC.GetTextExtent(FromBytes(c->caption)).GetWidth() + kHeaderTextRoom;
+    return std::max(width, caption);
+}
+
+void CCustomListCtrl::OnColumnSize(wxGridSizeEvent& e) {
+    // The user's width goes back to the model in its own units.
+    const int column = e.GetRowOrCol();
+    m_pModel->SetColumnWidth(column, rf::UnscaleWidth(GetColSize(column)));
+    e.Skip();
+}
+
 void CCustomListCtrl::ColumnsChanged() {
     SyncWithModel();
-    for (int c = 0; c < m_pModel->ColumnCount(); ++c)
-        if (const ListColumn* col = m_pModel->Column(c)) SetColSize(c, col->width > 0 ? col->width : 50);
+    wxClientDC dc(GetGridColLabelWindow());
+    dc.SetFont(GetLabelFont());
+    for (int c = 0; c < m_pModel->ColumnCount(); ++c) SetColSize(c, ShownColumnWidth(c, dc));
+    // The tips follow the columns: every column has its own again.
+    m_columnTips.clear();
+    for (int c = 0; c < m_pModel->ColumnCount(); ++c) {
+        const ListColumn* col = m_pModel->Column(c);
+        AddColumnTip(c, col->tip.empty() ? nullptr : col->tip.c_str());
+    }
 }
 
 void CCustomListCtrl::EnsureVisible(int row) {

@@ -48,6 +48,13 @@ public:
     // Brings the grid up to date with the model after changes it was not told of.
     void SyncWithModel();
 
+    // The width a column is shown at: the model's width scaled to the running font, and never
+    // narrower than its header caption needs.
+    int ShownColumnWidth(int column) const;
+    // Pixels a header needs beside its caption's text: the header's border (2 on each side) and the
+    // 8 that the fitting of a text keeps free.
+    static constexpr int kHeaderTextRoom = 12;
+
 private:
     class Table;
     class Renderer;
@@ -66,6 +73,8 @@ private:
     void OnMotion(wxMouseEvent& e);
     void OnLabelMotion(wxMouseEvent& e);
     void OnSelectCell(wxGridEvent& e);
+    void OnColumnSize(wxGridSizeEvent& e);
+    int ShownColumnWidth(int column, wxDC& labelDC) const;
     bool CellAt(const wxPoint& windowPos, int& row, int& column) const;
     bool IsButtonCell(int row, int column) const;
     void RefreshCell(int row, int column);

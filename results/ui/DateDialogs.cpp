@@ -10,8 +10,9 @@
 #include <ctime>
 
 #include "foundation/TextUtil.h"
+#include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 namespace rf {
 
@@ -33,15 +34,22 @@ constexpr int kArrivalCalendar = 1126;
 constexpr int kDepartureCalendar = 1127;
 constexpr int kEventsLabel = 1051;
 constexpr int kEventsList = 1059;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
 
+// The drawn Ok and Cancel buttons (ids of their own: a stock id would get the toolkit's caption
+// over the face). Enter presses Ok; Cancel, Escape and the close box end the dialog with
+// wxID_CANCEL.
 wxBoxSizer* OkCancel(wxDialog* dlg) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(dlg, wxID_OK, "Ok", wxDefaultPosition, wxSize(90, 25));
-    auto* cancel = new wxButton(dlg, wxID_CANCEL, "Cancel", wxDefaultPosition, wxSize(90, 25));
-    rf::ApplyButtonBitmaps(ok, "Ok");
-    rf::ApplyButtonBitmaps(cancel, "Cancel");
+    const wxSize size(rf::ScaleWidth(90), 25);
+    auto* ok = rf::NewBitmapButton(dlg, kOk, "Ok", wxDefaultPosition, size);
+    auto* cancel = rf::NewBitmapButton(dlg, kCancel, "Cancel", wxDefaultPosition, size);
     row->Add(ok, 0, wxALL, 5);
     row->Add(cancel, 0, wxALL, 5);
+    dlg->SetAffirmativeId(kOk);
+    dlg->SetEscapeId(kCancel);
+    ok->SetDefault();
     return row;
 }
 
@@ -80,7 +88,7 @@ CSelectDatesDlg::CSelectDatesDlg(wxWindow* parent, SelectDatesModel& model)
     ShowModel();
     Bind(wxEVT_CALENDAR_SEL_CHANGED, &CSelectDatesDlg::OnArrivalChange, this, kArrivalCalendar);
     Bind(wxEVT_CALENDAR_SEL_CHANGED, &CSelectDatesDlg::OnDepartureChange, this, kDepartureCalendar);
-    Bind(wxEVT_BUTTON, &CSelectDatesDlg::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CSelectDatesDlg::OnOK, this, kOk);
     CentreOnParent();
 }
 
@@ -108,6 +116,7 @@ void CSelectDatesDlg::OnOK(wxCommandEvent&) {
 
 CSelectDateDlg::CSelectDateDlg(wxWindow* parent, SelectDateModel& model)
     : wxDialog(parent, 208, "Select Date"), m_model(model) {
+    m_model.OnInitDialog();  // a preset date is taken whoever opens the dialog
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, kEventsLabel, rf::FromBytes(model.m_strPrompt)), 0, wxALL, 5);
     m_pCalendar = new wxGenericCalendarCtrl(this, kArrivalCalendar, rf::ToWxDate(model.m_Selected));
@@ -116,7 +125,7 @@ CSelectDateDlg::CSelectDateDlg(wxWindow* parent, SelectDateModel& model)
     top->Add(OkCancel(this), 0, wxALIGN_RIGHT);
     SetSizerAndFit(top);
     Bind(wxEVT_CALENDAR_SEL_CHANGED, &CSelectDateDlg::OnSelChange, this, kArrivalCalendar);
-    Bind(wxEVT_BUTTON, &CSelectDateDlg::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CSelectDateDlg::OnOK, this, kOk);
     CentreOnParent();
 }
 

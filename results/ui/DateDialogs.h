@@ -36,6 +36,7 @@ private:
 
 class CSelectDateDlg : public wxDialog {
 public:
+    // The model's caller fields are set; the dialog runs its OnInitDialog.
     CSelectDateDlg(wxWindow* parent, SelectDateModel& model);
 
     wxGenericCalendarCtrl* Calendar() const { return m_pCalendar; }

@@ -1061,11 +1061,9 @@ void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const
 
 void EngineDebugLog::Append(std::string_view text) const {
     if (!enabled_ || path_.empty()) return;
-    if (secrets_.empty()) {
-        AppendToFile(path_, text);
-        return;
-    }
+    // Replies are logged with their header blocks: the sites' cookies carry their sessions.
     std::string masked(text);
+    MaskCookieValues(masked, "********");
     for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
     AppendToFile(path_, masked);
 }

@@ -497,7 +497,8 @@ std::string DayText(const StayDay& day, std::string_view pattern);
 // One engine's debug log, "<program folder><word>Debug-<search id>.dbg", written only while
 // `enabled` (the engine's debug switch). The file is created when missing (mode 0600), never
 // truncated, and every write goes to its end; a file that cannot be opened is skipped silently.
-// Values registered with Mask are written as "********".
+// Values registered with Mask, and the value of every cookie in the header lines of the text
+// (Set-Cookie, Cookie), are written as "********".
 class EngineDebugLog {
 public:
     EngineDebugLog(bool enabled, std::string word);

@@ -197,7 +197,7 @@ public:
 
     // ==== grid columns, detail list and sorting (shell/results/HotelRatesModelGrid.cpp) ====
     ListModel m_Details;                 // the detail list: row k = site slot k
-    std::string m_strDetailsCaption = "Details";
+    std::string m_strDetailsCaption = "Detailed Information";  // the template's caption until a search
     std::uint8_t m_bNavigateResultsPage = 0;
     void BuildSiteColumns(int locationId, const SYSTEMTIME* checkIn, const SYSTEMTIME* checkOut);
     void SaveColumnWidths();

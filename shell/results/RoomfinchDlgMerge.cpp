@@ -2,13 +2,13 @@
 // through the alias lookup, priced in the user's currency, merged into that hotel's slot for the
 // site in the result table, and the hotel's grid row brought up to date.
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
+#include "foundation/File.h"
 #include "foundation/Downloader.h"
 #include "foundation/FileUtil.h"
 #include "foundation/HttpClient.h"
@@ -198,11 +198,11 @@ std::string UnknownHotelKey(int travelSiteId, std::string_view hotelName) {
 void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
     if (g_bLogHotels) {
         const std::string path = g_strProgramFolder + "NewHotels.txt";
-        if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        CDiskFile log(path, CDiskFile::modeAppend, 0600);  // the user's alone
+        if (log.IsOpen()) {
             const std::string line = "TravelSite: " + rf::FormatInt(rec.nTravelSiteID) + " - Hotel (" +
                                      rec.szHotelName.str() + ") $" + rf::FormatDouble(rec.dSubtotal, 2) + "\r\n";
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fclose(f);
+            log.Write(line);
         }
     }
     if (!g_bEditAliases || dlg.UserInfo.GetInt("Admin") != 1) return;

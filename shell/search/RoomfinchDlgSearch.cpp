@@ -2,10 +2,10 @@
 // site map; its reply decides the searched sites, sets up the captions, the grid's site columns
 // and the progress dialog, builds one context per site and sends the search log. The sites start
 // once the service answers the search log with a SearchID (BeginSiteSearches).
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "foundation/File.h"
 #include "foundation/NameValue.h"
 #include "foundation/ServiceReply.h"
 #include "foundation/TextUtil.h"
@@ -61,7 +61,7 @@ bool IsConsumerSearch(const CNameValue& user, bool aliasMode) {
 void CRoomfinchDlg::StartSearch() {
     m_nBookingID = 0;
     m_nSearchID = 0;
-    SaveSettings();
+    SaveSettingsOrTell();
     if (g_bEditAliases && UserInfo.GetInt("Admin") == 1) UnknownHotelList.DeleteAll();
     RemoveWebsitePage();
     RemoveMapPage();
@@ -213,12 +213,12 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     const int nights = rf::StayNights(checkIn, checkOut);
     if (g_bLogHotels) {
         const std::string path = g_strProgramFolder + "NewHotels.txt";
-        if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        CDiskFile log(path, CDiskFile::modeAppend, 0600);  // the user's alone
+        if (log.IsOpen()) {
             const std::string line = "\r\nSearch Location " + rf::FormatInt(m_nLocationID) + ": " + Two(checkIn.wMonth) +
                                      "/" + Two(checkIn.wDay) + "/" + rf::FormatInt(checkIn.wYear) + ", " +
                                      rf::FormatInt(nights) + " nights\r\n---------------------------------------\r\n";
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fclose(f);
+            log.Write(line);
         }
     }
 

@@ -18,7 +18,9 @@
 #include "search/SiteSearch.h"
 #include "search/SiteSearchThread.h"
 #include "foundation/Globals.h"
+#include "shell/CommandTable.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/Session.h"
 
 namespace {
 
@@ -99,6 +101,13 @@ void StartSlot(CRoomfinchDlg& d, int k) {
     if (d.m_pProgressDlg) d.m_pProgressDlg->SetSiteState(k, kRowContacting);
 }
 
+// The message box a site thread asked for, shown here on the main thread while the thread waits
+// (cancellably) for it; dropping the request when the box is closed lets the thread go on.
+void ShowSiteMessageBox(rf::MainView* view, rf::Message& msg) {
+    const std::unique_ptr<SiteMessageBoxRequest> request = msg.Take<SiteMessageBoxRequest>();
+    if (request && view) view->ShowMessage(request->text, request->title, rf::MessageButtons::Ok, rf::MessageIcon::None);
+}
+
 // Starts slots in order while fewer than the connection limit run.
 void FillPool(CRoomfinchDlg& d) {
     // A settings file from another version, or a damaged one, can hold any number here.
@@ -144,6 +153,7 @@ bool CRoomfinchDlg::OnSiteMessage(rf::Message& msg) {
         case WM_SITE_SEARCH_DONE:
         case WM_SITE_FIRST_RATE:
         case WM_SITE_PAGE_DONE:
+        case WM_SITE_MESSAGE_BOX:
             break;
         default:
             return false;
@@ -158,6 +168,9 @@ bool CRoomfinchDlg::OnSiteMessage(rf::Message& msg) {
             break;
         case WM_SITE_FIRST_RATE:
             OnSiteReceiving(msg);
+            break;
+        case WM_SITE_MESSAGE_BOX:
+            ShowSiteMessageBox(m_pView, msg);
             break;
         default:
             OnSiteActivity(msg);
@@ -311,4 +324,11 @@ void CRoomfinchDlg::RestartSiteSearch(int k) {
     // Only the fresh context's end counts for the slot from now on.
     m_SlotContextIds[static_cast<std::size_t>(k)] = fresh->nContextId;
     StartThread(*this, std::move(fresh));
+}
+
+void CRoomfinchDlg::RegisterSearchHandlers(rf::CommandTable& table) {
+    table.SetMessageHandler(WM_SERVICE_GET_REPLY, [](CRoomfinchDlg& d, rf::Message& m) { d.OnLocationMapReply(m); });
+    // The site threads' messages; an earlier search's are dropped there.
+    for (unsigned id : {WM_HOTEL_RATE, WM_SITE_SEARCH_DONE, WM_SITE_FIRST_RATE, WM_SITE_PAGE_DONE, WM_SITE_MESSAGE_BOX})
+        table.SetMessageHandler(id, [](CRoomfinchDlg& d, rf::Message& m) { d.OnSiteMessage(m); });
 }

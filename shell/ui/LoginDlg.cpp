@@ -7,36 +7,15 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/strconv.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include "foundation/Downloader.h"
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
-#include "platform/wx/WebScripts.h"
-#include "shell/ui/ButtonBitmaps.h"
-
-namespace {
-
-wxString FromBytes(std::string text) {
-    rf::ReplaceAll(text, "\r\n", "\n");
-    return wxString(text.c_str(), wxCSConv("windows-1252"));
-}
-
-std::string ToBytes(const wxString& text) {
-    const wxScopedCharBuffer bytes = text.mb_str(wxCSConv("windows-1252"));
-    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
-}
-
-wxButton* BitmapButton(wxWindow* parent, int id, const char* word, const char* label) {
-    auto* b = new wxButton(parent, id, label, wxDefaultPosition, wxSize(90, 26), wxBU_EXACTFIT | wxBORDER_NONE);
-    rf::ApplyButtonBitmaps(b, word);
-    return b;
-}
-
-}  // namespace
+#include "foundation/ui/ButtonBitmaps.h"
+#include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 
 CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     : wxDialog(parent, wxID_ANY, "Roomfinch Pro Login", wxDefaultPosition, wxSize(560, 520),
@@ -44,7 +23,7 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
       m_model(pMainDlg, this),
       m_sink(this) {
     m_title = new wxStaticText(this, IDC_TITLE, wxEmptyString);
-    m_browser = wxWebView::New(this, IDC_BROWSER, wxWebViewDefaultURLStr, wxDefaultPosition, wxSize(520, 240));
+    m_browser = new CWebBrowser2(this, IDC_BROWSER, wxDefaultPosition, wxSize(520, 240));
     m_email = new wxTextCtrl(this, IDC_EMAIL);
     m_password = new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     // The request holds 127 characters of each.
@@ -53,14 +32,14 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
     m_remember = new wxCheckBox(this, IDC_REMEMBER, "Save login &information");
     m_status = new wxStaticText(this, IDC_STATUS, "Leave the Email and Password fields blank to log in anonymously.");
     m_progress = new wxGauge(this, IDC_PROGRESS, 2, wxDefaultPosition, wxSize(-1, 14));
-    m_logIn = BitmapButton(this, IDC_LOGIN, "LogIn", "Log In");
-    m_exit = BitmapButton(this, IDC_EXIT, "Exit", "Exit");
-    m_register = BitmapButton(this, IDC_REGISTER, "Register", "Register");
-    m_verify = BitmapButton(this, IDC_VERIFY_EMAIL, "VerifyEmail", "Verify Email");
+    m_logIn = rf::NewBitmapButton(this, IDC_LOGIN, "LogIn", wxDefaultPosition, wxSize(90, 26));
+    m_exit = rf::NewBitmapButton(this, IDC_EXIT, "Exit", wxDefaultPosition, wxSize(90, 26));
+    m_register = rf::NewBitmapButton(this, IDC_REGISTER, "Register", wxDefaultPosition, wxSize(90, 26));
+    m_verify = rf::NewBitmapButton(this, IDC_VERIFY_EMAIL, "VerifyEmail", wxDefaultPosition, wxSize(90, 26));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_title, 0, wxALL, 8);
-    if (m_browser) top->Add(m_browser, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    top->Add(m_browser, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* grid = new wxFlexGridSizer(2, 6, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, "Email:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -103,22 +82,13 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CRoomfinchDlg* pMainDlg)
         else if (msg.id == WM_DOWNLOAD_PROGRESS) m_model.OnDownloadProgress(msg.wParam, msg.lParam);
         else if (msg.id == WM_DOWNLOAD_DONE) m_model.OnDownloadDone(msg.Take<DownloadJob>());
     });
-    if (m_browser) {
-        m_browser->Bind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);
-        m_browser->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CLoginDlg::OnScriptResult, this);
-    }
+    m_browser->onDocumentComplete = [this](const std::string&) { OnPageLoaded(); };
 }
 
 CLoginDlg::~CLoginDlg() {
     m_sink.Unregister();
-    // The page's script may still be under way: the view goes once its result is in, and tells
-    // this dialog nothing more.
-    if (m_browser) {
-        m_browser->Unbind(wxEVT_WEBVIEW_LOADED, &CLoginDlg::OnPageLoaded, this);
-        m_browser->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CLoginDlg::OnScriptResult, this);
-    }
-    rf::ReleaseWebView(m_browser);
-    m_browser = nullptr;
+    // The page's script may still be under way: its result tells this dialog nothing more.
+    m_browser->onDocumentComplete = nullptr;
 }
 
 int CLoginDlg::RunLogin() {
@@ -140,8 +110,13 @@ int CLoginDlg::RunLogin() {
 }
 
 void CLoginDlg::TakeControlValues() {
-    m_model.m_strEmail = ToBytes(m_email->GetValue());
-    m_model.m_strPassword = ToBytes(m_password->GetValue());
+    // A field holding a character the request cannot carry keeps its text; the model refuses it.
+    const std::optional<std::string> email = rf::ToBytesExact(m_email->GetValue());
+    const std::optional<std::string> password = rf::ToBytesExact(m_password->GetValue());
+    m_model.m_unsendable = !email ? LoginModel::Field::Email : !password ? LoginModel::Field::Password
+                                                                          : LoginModel::Field::None;
+    if (email) m_model.m_strEmail = *email;
+    if (password) m_model.m_strPassword = *password;
     m_model.m_bRemember = m_remember->GetValue() ? 1 : 0;
 }
 
@@ -159,20 +134,18 @@ void CLoginDlg::OnVerifyEmail() {
     m_model.OnVerifyEmail();
 }
 
-void CLoginDlg::OnPageLoaded(wxWebViewEvent&) {
-    if (m_browser) rf::RunWebScript(m_browser, "document.body ? document.body.outerHTML : ''");
-}
-
-void CLoginDlg::OnScriptResult(wxWebViewEvent& e) {
-    if (!e.IsError()) m_model.OnDocumentComplete(ToBytes(e.GetString()));
+void CLoginDlg::OnPageLoaded() {
+    m_browser->RunScript("document.body ? document.body.outerHTML : ''", [this](bool ok, const std::string& html) {
+        if (ok) m_model.OnDocumentComplete(html);
+    });
 }
 
 // ---- LoginView ----
 
 void CLoginDlg::UpdateControls() {
-    m_title->SetLabel(FromBytes(m_model.m_strTitle));
-    m_email->ChangeValue(FromBytes(m_model.m_strEmail));
-    m_password->ChangeValue(FromBytes(m_model.m_strPassword));
+    m_title->SetLabel(rf::FromByteLines(m_model.m_strTitle));
+    m_email->ChangeValue(rf::FromByteLines(m_model.m_strEmail));
+    m_password->ChangeValue(rf::FromByteLines(m_model.m_strPassword));
     m_remember->SetValue(m_model.m_bRemember != 0);
 }
 
@@ -183,7 +156,7 @@ void CLoginDlg::EnableInput(bool enable) {
 
 void CLoginDlg::EnableExit(bool enable) { m_exit->Enable(enable); }
 
-void CLoginDlg::SetStatus(const std::string& text) { m_status->SetLabel(FromBytes(text)); }
+void CLoginDlg::SetStatus(const std::string& text) { m_status->SetLabel(rf::FromByteLines(text)); }
 
 void CLoginDlg::ShowProgress(int low, int high, int position) {
     m_progress->SetRange(std::max(high - low, 1));
@@ -225,11 +198,11 @@ void CLoginDlg::ShowMessage(const std::string& text, const std::string& caption,
     if (icon == rf::MessageIcon::Error) style |= wxICON_ERROR;
     if (icon == rf::MessageIcon::Warning) style |= wxICON_WARNING;
     if (icon == rf::MessageIcon::Information) style |= wxICON_INFORMATION;
-    wxMessageBox(FromBytes(text), FromBytes(caption), style, IsShown() ? this : nullptr);
+    wxMessageBox(rf::FromByteLines(text), rf::FromByteLines(caption), style, IsShown() ? this : nullptr);
 }
 
 void CLoginDlg::Navigate(const std::string& url) {
-    if (m_browser) m_browser->LoadURL(wxString::FromUTF8(url));
+    m_browser->NavigateDirect(url);
 }
 
 void CLoginDlg::OpenInBrowser(const std::string& url) {

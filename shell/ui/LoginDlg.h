@@ -27,8 +27,7 @@ class wxGauge;
 class wxGUIEventLoop;
 class wxStaticText;
 class wxTextCtrl;
-class wxWebView;
-class wxWebViewEvent;
+class CWebBrowser2;
 
 class CLoginDlg : public wxDialog, private LoginView {
 public:
@@ -97,13 +96,12 @@ private:
     void Pause(int milliseconds) override;
 
     void TakeControlValues();
-    void OnPageLoaded(wxWebViewEvent& e);
-    void OnScriptResult(wxWebViewEvent& e);
+    void OnPageLoaded();
 
     LoginModel m_model;
     rf::WxMessageSink m_sink;
     wxStaticText* m_title = nullptr;
-    wxWebView* m_browser = nullptr;
+    CWebBrowser2* m_browser = nullptr;
     wxTextCtrl* m_email = nullptr;
     wxTextCtrl* m_password = nullptr;
     wxCheckBox* m_remember = nullptr;
@@ -118,7 +116,6 @@ private:
     int m_result = 0;
     // While an automatic login runs hidden: the loop that waits for its end.
     wxGUIEventLoop* m_hiddenLoop = nullptr;
-    bool m_showRequested = false;
     std::function<void(const std::string&, const std::string&)> m_messageHook;
     std::function<void(const std::string&)> m_linkHook;
 };

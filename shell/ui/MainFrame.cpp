@@ -4,7 +4,6 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
-#include <wx/webview.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -18,12 +17,13 @@
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
 #include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/results/HotelRatesModel.h"
 #include "search/SiteSearch.h"
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/ServiceMessageDlg.h"
 #include "shell/ui/SmallDlgs.h"
 
@@ -47,81 +47,7 @@ CMainFrame::LoginRunner& TheLoginRunner() {
     return runner;
 }
 
-// Tab texts of the pages.
-const char* PageCaption(Page page) {
-    switch (page) {
-        case Page::Results:
-            return "Results";
-        case Page::Rates:
-            return "Side-by-Side";
-        case Page::SmartSearch:
-            return "Flexible Search";
-        case Page::WWW:
-            return "Surf the Web";
-        case Page::Website:
-            return "Website";
-        case Page::Map:
-            return "Map";
-        case Page::Book:
-            return "Book";
-    }
-    return "";
-}
-
-// Sets the dialog's page pointer of a page to null (the page has gone).
-void ClearPagePointer(CRoomfinchDlg& d, Page page) {
-    switch (page) {
-        case Page::Rates: d.m_pRatesTab = nullptr; break;
-        case Page::Results: d.m_pResultsTab = nullptr; break;
-        case Page::Website: d.m_pWebsiteTab = nullptr; break;
-        case Page::Map: d.m_pMapTab = nullptr; break;
-        case Page::Book: d.m_pBookTab = nullptr; break;
-        case Page::WWW: d.m_pWWWTab = nullptr; break;
-        case Page::SmartSearch: d.m_pSmartSearchTab = nullptr; break;
-    }
-}
-
 }  // namespace
-
-// ---- timers ----
-
-namespace rf {
-
-WxScheduler::~WxScheduler() {
-    for (auto& [id, t] : timers_) t->Stop();
-}
-
-int WxScheduler::SetTimer(int id, int periodMs) {
-    if (periodMs <= 0) return -1;
-    auto& t = timers_[id];
-    if (!t) {
-        t = std::make_unique<wxTimer>();
-        t->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
-            if (handler_) handler_(id);
-        });
-    }
-    t->Start(periodMs);
-    return id;
-}
-
-void WxScheduler::KillTimer(int id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    it->second->Stop();
-    timers_.erase(it);
-}
-
-bool WxScheduler::IsRunning(int id) const {
-    auto it = timers_.find(id);
-    return it != timers_.end() && it->second->IsRunning();
-}
-
-std::int64_t WxScheduler::NowMs() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace rf
 
 void CMainFrame::RegisterPage(Page page, PageFactory factory) { Factories()[page] = std::move(factory); }
 void CMainFrame::SetLoginRunner(LoginRunner runner) { TheLoginRunner() = std::move(runner); }
@@ -152,11 +78,9 @@ CMainFrame::CMainFrame()
         e.Skip();
     });
     // Greying by role and state; the side-by-side list's rows count once its page exists.
-    SetMenuStateSource([this] {
-        return m_dlg->MenuStateNow(m_dlg->m_pRatesTab ? m_dlg->m_pRatesTab->m_List.RowCount() : 0);
-    });
-    // Exit posts the close, which runs the close sequence.
-    SetCommandHandler(ID_EXIT, [this] { PostClose(); });
+    SetMenuStateSource([this] { return m_dlg->MenuStateNow(); });
+    // The main dialog's own commands and messages (Exit among them).
+    RegisterMainDialogHandlers();
 }
 
 CMainFrame::~CMainFrame() {
@@ -216,7 +140,7 @@ void CMainFrame::CreateClientPanel() {
     if (wxWindow* ph = m_panel->FindWindow("1000_container")) {
         const wxRect r = ph->GetRect();
         ph->Destroy();
-        m_Banner = wxWebView::New(m_panel, IDC_BANNER, "about:blank", r.GetPosition(), r.GetSize());
+        m_Banner = new CWebBrowser2(m_panel, IDC_BANNER, r.GetPosition(), r.GetSize());
     }
     m_stcAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS_LABEL), wxStaticText);
     // The label's fixed 45 pixels hold "Address:" in a small font.
@@ -236,8 +160,8 @@ void CMainFrame::CreateClientPanel() {
     // Which of the two result pages was shown last.
     m_TabSheet->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
         wxWindow* shown = m_TabSheet->GetPage(static_cast<size_t>(e.GetSelection()));
-        if (shown && shown == PageWindow(Page::Results)) m_dlg->m_bResultsView = 1;
-        else if (shown && shown == PageWindow(Page::Rates)) m_dlg->m_bResultsView = 0;
+        for (const auto& [page, window] : m_pages)
+            if (shown && window == shown) m_dlg->OnPageActivated(page);
         e.Skip();
     });
     // Nothing but the banner and the sheet shows until the start-up has placed the controls.
@@ -308,7 +232,7 @@ void CMainFrame::StoreSettingsValues() {
 }
 
 void CMainFrame::NavigateBanner(const std::string& url) {
-    if (m_Banner && !url.empty()) m_Banner->LoadURL(wxString::FromUTF8(url));
+    if (m_Banner) m_Banner->NavigateDirect(url);
 }
 
 void CMainFrame::LayoutControls() {
@@ -378,18 +302,11 @@ void CMainFrame::FillFavoritesMenu(const std::vector<std::pair<int, std::string>
     GetMenuBar()->Refresh();
 }
 
-void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
-    if (handler) m_commands[id] = std::move(handler);
-    else m_commands.erase(id);
-}
+MenuState CMainFrame::CurrentMenuState() const { return m_menuState ? m_menuState() : MenuState(); }
 
-bool CMainFrame::IsCommandEnabled(int id) const {
-    // "Update All Locations" has no action and is always enabled; every other entry needs the
-    // handler its command brings.
-    if (id != ID_UPDATE_ALL_LOCATIONS && !m_commands.count(id)) return false;
-    if (!m_menuState) return true;
-    return !IsMenuEntryGreyed(id, m_menuState());
-}
+bool CMainFrame::IsCommandEnabled(int id) const { return MainCommands().IsEnabled(id, *m_dlg, CurrentMenuState()); }
+
+CMainFrame* CMainFrame::Of(CRoomfinchDlg& dlg) { return dynamic_cast<CMainFrame*>(dlg.View()); }
 
 void CMainFrame::RefreshMenuState() {
     wxMenuBar* bar = GetMenuBar();
@@ -404,75 +321,42 @@ void CMainFrame::RefreshMenuState() {
     // The buttons follow their commands.
     for (int k = 0; k < 8; ++k)
         if (wxButton* b = *CategoryButton(k)) b->Enable(IsCommandEnabled(b->GetId()));
-    if (m_btnGo) m_btnGo->Enable(m_commands.count(IDC_GO) > 0);
-    if (m_btnTellOthers) m_btnTellOthers->Enable(m_commands.count(IDC_TELLOTHERS) > 0);
+    if (m_btnGo) m_btnGo->Enable(IsCommandEnabled(IDC_GO));
+    if (m_btnTellOthers) m_btnTellOthers->Enable(IsCommandEnabled(IDC_TELLOTHERS));
+}
+
+bool CMainFrame::IsOwnCommandEvent(const wxEvent& e) const {
+    // The menu's events come from its menus; of the windows only the category buttons, GO and
+    // Tell Others are commands. The other windows, the frame and the pages among them, send their
+    // button and update events here too, under ids of their own.
+    auto* w = wxDynamicCast(e.GetEventObject(), wxWindow);
+    if (!w) return true;
+    if (w->GetParent() != m_panel) return false;
+    const int id = w->GetId();
+    return id == IDC_GO || id == IDC_TELLOTHERS ||
+           std::find(std::begin(kCategoryButtonIds), std::end(kCategoryButtonIds), id) != std::end(kCategoryButtonIds);
 }
 
 void CMainFrame::OnUpdateMenu(wxUpdateUIEvent& e) {
-    // The controls of the pages send theirs up here too; their ids are their own, not commands.
-    if (auto* w = wxDynamicCast(e.GetEventObject(), wxWindow); w && w->GetParent() != m_panel) {
+    // Submenu entries (the Currency submenu) carry ids of wx's own; they stay as they are.
+    const int id = FromWxId(e.GetId());
+    if (!IsOwnCommandEvent(e) || id <= 0) {
         e.Skip();
         return;
     }
-    const int id = FromWxId(e.GetId());
-    if (id == IDC_GO || id == IDC_TELLOTHERS) {
-        e.Enable(m_commands.count(id) > 0);
-        return;
-    }
-    if ((id >= ID_FAVORITES_FIRST && id < ID_CURRENCY_FIRST + MAX_DYNAMIC_MENU_ENTRIES) ||
-        (id >= 32771 && id <= 32836))
-        e.Enable(IsCommandEnabled(id));
-    else e.Skip();
+    e.Enable(IsCommandEnabled(id));
 }
 
 void CMainFrame::OnMenu(wxCommandEvent& e) {
     const int id = FromWxId(e.GetId());
-    auto it = m_commands.find(id);
-    if (it == m_commands.end()) {
+    if (!IsOwnCommandEvent(e) || !MainCommands().HasCommandHandler(id)) {
         e.Skip();
         return;
     }
-    if (!IsCommandEnabled(id)) return;
-    auto handler = it->second;  // the handler may replace itself
-    handler();
+    MainCommands().Run(id, *m_dlg, CurrentMenuState());
 }
 
-void CMainFrame::OnMessage(RfMessageEvent& e) {
-    rf::Message& msg = e.Msg();
-    if (msg.id == WM_EDIT_ENTER) {
-        auto it = m_commands.find(IDC_GO);
-        if (it != m_commands.end()) it->second();
-        return;
-    }
-    if (msg.id == WM_COMMAND) {
-        // A command the window posted to itself: as if its menu entry were chosen.
-        const int id = static_cast<int>(msg.wParam);
-        auto it = m_commands.find(id);
-        if (it != m_commands.end() && IsCommandEnabled(id)) it->second();
-        return;
-    }
-    DispatchMessage(msg);
-}
-
-void CMainFrame::DispatchMessage(rf::Message& msg) {
-    // The handlers of the dialog for the messages of its workers; each subsystem adds its own.
-    // The site threads' messages (offers, ends, first-rate and page signals); an earlier
-    // search's are dropped there.
-    if (m_dlg->OnSiteMessage(msg)) return;
-    switch (msg.id) {
-        case WM_SERVICE_GET_REPLY:
-            m_dlg->OnLocationMapReply(msg);
-            break;
-        case WM_SERVICE_REPLY:
-            m_dlg->OnServiceReply(msg);
-            break;
-        case WM_SHOW_TIPS:
-            m_dlg->OnShowTipsAtStartup();
-            break;
-        default:
-            break;
-    }
-}
+void CMainFrame::OnMessage(RfMessageEvent& e) { m_dlg->DispatchMessage(e.Msg()); }
 
 void CMainFrame::OnTimer(int id) { m_dlg->OnTimer(id); }
 
@@ -518,7 +402,7 @@ void CMainFrame::CreatePage(Page page) {
     wxWindow* w = it->second(m_TabSheet, *m_dlg);
     if (!w) return;
     m_pages[page] = w;
-    m_TabSheet->AddPage(w, PageCaption(page), false);
+    m_TabSheet->AddPage(w, rf::PageCaption(page), false);
 }
 
 void CMainFrame::RemovePage(Page page) {
@@ -526,7 +410,7 @@ void CMainFrame::RemovePage(Page page) {
     if (index < 0) return;
     m_pages.erase(page);
     m_TabSheet->DeletePage(static_cast<size_t>(index));
-    ClearPagePointer(*m_dlg, page);
+    m_dlg->ClearPagePointer(page);
 }
 
 void CMainFrame::ActivatePage(Page page) {

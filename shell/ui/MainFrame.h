@@ -16,34 +16,19 @@
 #include <string>
 
 #include "platform/wx/WxMessages.h"
+#include "platform/wx/WxScheduler.h"
+#include "shell/CommandTable.h"
 #include "shell/MainView.h"
 #include "shell/RoomfinchDlgShell.h"
 
 class CRoomfinchDlg;
 
-class wxWebView;
+class CWebBrowser2;
 class wxButton;
 class CCustomEdit;
 class CPropertySheetCustom;
 class CSearchProgressDlg;
 
-namespace rf {
-// The window's timers: one wxTimer per id; each expiry calls the handler on the main thread.
-class WxScheduler final : public Scheduler {
-public:
-    WxScheduler() = default;
-    ~WxScheduler() override;
-    int SetTimer(int id, int periodMs) override;
-    void KillTimer(int id) override;
-    std::int64_t NowMs() const override;
-    void SetHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
-    bool IsRunning(int id) const;
-
-private:
-    std::map<int, std::unique_ptr<wxTimer>> timers_;
-    std::function<void(int)> handler_;
-};
-}  // namespace rf
 
 // Makes the window of a page of the tab sheet; each page registers its own with
 // CMainFrame::RegisterPage before the start-up runs. It sets the dialog's page pointer to the
@@ -112,29 +97,43 @@ public:
     // --- running window ---
     void SetStatusLineText(const std::string& text);
     const std::string& StatusText() const { return m_strStatusText; }
-    // Registers what a command does; a command without one stays disabled.
-    void SetCommandHandler(int id, std::function<void()> handler);
-    bool HasCommandHandler(int id) const { return m_commands.count(id) > 0; }
+    // Registers what a command does, in the main window's command table (rf::MainCommands()):
+    // callable from the owner's own file at any time, before the start-up too. A command without a
+    // handler stays disabled; the greying rules apply on top of the rule given here.
+    static void SetCommandHandler(int id, std::function<void(CRoomfinchDlg&)> handler, rf::CommandRule enabled = {}) {
+        rf::MainCommands().SetCommandHandler(id, std::move(handler), std::move(enabled));
+    }
+    static void SetCommandRange(int first, int last, rf::CommandHandler handler, rf::CommandRule enabled = {}) {
+        rf::MainCommands().SetCommandRange(first, last, std::move(handler), std::move(enabled));
+    }
+    // Registers the handler of a worker message of the main window.
+    static void SetMessageHandler(unsigned messageId, rf::MessageHandler handler) {
+        rf::MainCommands().SetMessageHandler(messageId, std::move(handler));
+    }
+    static bool HasCommandHandler(int id) { return rf::MainCommands().HasCommandHandler(id); }
     // What greys the menu entries (read each time a popup opens).
     void SetMenuStateSource(std::function<rf::MenuState()> source) { m_menuState = std::move(source); }
     // True when the entry exists and is enabled after the greying rules (for tests and the menu).
     bool IsCommandEnabled(int id) const;
     void RefreshMenuState();
+    // The frame of a main dialog (null when the dialog's view is another).
+    static CMainFrame* Of(CRoomfinchDlg& dlg);
 
     CPropertySheetCustom* TabSheet() const { return m_TabSheet; }
-    wxWebView* Banner() const { return m_Banner; }
+    // The banner browser; its owner (the banner's own file) sets its hooks.
+    CWebBrowser2* Banner() const { return m_Banner; }
     CCustomEdit* AddressBox() const { return m_edtAddress; }
     wxPanel* ClientPanel() const { return m_panel; }
     wxMenu* CurrencyMenu() const { return m_currencyMenu; }
     wxMenu* FavoritesMenu() const { return m_favoritesMenu; }
 
-    // wx keeps menu ids below 32767: the menu's commands (32771..32836) are shifted down by 16384
-    // in the wx menu; every function of this class takes and gives the commands' own ids.
-    static int ToWxId(int commandId) { return commandId > 32767 ? commandId - kWxIdShift : commandId; }
-    static int FromWxId(int wxId) {
-        return wxId >= 32771 - kWxIdShift && wxId <= 32836 - kWxIdShift ? wxId + kWxIdShift : wxId;
-    }
+    // wx keeps window and menu ids below 32768: a command id from 32768 up (the menu's commands
+    // are 32771..32836) is shifted down by 16384 in the wx menu, and every wx id from 16384 up is
+    // shifted back; ids below stay. No control of the program has an id in 16384..32767. Every
+    // function of this class takes and gives the commands' own ids.
     static constexpr int kWxIdShift = 16384;
+    static int ToWxId(int commandId) { return commandId >= 2 * kWxIdShift ? commandId - kWxIdShift : commandId; }
+    static int FromWxId(int wxId) { return wxId >= kWxIdShift && wxId < 2 * kWxIdShift ? wxId + kWxIdShift : wxId; }
 
     // Places every control for the current client size (nothing while initialising).
     void LayoutControls();
@@ -148,7 +147,9 @@ private:
     void OnMenu(wxCommandEvent& e);
     void OnUpdateMenu(wxUpdateUIEvent& e);
     void OnMessage(RfMessageEvent& e);
-    void DispatchMessage(rf::Message& msg);
+    rf::MenuState CurrentMenuState() const;
+    // True for an event of the frame's own controls or menu, not of a page's.
+    bool IsOwnCommandEvent(const wxEvent& e) const;
     void OnTimer(int id);
 
     rf::WxMessageSink m_sink;
@@ -158,7 +159,7 @@ private:
     std::map<rf::Page, wxWindow*> m_pages;
     int m_nResult = -1;
     wxPanel* m_panel = nullptr;
-    wxWebView* m_Banner = nullptr;
+    CWebBrowser2* m_Banner = nullptr;
     wxStaticText* m_stcAddress = nullptr;
     CCustomEdit* m_edtAddress = nullptr;
     wxButton* m_btnGo = nullptr;
@@ -180,6 +181,5 @@ private:
     wxMenu* m_favoritesMenu = nullptr;
     bool m_bInitializing = true;
     std::string m_strStatusText;
-    std::map<int, std::function<void()>> m_commands;
     std::function<rf::MenuState()> m_menuState;
 };

@@ -8,7 +8,7 @@
 
 #include "foundation/TextUtil.h"
 #include "foundation/ui/UiText.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 

@@ -1,6 +1,5 @@
 #include "shell/ui/RoomfinchApp.h"
 
-#include <webkit2/webkit2.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
@@ -11,30 +10,36 @@
 #include "foundation/ConfFile.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
-#include "results/ui/HotelRatesTab.h"
 #include "foundation/Globals.h"
-#include "maintenance/ui/EditHotelsDlg.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/StartUp.h"
-#include "shell/ui/LoginDlg.h"
+#include "shell/ui/CloseOnSignal.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/ProgramWindows.h"
 #include "shell/ui/Resources.h"
-#include "shell/ui/ShellDialogs.h"
 
-namespace rf {
+CRoomfinchApp::CRoomfinchApp() = default;
+CRoomfinchApp::~CRoomfinchApp() = default;
 
-void ApplyBrowserProxy() {
-    const std::string proxy = Settings().Get("BrowserProxy");
-    if (proxy.empty()) return;
-    const std::string url = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
-    WebKitWebContext* context = webkit_web_context_get_default();
-    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(url.c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
+CMainFrame* StartMainWindow(std::string& tempFolder, void (*networkCleanup)()) {
+    auto* frame = new CMainFrame;
+    CRoomfinchDlg& dlg = frame->Dlg();
+    tempFolder = rf::MakePrivateTempFolder();
+    dlg.m_strTempFolder = tempFolder;
+    TraceMainWindowStart();
+    if (dlg.OnInitDialog(*frame)) return frame;
+    EndOfProcess(tempFolder, networkCleanup);  // the frame has ended itself
+    return nullptr;
 }
 
-}  // namespace rf
+void EndOfProcess(std::string& tempFolder, void (*networkCleanup)()) {
+    // Every worker still running is stopped before what it uses goes.
+    rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
+    if (!tempFolder.empty()) rf::RemoveTree(tempFolder);
+    tempFolder.clear();
+    if (networkCleanup) networkCleanup();
+}
 
 bool CRoomfinchApp::OnInit() {
     std::string failure;
@@ -42,27 +47,25 @@ bool CRoomfinchApp::OnInit() {
     for (int i = 0; i < argc; ++i) args.push_back(argv[i].ToStdString());
     if (!StartUp(args, failure)) {
         wxMessageBox(wxString::FromUTF8(failure), "Roomfinch Pro", wxOK | wxICON_ERROR);
+        EndOfProcess(m_strTempFolder, rf::HttpGlobalCleanup);
         return false;
     }
     rf::ApplyBrowserProxy();
     rf::InitResourcesOnce();
     Bind(wxEVT_END_SESSION, &CRoomfinchApp::OnEndSession, this);
+    // A close signal goes to the main window once it runs; during the login it ends the login.
+    m_pCloseOnSignal = std::make_unique<CCloseOnSignal>([this] {
+        if (!m_pMainFrame || !m_pMainFrame->IsShown()) return false;
+        m_pMainFrame->Close(true);
+        return true;
+    });
+    m_pCloseOnSignal->Start();
 
-    CMainFrame::SetLoginRunner(RunLoginWindow);
-    CHotelRatesTab::Register();
-    RegisterShellDialogs();
-    m_pMainFrame = new CMainFrame;
-    RegisterShellDialogCommands(*m_pMainFrame);
-    CEditHotelsDlg::Register(*m_pMainFrame);
-    CRoomfinchDlg& dlg = m_pMainFrame->Dlg();
-    m_strTempFolder = rf::MakePrivateTempFolder();
-    dlg.m_strTempFolder = m_strTempFolder;
-    TraceMainWindowStart();
-    if (!dlg.OnInitDialog(*m_pMainFrame)) {
-        m_pMainFrame = nullptr;  // it has ended itself
-        return false;
-    }
+    rf::RegisterProgramWindows();
+    m_pMainFrame = StartMainWindow(m_strTempFolder, rf::HttpGlobalCleanup);
+    if (!m_pMainFrame) return false;
     SetTopWindow(m_pMainFrame);
+    m_pCloseOnSignal->Resume();
     return true;
 }
 
@@ -71,9 +74,7 @@ void CRoomfinchApp::OnEndSession(wxCloseEvent&) {
 }
 
 int CRoomfinchApp::OnExit() {
-    // Every worker still running is stopped before the HTTP client goes.
-    rf::WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5));
-    if (!m_strTempFolder.empty()) rf::RemoveTree(m_strTempFolder);
-    rf::HttpGlobalCleanup();
+    m_pCloseOnSignal.reset();
+    EndOfProcess(m_strTempFolder, rf::HttpGlobalCleanup);
     return wxApp::OnExit();
 }

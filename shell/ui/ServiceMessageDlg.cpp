@@ -4,21 +4,16 @@
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/strconv.h>
 #include <wx/textctrl.h>
 
 #include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
+#include "foundation/ui/UiText.h"
 
 namespace {
 
 constexpr int kCountdownTimer = 12;
-
-wxString FromBytes(std::string text) {
-    rf::ReplaceAll(text, "\r\n", "\n");
-    return wxString(text.c_str(), wxCSConv("windows-1252"));
-}
 
 wxString CountdownText(int seconds) { return wxString::Format("This message will close in %d seconds", seconds); }
 
@@ -33,8 +28,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
     m_url = new wxButton(this, IDC_GOTO_URL, "Goto &URL");
     m_autoClose = new wxCheckBox(this, IDC_AUTO_CLOSE, "Close this message automatically");
     m_countdown = new wxStaticText(this, IDC_COUNTDOWN, CountdownText(60));
-    m_close = new wxButton(this, wxID_OK, "Close", wxDefaultPosition, wxSize(75, 26), wxBU_EXACTFIT | wxBORDER_NONE);
-    rf::ApplyButtonBitmaps(m_close, "Close");
+    m_close = rf::NewBitmapButton(this, IDC_CLOSE, "Close", wxDefaultPosition, wxSize(75, 26));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_text, 1, wxEXPAND | wxALL, 8);
@@ -56,7 +50,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
             Destroy();
     });
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, wxID_OK);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndAsClose(); }, IDC_CLOSE);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnGotoUrl(); }, IDC_GOTO_URL);
     Bind(
@@ -66,7 +60,7 @@ CMessageDlg::CMessageDlg(wxWindow* parent)
 CMessageDlg::~CMessageDlg() { m_timer.Stop(); }
 
 void CMessageDlg::OnInitDialog() {
-    m_text->SetValue(FromBytes(m_strMessage));
+    m_text->SetValue(rf::FromByteLines(m_strMessage));
     m_autoClose->SetValue(m_bAutoClose);
     m_nSecondsLeft = 60;
     m_timer.Start(1000);
@@ -75,11 +69,15 @@ void CMessageDlg::OnInitDialog() {
     m_autoClose->Show(m_bShowAutoClose);
     if (m_strURL.size() > 9) {
         const bool captioned = !m_strURLCaption.empty() && m_strURLCaption != "n/a";
-        m_url->SetLabel(FromBytes(captioned ? m_strURLCaption : m_strURL));
+        m_url->SetLabel(rf::FromByteLines(captioned ? m_strURLCaption : m_strURL));
         m_url->Show();
     } else {
         m_url->Hide();  // the message text takes its place
     }
+    // Never narrower than what the sizer holds (the countdown line beside the check box).
+    wxSize size = GetSizer()->GetMinSize();
+    size.IncTo(GetClientSize());
+    SetClientSize(size);
     Layout();
     CentreOnScreen();
 }

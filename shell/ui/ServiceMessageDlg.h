@@ -16,7 +16,7 @@ class wxTextCtrl;
 class CMessageDlg : public wxDialog {
 public:
     // Control ids of the dialog's template.
-    enum { IDC_MESSAGE_TEXT = 1167, IDC_GOTO_URL = 1168, IDC_AUTO_CLOSE = 1171, IDC_COUNTDOWN = 1051 };
+    enum { IDC_CLOSE = 1, IDC_MESSAGE_TEXT = 1167, IDC_GOTO_URL = 1168, IDC_AUTO_CLOSE = 1171, IDC_COUNTDOWN = 1051 };
 
     explicit CMessageDlg(wxWindow* parent);
     ~CMessageDlg() override;

@@ -28,13 +28,13 @@ void RegisterShellDialogs() {
     Register<CAboutDlg, rf::AboutModel>();
 }
 
-void RegisterShellDialogCommands(CMainFrame& frame) {
-    CRoomfinchDlg& dlg = frame.Dlg();
+void RegisterShellDialogCommands() {
     for (int id : {int(rf::ID_FILE_TELL_OTHERS), int(rf::ID_HELP_TELL_OTHERS), rf::IDC_TELLOTHERS})
-        frame.SetCommandHandler(id, [&dlg] { dlg.OnTellOthers(); });
-    frame.SetCommandHandler(rf::ID_CHANGE_PASSWORD, [&dlg] { dlg.OnChangePassword(); });
-    frame.SetCommandHandler(rf::ID_CHANGE_USER_INFO, [&dlg] { dlg.OnChangeUserInfo(); });
-    frame.SetCommandHandler(rf::ID_NETWORK_CONNECTIONS, [&dlg] { dlg.OnNetworkConnections(); });
-    frame.SetCommandHandler(rf::ID_TIPS, [&dlg] { dlg.OnTips(); });
-    frame.SetCommandHandler(rf::ID_ABOUT, [&dlg] { dlg.OnAbout(); });
+        CMainFrame::SetCommandHandler(id, [](CRoomfinchDlg& dlg) { dlg.OnTellOthers(); });
+    CMainFrame::SetCommandHandler(rf::ID_CHANGE_PASSWORD, [](CRoomfinchDlg& dlg) { dlg.OnChangePassword(); });
+    CMainFrame::SetCommandHandler(rf::ID_CHANGE_USER_INFO, [](CRoomfinchDlg& dlg) { dlg.OnChangeUserInfo(); });
+    CMainFrame::SetCommandHandler(rf::ID_NETWORK_CONNECTIONS, [](CRoomfinchDlg& dlg) { dlg.OnNetworkConnections(); });
+    CMainFrame::SetCommandHandler(rf::ID_TIPS, [](CRoomfinchDlg& dlg) { dlg.OnTips(); });
+    CMainFrame::SetCommandHandler(rf::ID_ABOUT, [](CRoomfinchDlg& dlg) { dlg.OnAbout(); });
+    CMainFrame::SetMessageHandler(rf::WM_SHOW_TIPS, [](CRoomfinchDlg& dlg, rf::Message&) { dlg.OnShowTipsAtStartup(); });
 }

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "foundation/ui/UiText.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 namespace {
 

@@ -51,6 +51,12 @@ TEST(Folders, DataFolderFollowsEnvironment) {
     struct stat st {};
     ASSERT_EQ(::stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // One that was there before, open to others, is closed to them.
+    ASSERT_EQ(::mkdir((dir + "open").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir + "open").c_str(), 0775), 0);
+    setenv("ROOMFINCH_HOME", (dir + "open").c_str(), 1);
+    ASSERT_EQ(::stat(DataFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     unsetenv("ROOMFINCH_HOME");
     EXPECT_EQ(ExecutableFolder().back(), '/');
     RemoveTree(dir);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +67,9 @@ protected:
         });
     }
     void TearDown() override {
+        // The done message comes before its worker has ended: every worker is joined before the
+        // stand-in and the settings it reads go.
+        EXPECT_TRUE(WorkerThreads::Instance().JoinAll(10s));
         HttpTestBase::TearDown();
         RemoveTree(folder_);
     }
@@ -125,6 +130,9 @@ TEST_F(Downloader, DownloadsWithProgressAndRenames) {
         EXPECT_EQ(progress.back(), (std::pair<std::uintptr_t, std::intptr_t>(20000, 20000)));
         EXPECT_EQ(ReadFile(path), content_);
         EXPECT_FALSE(Exists(path + ".part"));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_EQ(seen_.Last().tls, c.tls);
         EXPECT_EQ(seen_.Last().target, "/f.exe");
         EXPECT_EQ(seen_.Last().Header("accept"), "*/*");
@@ -176,6 +184,45 @@ TEST_F(Downloader, FailuresKeepTheOldFile) {
         EXPECT_FALSE(Exists(path + ".part"));
         EXPECT_FALSE(DownloadFile(c.url, path.c_str(), "", ""));
     }
+}
+
+TEST_F(Downloader, BodiesOverTheLimitFailWithOrWithoutALength) {
+    StartWithAltPort();
+    std::string path = folder_ + "thumb.gif";
+    struct Case {
+        const char* url;
+        const char* limit;
+        bool ok;
+    } cases[] = {
+        {"http://files.site.test/chunked", "29999", false},  // no Content-Length: counted as it comes
+        {"http://files.site.test/chunked", "30000", true},
+        {"http://files.site.test/f.exe", "19999", false},
+        {"http://files.site.test/f.exe", "20000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " limit " + c.limit);
+        Settings().Set("Http.MaxBodyBytes", c.limit);
+        {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            f << "old";
+        }
+        EXPECT_EQ(DownloadFile(c.url, path.c_str(), "", ""), c.ok);
+        EXPECT_EQ(ReadFile(path).size(), c.ok ? static_cast<std::size_t>(std::atoi(c.limit)) : 3u);
+        EXPECT_FALSE(Exists(path + ".part"));
+    }
+}
+
+TEST_F(Downloader, ALinkInPlaceOfThePartFileIsNotWrittenThrough) {
+    StartWithAltPort();
+    const std::string path = folder_ + "f.exe", victim = folder_ + "victim";
+    {
+        std::ofstream f(victim, std::ios::binary);
+        f << "untouched";
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".part").c_str()), 0);
+    EXPECT_TRUE(DownloadFile("http://files.site.test/f.exe", path.c_str(), "", ""));
+    EXPECT_EQ(ReadFile(path), content_);
+    EXPECT_EQ(ReadFile(victim), "untouched");
 }
 
 TEST_F(Downloader, CancelStopsAfterTheCurrentChunk) {

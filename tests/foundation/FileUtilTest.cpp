@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "foundation/ConfFile.h"
 #include "foundation/FileUtil.h"
+#include "foundation/KeyStore.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/NameValue.h"
 #include "platform/Folders.h"
@@ -191,4 +197,47 @@ TEST(FileUtilities, DiskFileModes) {
     }
     CDiskFile w(path, CDiskFile::modeWrite);
     EXPECT_EQ(w.GetLength(), 0);
+}
+
+TEST(FileUtilities, ReplacedFilesArePrivateAndNeverFollowALink) {
+    // Each writer of a file of the data folder that replaces it whole. A fixed temporary name
+    // beside it, already there as a link to another file (or as an open file of another mode),
+    // must neither be written through nor decide the new file's mode.
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+        const char* expected;
+    } cases[] = {
+        {"roomfinch.conf",
+         [](const std::string& p) {
+             rf::ConfFile c;
+             c.Set("Routes", "r");
+             return c.Save(p);
+         },
+         "Routes = r\n"},
+        {"keystore.txt", [](const std::string& p) { return rf::KeyStore(p).Write("K", "v", "1"); }, "K\tv\t1\n"},
+        {"Roomfinch.dat", [](const std::string& p) { return ReplaceFileContents(p, "bytes"); }, "bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = dir.Path() + c.name;
+        const std::string victim = dir.Path() + "victim";
+        WriteFile(victim, "untouched");
+        ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+        WriteFile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        ASSERT_TRUE(c.write(path));
+        EXPECT_EQ(ReadFileText(path), c.expected);
+        EXPECT_EQ(ReadFileText(victim), "untouched");
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // Nothing is left beside it but the link that was there and the key store's lock.
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().extension() != ".lock") ++entries;
+        EXPECT_EQ(entries, 3u);  // the file, the victim and the link
+    }
 }

@@ -605,4 +605,23 @@ TEST(HttpEncode, RequestTarget) {
     EXPECT_EQ(EncodeRequestTarget("/Scripts/x.asp?a=1&b=%41+c"), "/Scripts/x.asp?a=1&b=%41+c");
 }
 
+TEST(HttpLogMask, CookieValuesOfHeaderLines) {
+    struct Case {
+        std::string text, masked;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDQACTRBSD=KLMNOPQ; path=/\r\nContent-Length: 4\r\n\r\nbody",
+         "HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDQACTRBSD=***; path=/\r\nContent-Length: 4\r\n\r\nbody"},
+        {"set-cookie:sid=1\nCOOKIE: a=1; b=two; c\n", "set-cookie:sid=***\nCOOKIE: a=***; b=***; ***\n"},
+        {"Cookie: jscript=1", "Cookie: jscript=***"},
+        {"Set-Cookie: empty=; Secure\r\n", "Set-Cookie: empty=; Secure\r\n"},
+        {"X-Cookie: a=1\r\n<p>Cookie: not at a line start</p>", "X-Cookie: a=1\r\n<p>Cookie: not at a line start</p>"},
+        {"Set-Cookie:", "Set-Cookie:"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        MaskCookieValues(text, "***");
+        EXPECT_EQ(text, c.masked);
+    }
+}
+
 }  // namespace

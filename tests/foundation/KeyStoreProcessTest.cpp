@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -45,6 +46,33 @@ TEST(KeyStore, ValuesRoundTripIgnoringCase) {
     std::ofstream(dir.Path() + "keystore.txt", std::ios::app) << "no tabs here\nkey\tonly one tab\nK\tN\tV\n";
     EXPECT_EQ(store.Read("k", "n"), "V");
     EXPECT_FALSE(rf::KeyStore("/nonexistent-folder-of-roomfinch-tests/k.txt").Write("a", "b", "c"));
+}
+
+TEST(KeyStore, NulBytesAndAFileThatCannotBeReadLoseNothing) {
+    TempFolder dir;
+    const std::string path = dir.Path() + "keystore.txt";
+    rf::KeyStore store(path);
+    const std::string nul("a\0b", 3);
+    ASSERT_TRUE(store.Write(nul, "Name", nul));
+    ASSERT_TRUE(store.Write("K", "Later", "kept"));
+    ASSERT_TRUE(store.Write("K", "Last", "too"));  // reads the file past the NULs
+    EXPECT_EQ(store.Read(nul, "Name"), nul);
+    EXPECT_EQ(store.Read("K", "Later"), "kept");
+    EXPECT_EQ(Slurp(path).find('\0'), std::string::npos);  // written as an escape
+    // A raw NUL a damaged file holds costs its own line only.
+    std::ofstream(path, std::ios::app) << std::string("bro\0ken\n", 8) << "K\tAfter\tthere\n";
+    ASSERT_TRUE(store.Write("K", "New", "1"));
+    EXPECT_EQ(store.Read("K", "After"), "there");
+    EXPECT_EQ(store.Read("K", "Later"), "kept");
+
+    // A file that is there but cannot be read is not replaced by one that lacks its values.
+    const std::string fifo = dir.Path() + "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(rf::KeyStore(fifo).Write("K", "N", "V"));
+    EXPECT_FALSE(rf::KeyStore(fifo).Remove("K", "N"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(Process, StartsFromAnArgumentListWithoutAShell) {

@@ -9,7 +9,10 @@ trap 'rm -rf "$work"' EXIT
 cases=(
   "search/engines/A.cpp|foundation/Globals.h|pass"
   "shell/results/B.cpp|results/ResultTable.h|pass"
-  "results/ui/C.cpp|shell/RoomfinchDlg.h|pass"
+  "shell/results/ui/C.cpp|shell/RoomfinchDlg.h|pass"
+  "results/ui/C.cpp|results/ListModel.h|pass"
+  "results/ui/C.cpp|shell/RoomfinchDlg.h|fail"
+  "search/ui/C.cpp|shell/ui/MainFrame.h|fail"
   "foundation/ui/D.cpp|platform/wx/WxMessages.h|pass"
   "results/E.cpp|shell/RoomfinchDlg.h|fail"
   "platform/F.cpp|foundation/TextUtil.h|fail"

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "foundation/FileUtil.h"
 #include "foundation/TextUtil.h"
 #include "foundation/ImplementationSettings.h"
+#include "platform/Threads.h"
 #include "shell/Login.h"
 #include "tests/shell/SessionFixture.h"
 
@@ -64,6 +66,10 @@ TEST(LoginPath, EncodesTheCredentialsAndWritesBlanksAsPercent20) {
 TEST(LoginLog, MasksPasswordsAndSessionsOfTheReply) {
     EXPECT_EQ(MaskLoginSecrets("User=UserID=5|SessionID=77|Password=top secret|Email=a@b.c\r\nPASSWORD=x\r\n"),
               "User=UserID=5|SessionID=***|Password=***|Email=a@b.c\r\nPASSWORD=***\r\n");
+    // A failed login's log keeps the reply with its header block.
+    EXPECT_EQ(MaskLoginSecrets("HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDSQRTBDCA=GHFLMNOPQRSTUV; path=/\r\n\r\n"
+                               "LogonSuccess=0\r\n"),
+              "HTTP/1.1 200 OK\r\nSet-Cookie: ASPSESSIONIDSQRTBDCA=***; path=/\r\n\r\nLogonSuccess=0\r\n");
 }
 
 // ---- logins against the stand-in ----
@@ -210,6 +216,38 @@ TEST_F(SessionTest, RefusedInputNeverReachesTheService) {
     loginView_.Reset();
     EXPECT_FALSE(LogIn("a@b.test", ""));
     EXPECT_EQ(loginView_.calls.back(), "FocusPassword");
+    EXPECT_TRUE(service_.CallsOf("rf_loginex257.asp").empty());
+    EXPECT_FALSE(FileExists(LoginLogPath(folder_)));
+}
+
+TEST_F(SessionTest, TextTheRequestCannotCarryIsRefusedAtItsField) {
+    // Both fields as the window leaves them when they hold a character outside Windows-1252: the
+    // model keeps what it had, which must never turn into a guest login or a changed password.
+    struct Case {
+        LoginModel::Field field;
+        const char* focus;
+    } cases[] = {{LoginModel::Field::Email, "FocusEmail selected"}, {LoginModel::Field::Password, "FocusPassword"}};
+    for (const Case& c : cases) {
+        loginView_.Reset();
+        model_.m_unsendable = c.field;
+        model_.m_strEmail.clear();
+        model_.m_strPassword.clear();
+        EXPECT_FALSE(model_.OnOK());
+        ASSERT_EQ(loginView_.messages.size(), 1u);
+        EXPECT_EQ(loginView_.messages[0].first, "Invalid login");
+        ASSERT_FALSE(loginView_.calls.empty());
+        EXPECT_EQ(loginView_.calls.back(), c.focus);
+        // The field keeps what the user typed: the window's text is not replaced by the model's.
+        EXPECT_EQ(std::count(loginView_.calls.begin(), loginView_.calls.end(), "UpdateControls"), 0);
+        EXPECT_TRUE(model_.m_strEmail.empty());
+        EXPECT_TRUE(model_.m_strPassword.empty());
+    }
+    loginView_.Reset();
+    model_.m_unsendable = LoginModel::Field::Email;
+    model_.OnVerifyEmail();
+    ASSERT_EQ(loginView_.messages.size(), 1u);
+    EXPECT_EQ(loginView_.messages[0].first, "Invalid Email Address");
+    EXPECT_TRUE(loginView_.opened.empty());
     EXPECT_TRUE(service_.CallsOf("rf_loginex257.asp").empty());
     EXPECT_FALSE(FileExists(LoginLogPath(folder_)));
 }
@@ -407,6 +445,22 @@ TEST(LoginOverTls, GuestLoginReachesTheServiceByItsHostName) {
     RemoveTree(folder);
     Settings().Clear();
     ResetGlobals();
+}
+
+TEST_F(SessionTest, ALoginStillUnderWayEndsWhenTheCloseCancelsIt) {
+    // The service takes its time answering: the login thread waits in its request.
+    standIn_.Handle("*", "/roomfinch/scripts/license/rf_loginex257.asp",
+                    [this](const httplib::Request&, httplib::Response& r) {
+                        standIn_.SleepUnlessStopped(std::chrono::seconds(20));
+                        r.set_content("LogonSuccess=0\r\n", "text/plain");
+                    });
+    auto request = std::make_unique<LoginRequest>();
+    request->replyWindow = view_.Target();
+    StartLoginThread(std::move(request));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WorkerThreads::Instance().CancelAndJoinAll(std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(MainMenu, HoldsEveryCommandOnceUnderItsText) {
         EXPECT_EQ(ids.count(id), 1u) << id;
         if (!text) continue;
         auto it = std::find_if(MainMenuLines().begin(), MainMenuLines().end(),
-                               [&](const MenuLine& l) { return l.kind == MenuLine::Item && l.id == id; });
+                               [id = id](const MenuLine& l) { return l.kind == MenuLine::Item && l.id == id; });
         ASSERT_NE(it, MainMenuLines().end());
         EXPECT_STREQ(it->text, text);
     }

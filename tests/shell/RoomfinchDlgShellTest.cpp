@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -15,9 +16,11 @@
 #include "platform/Folders.h"
 #include "foundation/SecretStore.h"
 #include "platform/Threads.h"
+#include "search/SearchRun.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
+#include "shell/results/HotelRatesModel.h"
 #include "shell/RoomfinchDlg.h"
 
 using namespace std::chrono_literals;
@@ -417,6 +420,21 @@ TEST_F(ShellSequence, CloseIsRefusedWhileSitesSearchAndOtherwiseTearsDown) {
     rf::RemoveTree(dlg.m_strTempFolder);
 }
 
+TEST_F(ShellSequence, ASettingsSaveThatFailsAtCloseIsToldUnlessTheCloseCannotWait) {
+    for (bool canVeto : {true, false}) {
+        SCOPED_TRACE(canVeto);
+        CRoomfinchDlg d(&view);
+        ASSERT_TRUE(d.OnInitDialog(window));
+        view.messages.clear();
+        d.m_strFolder = folder + "gone/";
+        EXPECT_TRUE(d.OnClose(window, canVeto));
+        ASSERT_EQ(view.messages.size(), canVeto ? 1u : 0u);
+        if (canVeto) {
+            EXPECT_NE(view.messages[0].text.find("could not save your settings"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ShellSequence, CloseLetsALastServiceRequestEndBeforeItCancelsWhatStillRuns) {
     ASSERT_TRUE(dlg.OnInitDialog(window));
     std::atomic<bool> cancelled{false}, sent{false};
@@ -452,4 +470,67 @@ TEST_F(ShellSequence, AnUnvetoableCloseJoinsTheSiteThreadsBeforeTheTearDown) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(endedBeforePagesWent);
     EXPECT_EQ(rf::WorkerThreads::Instance().LiveCount(), 0u);
+}
+
+TEST_F(ShellSequence, ASiteSwitchedOffStaysOffOverRestarts) {
+    // Each start-up logs in (the reply sends every site "TRUE"), takes the saved choices and saves
+    // them again at its end; the user switches site 43 off in the first run only.
+    auto startUp = [this](bool switchOff) {
+        rf::RecordingView v;
+        CRoomfinchDlg d(&v);
+        rf::RecordingShellWindow w(&v.calls);
+        w.onLogin = [&d](rf::LoginSession& s) {
+            s.result = 1;
+            d.UserInfo.ParseAssignments("UserID=5|SessionID=77", '|');
+            d.TravelSites.Add(Record("TravelSiteID=3|Name=Expedia|UseWebsite=TRUE"));
+            d.TravelSites.Add(Record("TravelSiteID=43|Name=Travelweb|UseWebsite=TRUE"));
+        };
+        EXPECT_TRUE(d.OnInitDialog(w));
+        if (switchOff) {
+            d.TravelSites.FindByInt("TravelSiteID", 43)->SetInt("UseWebsite", 0);
+            EXPECT_TRUE(d.SaveSettings());
+        }
+        std::map<int, bool> used;
+        for (CNameValue* site : d.TravelSites) used[site->GetInt("TravelSiteID")] = rf::UsesWebsite(*site);
+        return used;
+    };
+    startUp(true);
+    for (int run = 2; run <= 3; ++run) {
+        const std::map<int, bool> used = startUp(false);
+        EXPECT_TRUE(used.at(3)) << "run " << run;
+        EXPECT_FALSE(used.at(43)) << "run " << run;
+    }
+}
+
+TEST_F(ShellSequence, TheSideBySidePageStartsWithTheSavedFiltersAndTheTakenCurrency) {
+    // A first run saves a price range and a distance.
+    {
+        rf::RecordingView v;
+        CRoomfinchDlg d(&v);
+        rf::RecordingShellWindow w(&v.calls);
+        ASSERT_TRUE(d.OnInitDialog(w));
+        d.m_dPriceMin = 50;
+        d.m_dPriceMax = 200;
+        d.m_dDistanceMax = 3;
+        ASSERT_TRUE(d.SaveSettings());
+    }
+    // The next start makes the side-by-side page as its window does; the login's currency "eur"
+    // is taken from the currency list as "EUR".
+    std::unique_ptr<HotelRatesModel> page;
+    view.onPageChanged = [&](rf::Page p, bool created) {
+        if (p != rf::Page::Rates || !created) return;
+        page = std::make_unique<HotelRatesModel>(&dlg);
+        dlg.m_pRatesTab = page.get();
+        page->TakeDialogValues();
+        page->OnInitDialog(view.Timers().Now());
+    };
+    ASSERT_TRUE(dlg.OnInitDialog(window));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(page->m_dPriceMax, 200);
+    EXPECT_DOUBLE_EQ(page->m_dPriceMin, 50);
+    EXPECT_DOUBLE_EQ(page->m_dDistanceMax, 3);
+    EXPECT_TRUE(page->m_bFilterOn[kPriceFilter]);
+    EXPECT_TRUE(page->m_bFilterOn[kDistanceFilter]);
+    EXPECT_NE(page->m_strPriceCaption.find(" added in EUR."), std::string::npos) << page->m_strPriceCaption;
+    dlg.m_pRatesTab = nullptr;
 }

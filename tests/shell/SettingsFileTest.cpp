@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "foundation/ConfFile.h"
 #include "foundation/File.h"
 #include "foundation/FileUtil.h"
+#include "foundation/KeyStore.h"
 #include "foundation/NameValue.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Globals.h"
@@ -627,6 +631,34 @@ TEST_F(SettingsFile, MissingFileOrFolderFailsQuietly) {
     d->m_strFolder = folder + "missing/";
     EXPECT_FALSE(d->SaveSettings());
     EXPECT_FALSE(Exists(folder + "missing"));
+}
+
+TEST_F(SettingsFile, AFifoInPlaceOfAFileIsPassedOverAtOnce) {
+    // Each reader of a file the start-up opens, with a FIFO in its place; none may wait for a
+    // writer that never comes (an open for reading would block until one does).
+    const std::string conf = folder + "roomfinch.conf", keys = folder + "keystore.txt";
+    struct Case {
+        std::string path;
+        std::function<bool()> read;  // what the reader reports
+    } cases[] = {
+        {SettingsFilePath(folder), [&] { return NewDialog()->LoadSettings(); }},
+        {AutoLoginFilePath(folder), [&] { return NewDialog()->LoadAutoLogin(); }},
+        {conf, [&] { return rf::ConfFile().Load(conf); }},
+        {keys, [&] { return rf::KeyStore(keys).Read("HKEY_CURRENT_USER\\Software", "x").has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        auto reading = std::async(std::launch::async, c.read);
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the reader waits on the FIFO";
+            // A writer that opens and closes lets the blocked reader see the end.
+            ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_FALSE(reading.get());  // noted like a file that cannot be read
+        EXPECT_FALSE(Exists(folder + "Roomfinch.Semaphore"));  // the lock is not held
+        ::unlink(c.path.c_str());
+    }
 }
 
 TEST_F(SettingsFile, ASaveCutShortLeavesTheOldFileWhole) {

@@ -142,6 +142,7 @@ TEST_F(StandInServer, SettingsForTheClient) {
                                             ",:80:127.0.0.1:" + std::to_string(standIn_.PlainPort()));
     EXPECT_EQ(Settings().Get("CaFile"), standIn_.CaFile());
     EXPECT_EQ(Settings().Get("BrowserProxy"), "http://127.0.0.1:" + std::to_string(standIn_.ProxyPort()));
+    EXPECT_EQ(Settings().Get("BrowserCertificate"), standIn_.CertFile());
     EXPECT_EQ(::access(standIn_.CaFile().c_str(), R_OK), 0);
 }
 

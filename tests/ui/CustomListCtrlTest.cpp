@@ -4,13 +4,16 @@
 #include "results/ui/CustomListCtrl.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 
 #include <chrono>
 
+#include "foundation/ui/UiScale.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
 
 using namespace std::chrono_literals;
@@ -38,6 +41,10 @@ protected:
             ++clicks;
             e.Skip();
         });
+        frame->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
+            selectedRows.push_back(e.GetRow());
+            e.Skip();
+        });
         frame->Show();
         rf::PumpFor(100ms);
     }
@@ -63,6 +70,7 @@ protected:
     ListModel model;
     CCustomListCtrl* list = nullptr;
     std::vector<int> commands, commandRows;
+    std::vector<int> selectedRows;  // the rows the owner was told are selected
     int clicks = 0;
 };
 
@@ -79,6 +87,9 @@ TEST_F(ListWindow, OnePressOfAButtonCellGivesOneCommandAndNoClick) {
     EXPECT_EQ(commandRows, std::vector<int>{1});
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(model.SelectedRow(), 1);
+    // The press selected its row as a click would, and the owner was told (it shows the row's
+    // details under the new selection).
+    EXPECT_EQ(selectedRows, std::vector<int>{1});
 
     // A plain cell: the owner hears the click and no command.
     commands.clear();
@@ -108,11 +119,54 @@ TEST_F(ListWindow, OnePressOfAButtonCellGivesOneCommandAndNoClick) {
     EXPECT_TRUE(commands.empty());
 }
 
+TEST_F(ListWindow, HeaderTipsFollowTheColumnsWhenTheyChange) {
+    // The tip the header shows with the pointer over the middle of a column.
+    auto tipOver = [this](int col) {
+        const wxRect r = list->CellToRect(0, col);
+        wxMouseEvent e(wxEVT_MOTION);
+        e.SetPosition(wxPoint(list->CalcScrolledPosition(r.GetPosition()).x + r.width / 2, 5));
+        e.SetEventObject(list->GetGridColLabelWindow());
+        list->GetGridColLabelWindow()->GetEventHandler()->ProcessEvent(e);
+        return list->GetGridColLabelWindow()->GetToolTipText();
+    };
+    model.DeleteColumn(3);
+    model.InsertColumn(1, "Sat Jan 02", 1, 70, "Sat Jan 02");  // a column comes in before the others
+    model.InsertColumn(4, "*Expedia", 1, 50, "Expedia");      // and one after them
+    EXPECT_EQ(tipOver(0), "Room");  // without a tip of its own: the caption
+    EXPECT_EQ(tipOver(1), "Sat Jan 02");
+    EXPECT_EQ(tipOver(2), "Price");
+    EXPECT_EQ(tipOver(4), "Expedia");
+}
+
+TEST_F(ListWindow, WidthsAreShownInTheRunningFontsScaleAndKeptInTheirOwnUnits) {
+    rf::SetUiWidthScaleForTest(1.5);
+    ListModel widths;
+    widths.InsertColumn(0, "Hotel", 0, 100);
+    widths.InsertColumn(1, "Distance From Center of Map", 2, 20);  // narrower than its caption
+    auto* shown = new CCustomListCtrl(frame, wxID_ANY, &widths, wxPoint(0, 0), wxSize(700, 400));
+    EXPECT_EQ(shown->GetColSize(0), 150);
+    wxClientDC dc(shown->GetGridColLabelWindow());
+    dc.SetFont(shown->GetLabelFont());
+    EXPECT_GE(shown->GetColSize(1), dc.GetTextExtent("Distance From Center of Map").GetWidth() + 12);
+    // The user widens the first column: the model keeps the width in its own units, and a list
+    // made later over it shows the same pixels.
+    shown->SetColSize(0, 300);
+    wxGridSizeEvent resized(shown->GetId(), wxEVT_GRID_COL_SIZE, shown, 0);
+    shown->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_EQ(widths.Column(0)->width, 200);
+    EXPECT_EQ(widths.Column(1)->width, 20);
+    shown->Destroy();
+    auto* again = new CCustomListCtrl(frame, wxID_ANY, &widths, wxPoint(0, 0), wxSize(700, 400));
+    EXPECT_EQ(again->GetColSize(0), 300);
+    again->Destroy();
+    rf::SetUiWidthScaleForTest(0);
+}
+
 TEST_F(ListWindow, CellsAreDrawnInTheModelsColours) {
     model.SetSelectedRow(-1);
     list->ForceRefresh();
     rf::PumpFor(200ms);
-    const std::string shot = ::testing::TempDir() + "roomfinch-list.png";
+    const std::string shot = ShotPath("list.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, list->GetGridWindow()));
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());

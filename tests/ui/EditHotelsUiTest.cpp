@@ -18,6 +18,7 @@
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
+#include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/ui/MainFrame.h"
 #include "tests/maintenance/DemoAdministrator.h"
 #include "tests/ui/LoginPresser.h"
@@ -36,13 +37,18 @@ protected:
         g_bEditHotels = 1;
         g_strMapSource = "Yahoo";
     }
-    void TearDown() override { StopStandIn(); }
+    void TearDown() override {
+        rf::MainCommands() = saved;  // the process's command table as it was
+        StopStandIn();
+    }
+    const rf::CommandTable saved = rf::MainCommands();
 };
 
 TEST_F(EditHotelsUi, TheMenuCommandRunsOnlyOnceRegistered) {
     auto* frame = new CMainFrame;
     EXPECT_FALSE(frame->IsCommandEnabled(rf::ID_EDIT_HOTELS));
-    CEditHotelsDlg::Register(*frame);
+    rf::RegisterEditHotelsWindow();
+    rf::UseEditHotelsWindow(frame->Dlg());
     EXPECT_TRUE(frame->IsCommandEnabled(rf::ID_EDIT_HOTELS));
     EXPECT_TRUE(frame->Dlg().m_fnRunEditHotels);
     frame->Destroy();
@@ -111,7 +117,7 @@ TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) 
         return login.LogInButton();
     });
     auto* frame = new CMainFrame;
-    CEditHotelsDlg::Register(*frame);
+    rf::RegisterEditHotelsWindow();
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
     presser.Stop();
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 5s));

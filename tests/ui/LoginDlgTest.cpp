@@ -13,9 +13,11 @@
 
 #include "foundation/HttpClient.h"
 #include "foundation/ConfFile.h"
+#include "foundation/FileUtil.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
@@ -68,11 +70,9 @@ TEST_F(LoginWindow, FilledInAndSubmittedItLogsIn) {
     dlg->PasswordEdit()->SetValue(rf::standin::kDemoPassword);
     dlg->RememberBox()->SetValue(true);
     rf::PumpFor(300ms);  // the login page loads from the stand-in
-    const std::string shot = folder + "login.png";
+    const std::string shot = ShotPath("login.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, dlg.get()));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.02);
-    if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
-        rf::SaveScreenshot(std::string(keep) + "/login.png", dlg.get());
     Press(dlg->LogInButton());
     EXPECT_FALSE(dlg->LogInButton()->IsEnabled());
     EXPECT_FALSE(dlg->EmailEdit()->IsEnabled());
@@ -113,6 +113,30 @@ TEST_F(LoginWindow, WrongPasswordReturnsToTheWindow) {
     Press(dlg->ExitButton());
     EXPECT_TRUE(dlg->Ended());
     EXPECT_EQ(dlg->Result(), 0);
+}
+
+TEST_F(LoginWindow, TextOutsideWindows1252IsRefusedAtItsField) {
+    auto dlg = Open();
+    struct Case {
+        const wchar_t* email;
+        const wchar_t* password;
+    } cases[] = {{L"demo@roomfinch.test", L"has\u0142o"}, {L"\u0142@roomfinch.test", L"x"}, {L"", L"\u0142"}};
+    for (const Case& c : cases) {
+        messages.clear();
+        dlg->EmailEdit()->SetValue(c.email);
+        dlg->PasswordEdit()->SetValue(c.password);
+        Press(dlg->LogInButton());
+        ASSERT_EQ(messages.size(), 1u) << wxString(c.password);
+        EXPECT_EQ(messages[0].rfind("Invalid login|", 0), 0u);
+        // Nothing was sent and the fields keep what was typed.
+        EXPECT_TRUE(dlg->LogInButton()->IsEnabled());
+        EXPECT_FALSE(dlg->Progress()->IsShown());
+        EXPECT_EQ(dlg->EmailEdit()->GetValue(), wxString(c.email));
+        EXPECT_EQ(dlg->PasswordEdit()->GetValue(), wxString(c.password));
+    }
+    rf::PumpFor(100ms);
+    EXPECT_FALSE(dlg->Ended());
+    EXPECT_FALSE(FileExists(LoginLogPath(folder)));
 }
 
 TEST_F(LoginWindow, AutomaticLoginStaysHidden) {

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "platform/wx/UiTestSupport.h"
 #include "shell/ui/Resources.h"
 
@@ -57,7 +58,7 @@ TEST(MainFrame, CommandsWithoutTheirHandlerStayDisabled) {
     EXPECT_FALSE(f->IsCommandEnabled(rf::ID_EXPORT_WEB_PAGE));
     EXPECT_TRUE(f->IsCommandEnabled(rf::ID_UPDATE_ALL_LOCATIONS));
     int runs = 0;
-    f->SetCommandHandler(rf::ID_CHANGE_PASSWORD, [&] { ++runs; });
+    CMainFrame::SetCommandHandler(rf::ID_CHANGE_PASSWORD, [&](CRoomfinchDlg&) { ++runs; });
     rf::MenuState guest;
     guest.demoUser = true;
     auto source = [&] { return guest; };
@@ -80,6 +81,62 @@ TEST(MainFrame, CommandsWithoutTheirHandlerStayDisabled) {
     EXPECT_FALSE(f->GetMenuBar()->IsChecked(1224));
     f->FillFavoritesMenu({{1124, "Local events"}});
     EXPECT_NE(f->GetMenuBar()->FindItem(1124), nullptr);
+    CMainFrame::SetCommandHandler(rf::ID_CHANGE_PASSWORD, nullptr);
+    f->Destroy();
+    rf::PumpFor(20ms);
+}
+
+TEST(MainFrame, EveryMenuCommandReachesItsHandlerThroughTheWxIds) {
+    const rf::CommandTable saved = rf::MainCommands();  // the process's table, as it was
+    CMainFrame* f = MakeFrame();
+    std::vector<int> ids, ran;
+    for (const rf::MenuLine& l : rf::MainMenuLines())
+        if (l.kind == rf::MenuLine::Item) ids.push_back(l.id);
+    for (int id : ids) CMainFrame::SetCommandHandler(id, [&ran, id](CRoomfinchDlg&) { ran.push_back(id); });
+    rf::MenuState state;
+    state.ratesListRows = 1;
+    f->SetMenuStateSource([&] { return state; });
+    f->RefreshMenuState();
+    auto press = [&](int id) {
+        wxCommandEvent cmd(wxEVT_MENU, CMainFrame::ToWxId(id));
+        f->ProcessWindowEvent(cmd);
+    };
+    std::vector<int> enabled;
+    for (int id : ids) {
+        ASSERT_NE(f->GetMenuBar()->FindItem(CMainFrame::ToWxId(id)), nullptr) << id;
+        EXPECT_EQ(CMainFrame::FromWxId(CMainFrame::ToWxId(id)), id);
+        EXPECT_LT(CMainFrame::ToWxId(id), 32768) << id;
+        if (f->GetMenuBar()->IsEnabled(CMainFrame::ToWxId(id))) enabled.push_back(id);
+        press(id);
+    }
+    // The menus' own update keeps the Currency submenu on.
+    for (size_t i = 0; i < f->GetMenuBar()->GetMenuCount(); ++i) f->GetMenuBar()->GetMenu(i)->UpdateUI(f);
+    wxMenuItem* currency = nullptr;
+    for (wxMenuItem* item : f->GetMenuBar()->GetMenu(1)->GetMenuItems())
+        if (item->IsSubMenu()) currency = item;
+    ASSERT_NE(currency, nullptr);
+    EXPECT_TRUE(currency->IsEnabled());
+    // Only the guest may register; every other entry is on in this state and ran once.
+    std::vector<int> expected = ids;
+    std::erase(expected, int(rf::ID_REGISTER));
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(enabled, expected);
+    state.demoUser = true;
+    ran.clear();
+    press(rf::ID_REGISTER);
+    EXPECT_EQ(ran, std::vector<int>{rf::ID_REGISTER});
+
+    // A page's button that happens to carry a command's id is not that command.
+    CMainFrame::SetCommandHandler(rf::IDC_AMAZON, [&](CRoomfinchDlg&) { ran.push_back(rf::IDC_AMAZON); });
+    auto* page = new wxPanel(f->TabSheet());
+    f->TabSheet()->AddPage(page, "page");
+    auto* button = new wxButton(page, rf::IDC_AMAZON, "b");
+    wxCommandEvent click(wxEVT_BUTTON, rf::IDC_AMAZON);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(ran, std::vector<int>{rf::ID_REGISTER});
+
+    rf::MainCommands() = saved;
     f->Destroy();
     rf::PumpFor(20ms);
 }

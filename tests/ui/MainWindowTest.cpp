@@ -9,9 +9,11 @@
 #include <wx/webview.h>
 
 #include "foundation/ui/PropertySheetCustom.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "platform/Folders.h"
 #include "platform/wx/UiTestSupport.h"
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
+#include "tests/ui/Shots.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -82,10 +84,10 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
             return sheet->GetRect() == wxRect(0, 126, c.GetWidth(), c.GetHeight() - 151);
         },
         3s));
-    ASSERT_TRUE(rf::PumpUntil([&] { return !frame->Banner()->IsBusy() && frame->Banner()->GetCurrentURL() != "about:blank"; }, 15s));
+    ASSERT_TRUE(rf::PumpUntil([&] { return !frame->Banner()->IsBusy() && frame->Banner()->LocationURL() != "about:blank"; }, 15s));
     rf::PumpFor(500ms);
 
-    const std::string shot = ::testing::TempDir() + "roomfinch-main-window.png";
+    const std::string shot = ShotPath("main-window.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     int w = 0, h = 0;
     const double nonBlank = rf::NonBlankFraction(shot, &w, &h);
@@ -94,7 +96,7 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     EXPECT_GT(nonBlank, 0.05);
 
     // The banner came from the stand-in's loopback address that the login reply gave.
-    EXPECT_NE(frame->Banner()->GetCurrentURL().Find("127.0.0.1"), wxNOT_FOUND) << frame->Banner()->GetCurrentURL();
+    EXPECT_NE(frame->Banner()->LocationURL().find("127.0.0.1"), std::string::npos) << frame->Banner()->LocationURL();
 
     // Closing is refused while sites search; afterwards it runs the close sequence.
     frame->Dlg().m_nOutstandingSites = 1;

@@ -18,10 +18,11 @@
 #include "platform/Folders.h"
 #include "platform/Threads.h"
 #include "platform/wx/UiTestSupport.h"
+#include "tests/ui/Shots.h"
 #include "results/ResultTable.h"
 #include "results/ui/DateDialogs.h"
-#include "results/ui/HotelRatesTab.h"
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/results/ui/HotelRatesTab.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/Resources.h"
 #include "tests/ui/LoginPresser.h"
+#include "tests/ui/FrameUiTest.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/service/ServiceStandIn.h"
@@ -38,49 +40,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SearchUi : public StandInUiTest {
-protected:
-    void SetUp() override {
-        rf::HttpClearCookies();
-        CHotelRatesTab::Register();
-        // The service over plain HTTP on the loopback port, the travel sites behind Routes.
-        StartStandIn({.sites = true});
-    }
-    void TearDown() override {
-        CMainFrame::SetLoginRunner({});
-        StopStandIn();
-    }
-
-    LoginPresser presser;
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activeLoop{&loop};
-};
+using SearchUi = FrameUiTest;
 
 }  // namespace
 
 TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
-    presser.Start();  // LogIn with empty fields: a guest
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    presser.Stop();
-    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
-    frame->SetSize(0, 0, 1240, 900);
+    CMainFrame* frame = OpenAsGuest();
+    ASSERT_NE(frame, nullptr);
     CRoomfinchDlg& dlg = frame->Dlg();
 
     auto* page = dynamic_cast<CHotelRatesTab*>(frame->PageWindow(rf::Page::Rates));
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(dlg.m_pRatesTab, &page->Model());
-    frame->ActivatePage(rf::Page::Rates);
 
     // The demo city, as the user picks it.
-    wxChoice* city = page->CityChoice();
-    const int lasVegas = city->FindString("Las Vegas");
-    ASSERT_NE(lasVegas, wxNOT_FOUND);
-    city->SetSelection(lasVegas);
-    wxCommandEvent pick(wxEVT_CHOICE, city->GetId());
-    pick.SetEventObject(city);
-    pick.SetInt(lasVegas);
-    city->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(PickCity(page, "Las Vegas"));
     EXPECT_EQ(page->Model().m_Cities.SelectedText(), "Las Vegas");
 
     // The demo city's site map: a row for each site that has a stand-in.
@@ -143,7 +117,7 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
 
     page->Grid()->Refresh();
     rf::PumpFor(500ms);
-    const std::string shot = ::testing::TempDir() + "roomfinch-search.png";
+    const std::string shot = ShotPath("search.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
     // The picture is of this search: a priced row's cheapest cell is drawn yellow.

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "platform/wx/UiTestSupport.h"
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 #include "shell/DialogRunner.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/ui/AccountDlgs.h"
@@ -118,7 +118,7 @@ protected:
         CHotelRatesTab::Register();
         RegisterShellDialogs();
         frame = new CMainFrame;
-        RegisterShellDialogCommands(*frame);
+        RegisterShellDialogCommands();
         ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
         presser.Stop();
         ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
@@ -290,7 +290,7 @@ TEST_F(ShellDialogsUi, AStartWithAnAutoLoginFileShowsTheUpdatingWindow) {
     });
     RegisterShellDialogs();
     frame = new CMainFrame;
-    RegisterShellDialogCommands(*frame);
+    RegisterShellDialogCommands();
     DialogActor<CTipsDlg> tips([](CTipsDlg& d) { LoginPresser::Click(d.FindWindow(1)); });
     ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
     EXPECT_TRUE(shownDuringLogin);

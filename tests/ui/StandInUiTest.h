@@ -14,6 +14,7 @@
 #include "platform/Threads.h"
 #include "foundation/Globals.h"
 #include "foundation/ImplementationSettings.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/ui/Resources.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
@@ -24,6 +25,7 @@ protected:
     struct Options {
         bool sites = false;         // the travel sites too, reached over TLS through Routes
         bool dataFolderEnv = true;  // ROOMFINCH_HOME points at the test's folder
+        bool browserProxy = false;  // with the sites: the embedded browser reaches them through the relay
     };
 
     // Clean settings and globals, a private data folder, and the stand-in started with the service
@@ -41,6 +43,7 @@ protected:
         rf::standin::StandInOptions start;
         if (o.sites) {
             rf::standin::AddStandInSites(standIn, rf::standin::Demo());
+            if (o.browserProxy) start.proxyPort = 0;
         } else {
             start.tlsPort = -1;
         }
@@ -48,6 +51,7 @@ protected:
         if (o.sites) standIn.ConfigureClient(rf::Settings());
         rf::Settings().Set(rf::setting::kServiceWebSite, service.WebBase());
         if (o.sites) ApplySettingsToGlobals();
+        if (o.browserProxy) rf::ApplyBrowserProxy();
         g_strServiceHost = "127.0.0.1";
         g_nServicePort = standIn.PlainPort();
         g_bServiceSsl = 0;
@@ -64,6 +68,7 @@ protected:
         if (options_.dataFolderEnv) ::unsetenv("ROOMFINCH_HOME");
         rf::Settings().Clear();
         ResetGlobals();
+        if (options_.browserProxy) rf::ApplyBrowserProxy();  // the browser's own proxy settings again
     }
 
     std::string folder;

@@ -306,7 +306,11 @@ std::string StandIn::BrowserProxy() const {
 void StandIn::ConfigureClient(ConfFile& settings) const {
     settings.Set("Routes", Routes());
     if (!cert_.caFile.empty()) settings.Set("CaFile", cert_.caFile);
-    if (proxyPort_ > 0) settings.Set("BrowserProxy", BrowserProxy());
+    if (proxyPort_ > 0) {
+        settings.Set("BrowserProxy", BrowserProxy());
+        // The browser knows no CA of ours: it accepts this server certificate for the names in it.
+        if (!cert_.certFile.empty()) settings.Set("BrowserCertificate", cert_.certFile);
+    }
     settings.Set(rf::admin::kAdminHost, rf::admin::kDefaultAdminHost);
     settings.Set(rf::admin::kAdminUser, adminUser_);
     settings.Set(rf::admin::kAdminPassword, adminPassword_);

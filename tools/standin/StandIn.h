@@ -77,6 +77,7 @@ public:
     int ProxyPort() const { return proxyPort_; }
     const std::string& BindAddress() const { return options_.bindAddress; }
     const std::string& CaFile() const { return cert_.caFile; }
+    const std::string& CertFile() const { return cert_.certFile; }
     const std::string& Error() const { return error_; }
 
     // The `Routes` setting that sends every host's port 443 to the TLS listener and port 80 to the
@@ -87,9 +88,9 @@ public:
     // The admin scripts' credential: a user name, and a password made at random for this stand-in.
     const std::string& AdminUser() const { return adminUser_; }
     const std::string& AdminPassword() const { return adminPassword_; }
-    // Writes Routes and CaFile (and BrowserProxy when there is a relay) into the settings, and the
-    // admin scripts' AdminHost (the built-in one, which the stand-in service answers), AdminUser and
-    // AdminPassword.
+    // Writes Routes and CaFile (and, when there is a relay, BrowserProxy and BrowserCertificate, the
+    // server certificate) into the settings, and the admin scripts' AdminHost (the built-in one,
+    // which the stand-in service answers), AdminUser and AdminPassword.
     void ConfigureClient(ConfFile& settings) const;
 
     // Waits up to `d`; returns false early when the stand-in stops. For handlers that stall.

@@ -4,9 +4,10 @@
 //                     [--cert-dir DIR] [--data DIR] [--conf FILE] [--ports-file FILE]
 //
 // Ports default to ephemeral ones. --cert-dir keeps the local CA between runs (a private temporary
-// folder otherwise). --conf adds Routes, CaFile, BrowserProxy and the admin scripts' AdminHost,
-// AdminUser and AdminPassword (random for each run) to a roomfinch.conf (other keys are kept), so a
-// client started with that data folder reaches the stand-in for every site host.
+// folder otherwise). --conf adds Routes, CaFile, BrowserProxy, BrowserCertificate and the admin
+// scripts' AdminHost, AdminUser and AdminPassword (random for each run) to a roomfinch.conf (other
+// keys are kept), so a client started with that data folder reaches the stand-in for every site
+// host.
 // --ports-file writes shell-readable lines STANDIN_PLAIN_PORT=, STANDIN_TLS_PORT=, STANDIN_PROXY_PORT=
 // and STANDIN_CA_FILE=. Runs until SIGINT or SIGTERM.
 #include <signal.h>

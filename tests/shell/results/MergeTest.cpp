@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -529,6 +530,7 @@ TEST_F(ResultsFixture, UnknownHotelsAreLoggedAndListedOnceInAliasMode) {
     g_bLogHotels = 1;
     g_bEditAliases = 1;
     dlg.UserInfo.SetInt("Admin", 1);
+    const mode_t savedMask = ::umask(022);
 
     auto rec = Offer(2, "joe's b&b &amp; grill", 80);
     rec->szStreet = "One Main Street";
@@ -558,6 +560,10 @@ TEST_F(ResultsFixture, UnknownHotelsAreLoggedAndListedOnceInAliasMode) {
     EXPECT_EQ(dlg.UnknownHotelList.GetTail()->Get("HotelName"), "Nowhere Inn");
     EXPECT_EQ(view.statusLine, "Processing unknown \"Nowhere Inn\" (17)");
 
+    ::umask(savedMask);
+    struct stat st{};
+    ASSERT_EQ(::stat((folder / "NewHotels.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // the log is the user's alone
     std::FILE* f = std::fopen((folder / "NewHotels.txt").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     char buf[512] = {};

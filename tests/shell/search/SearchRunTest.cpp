@@ -2,14 +2,75 @@
 // the test plays the service and the site threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "search/SearchRun.h"
+#include "search/SiteSearchThread.h"
 #include "tests/search/SearchWorld.h"
 
 namespace {
 
 using World = SearchWorld;
+
+TEST(SearchStart, TheNewHotelsLogIsCreatedForTheUserAlone) {
+    World w;
+    g_bLogHotels = 1;
+    const mode_t savedMask = ::umask(022);
+    w.page.OnSearch();
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    ::umask(savedMask);
+    struct stat st{};
+    ASSERT_EQ(::stat((w.folder.Path() + "NewHotels.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(w.folder.Path() + "NewHotels.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("\r\nSearch Location 7: 03/25/2024, 1 nights\r\n", 0), 0u) << text;
+    g_bLogHotels = 0;
+}
+
+TEST(SearchRun, ASiteThreadsMessageBoxShowsOnTheMainThreadWhileTheThreadWaits) {
+    World w;
+    w.page.OnSearch();
+    ASSERT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
+    std::shared_ptr<SiteSearchContext> ctx = w.dlg.m_ppSiteContexts->Get(0);
+    ASSERT_TRUE(ctx);
+    // A context of the current search, and one of an earlier search (its box is not shown).
+    auto earlier = std::make_shared<SiteSearchContext>();
+    earlier->nTravelSiteID = ctx->nTravelSiteID;
+    earlier->hWndNotify = ctx->hWndNotify;
+    earlier->nSearchGeneration = ctx->nSearchGeneration - 1;
+    for (const std::shared_ptr<SiteSearchContext>& c : {ctx, earlier}) {
+        const bool current = c == ctx;
+        SCOPED_TRACE(current ? "current search" : "earlier search");
+        std::atomic<bool> returned{false};
+        std::thread site([&] {
+            ShowSiteMessageBox(*c, "5 threads took 02:05  to process 12 properties.", "Galileo Results");
+            returned = true;
+        });
+        rf::Message m;
+        while (w.view.target.WaitNext(m, std::chrono::seconds(5)) && m.id != WM_SITE_MESSAGE_BOX) {
+        }
+        ASSERT_EQ(m.id, WM_SITE_MESSAGE_BOX);
+        EXPECT_FALSE(returned.load());  // the thread waits for the box
+        const std::size_t before = w.view.messages.size();
+        EXPECT_TRUE(w.dlg.OnSiteMessage(m));
+        m = rf::Message();  // a request the dialog left in the message goes with it
+        site.join();        // the box was closed: the thread goes on
+        EXPECT_TRUE(returned.load());
+        ASSERT_EQ(w.view.messages.size(), before + (current ? 1u : 0u));
+        if (current) {
+            EXPECT_EQ(w.view.messages.back().caption, "Galileo Results");
+            EXPECT_EQ(w.view.messages.back().text, "5 threads took 02:05  to process 12 properties.");
+            EXPECT_EQ(w.view.messages.back().buttons, rf::MessageButtons::Ok);
+        }
+    }
+}
 
 TEST(SearchStart, SiteMapBuildsColumnsContextsProgressAndTheSearchLog) {
     World w;
@@ -159,9 +220,28 @@ TEST(SearchStart, LongStayAsksFirst) {
     ASSERT_EQ(w.view.messages.size(), 1u);
     EXPECT_EQ(w.view.messages[0].caption, "Long Search");
     EXPECT_EQ(w.view.messages[0].text, "You are about to perform a search for 14 nights.  Are you sure?");
+    // The first search's site map arrives and its search log goes out from a worker thread; once
+    // that is answered, the requests are complete: the declined search asked no site map.
     EXPECT_TRUE(w.Deliver(WM_SERVICE_GET_REPLY));
-    EXPECT_TRUE(w.Request(1).empty());  // declined: nothing else was asked
-    EXPECT_TRUE(w.page.m_bSearchEnabled);
+    w.Answer();
+    std::lock_guard<std::mutex> lock(w.mu);
+    EXPECT_EQ(std::count_if(w.requests.begin(), w.requests.end(),
+                            [](const std::string& r) { return r.find("RF_GetRFLMapEx.asp") != std::string::npos; }),
+              1);
+}
+
+TEST(SearchStart, ASettingsSaveThatFailsIsToldOnceAndTheSearchGoesOn) {
+    World w;
+    w.dlg.m_strFolder = w.folder.Path() + "gone/";  // a folder that cannot take the file
+    w.Search(2);
+    ASSERT_EQ(w.view.messages.size(), 1u);
+    EXPECT_NE(w.view.messages[0].text.find("could not save your settings to \"" + w.folder.Path() + "gone/Roomfinch.dat\""),
+              std::string::npos);
+    EXPECT_EQ(w.dlg.SiteContextCount(), 2);
+    w.page.EnableAllCriteria();
+    w.Search(2);  // fails again, told no more
+    EXPECT_EQ(w.view.messages.size(), 1u);
+    EXPECT_EQ(w.dlg.SiteContextCount(), 2);
 }
 
 // The pool: the first sites in slot order up to the limit, then one more for each end.

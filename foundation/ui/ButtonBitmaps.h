@@ -1,4 +1,4 @@
-// The four bitmaps of a bitmap button of the main window (up, down, focused, disabled), drawn
+// The four bitmaps of a bitmap button (up, down, focused, disabled), drawn
 // from the button's caption: the button word followed by U, D, F and X names them.
 #pragma once
 
@@ -18,6 +18,11 @@ ButtonBitmaps MakeButtonBitmaps(const wxString& caption, wxSize size);
 
 // Gives the button its four bitmaps (and no text of its own).
 void ApplyButtonBitmaps(wxButton* button, const wxString& caption);
+
+// A button whose face is its drawn bitmaps: exact fit and without a border, so the toolkit draws
+// nothing of its own around the face. Its id must not be a stock id (wxID_OK and the like), whose
+// button the toolkit captions itself.
+wxButton* NewBitmapButton(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size);
 
 // The program's icon (resource 128 of the main window), drawn at the given size.
 wxBitmap ProgramIconBitmap(int size);

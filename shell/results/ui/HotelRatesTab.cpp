@@ -1,4 +1,4 @@
-#include "results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelRatesTab.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -7,16 +7,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "results/ui/CustomListCtrl.h"
+#include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
 #include "results/DateDialog.h"
 #include "results/ui/DateDialogs.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 #include "shell/ui/MainFrame.h"
 
 namespace {
@@ -43,14 +45,19 @@ enum : int {
     kPointsOfInterest = 1289,
 };
 
-// The fixed part of the layout (pixels).
+// The layout's widths and offsets across, in the units of the 8-point dialog font (scaled with
+// rf::ScaleWidth); heights come from the controls themselves.
+constexpr int kCriteriaLeft = 5;
 constexpr int kCriteriaWidth = 372;
-constexpr int kUpperHeight = 166;
-constexpr int kFilterTop = 208;
-constexpr int kGridTop = 240;
-// Filter buttons: widths and the step from each one's left to the next.
+constexpr int kDetailsLeft = kCriteriaWidth + 12;
+constexpr int kTextLeft = 8;
+// Filter buttons: widths and the step from each one's left to the next; all 25 pixels high.
 constexpr int kFilterWidths[kFilterButtonCount] = {85, 95, 95, 95, 115, 115, 115};
 constexpr int kFilterSteps[kFilterButtonCount] = {87, 97, 97, 97, 117, 117, 117};
+constexpr int kFilterHeight = 25;
+// The criteria's controls across: labels at 14 and 220 (Check out at 176), choices and edits at
+// 76 and 282 (the check-out edit at 250).
+constexpr int kChoiceLeft[2] = {76, 282};
 
 wxString FilterFace(int which, bool on) {
     return wxString(rf::rates::kFilterFaces[which]) + (on ? " ON" : " OFF");
@@ -68,51 +75,47 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     : wxPanel(parent, 131, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
       m_dlg(dlg),
       m_Model(&dlg) {
-    m_pCriteriaGroup = new wxStaticBox(this, kCriteriaGroup, "Search Criteria", wxPoint(5, 0),
-                                       wxSize(kCriteriaWidth, kUpperHeight - 4));
-    auto label = [this](const char* text, int x, int y) {
-        new wxStaticText(this, wxID_ANY, text, wxPoint(x, y + 4), wxSize(62, 18), wxST_NO_AUTORESIZE);
+    using rf::ScaleWidth;
+    m_pCriteriaGroup = new wxStaticBox(this, kCriteriaGroup, "Search Criteria");
+    // A label's edges are scaled, not its width, so that it ends where its control begins.
+    auto label = [this](const char* text, int x, int row, int width) {
+        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition,
+                                   wxSize(ScaleWidth(x + width) - ScaleWidth(x), -1), wxST_NO_AUTORESIZE);
+        m_criteriaLabels.push_back({l, x, row});
     };
-    auto choice = [this](int id, int x, int y, int w) { return new wxChoice(this, id, wxPoint(x, y), wxSize(w, -1)); };
-    label("Country:", 14, 20);
-    m_pCountry = choice(kCountry, 76, 20, 136);
-    label("State:", 14, 50);
-    m_pState = choice(kState, 76, 50, 136);
-    label("City:", 14, 80);
-    m_pCity = choice(kCity, 76, 80, 136);
-    label("Adults:", 220, 20);
-    m_pAdults = choice(kAdults, 282, 20, 80);
-    label("Children:", 220, 50);
-    m_pChildren = choice(kChildren, 282, 50, 80);
-    label("Beds:", 220, 80);
-    m_pBeds = choice(kBeds, 282, 80, 80);
-    label("Check in:", 14, 110);
-    m_pCheckIn = new wxTextCtrl(this, kCheckIn, "", wxPoint(76, 110), wxSize(90, -1), wxTE_READONLY);
-    new wxStaticText(this, wxID_ANY, "Check out:", wxPoint(176, 114), wxSize(72, 18), wxST_NO_AUTORESIZE);
-    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxPoint(250, 110), wxSize(90, -1), wxTE_READONLY);
-    m_pCalendars = new wxButton(this, kCalendars, "Calendars", wxPoint(14, 136), wxSize(95, 23));
-    m_pSearch = new wxButton(this, kSearch, "Search", wxPoint(kCriteriaWidth / 2 - 40, 136), wxSize(80, 23));
-    m_pWatchList = new wxCheckBox(this, kWatchList, "Search Using Hotel &Watch List", wxPoint(232, 138));
-    rf::ApplyButtonBitmaps(m_pCalendars, "Calendars");
-    rf::ApplyButtonBitmaps(m_pSearch, "Search");
+    auto choice = [this](int id, int w) { return new wxChoice(this, id, wxDefaultPosition, wxSize(ScaleWidth(w), -1)); };
+    label("Country:", 14, 0, 62);
+    m_pCountry = choice(kCountry, 136);
+    label("State:", 14, 1, 62);
+    m_pState = choice(kState, 136);
+    label("City:", 14, 2, 62);
+    m_pCity = choice(kCity, 136);
+    label("Adults:", 220, 0, 62);
+    m_pAdults = choice(kAdults, 80);
+    label("Children:", 220, 1, 62);
+    m_pChildren = choice(kChildren, 80);
+    label("Beds:", 220, 2, 62);
+    m_pBeds = choice(kBeds, 80);
+    label("Check in:", 14, 3, 62);
+    m_pCheckIn = new wxTextCtrl(this, kCheckIn, "", wxDefaultPosition, wxSize(ScaleWidth(90), -1), wxTE_READONLY);
+    label("Check out:", 176, 3, 72);
+    m_pCheckOut = new wxTextCtrl(this, kCheckOut, "", wxDefaultPosition, wxSize(ScaleWidth(90), -1), wxTE_READONLY);
+    m_pCalendars = rf::NewBitmapButton(this, kCalendars, "Calendars", wxDefaultPosition, wxSize(ScaleWidth(95), 23));
+    m_pSearch = rf::NewBitmapButton(this, kSearch, "Search", wxDefaultPosition, wxSize(ScaleWidth(80), 23));
+    m_pWatchList = new wxCheckBox(this, kWatchList, "Search Using Hotel &Watch List");
 
-    m_pDetailsGroup = new wxStaticBox(this, kDetailsGroup, "Details", wxPoint(kCriteriaWidth + 12, 0),
-                                      wxSize(200, kUpperHeight - 4));
-    m_pDetails = new CCustomListCtrl(this, kDetails, &m_Model.m_Details, wxPoint(kCriteriaWidth + 20, 20),
-                                     wxSize(180, kUpperHeight - 30));
+    m_pDetailsGroup = new wxStaticBox(this, kDetailsGroup, rf::FromBytes(m_Model.m_strDetailsCaption));
+    m_pDetails = new CCustomListCtrl(this, kDetails, &m_Model.m_Details);
     m_pHint = new wxStaticText(this, kHint,
                                "Select a hotel below to see its details above (right). The best rate for each hotel "
-                               "is highlighted in yellow.",
-                               wxPoint(8, kUpperHeight + 2));
-    m_pPriceCaption = new wxStaticText(this, kPriceCaption, "", wxPoint(8, kUpperHeight + 22));
-    int x = 5;
-    for (int i = 0; i < kFilterButtonCount; ++i) {
-        m_pFilters[static_cast<std::size_t>(i)] = new wxButton(this, rf::rates::kFilterButtonIds[i], FilterFace(i, false),
-                                                               wxPoint(x, kFilterTop), wxSize(kFilterWidths[i], 25));
-        x += kFilterSteps[i];
-    }
-    m_pPointsOfInterest = new wxChoice(this, kPointsOfInterest, wxPoint(x + 6, kFilterTop), wxSize(230, -1));
-    m_pGrid = new CCustomListCtrl(this, kGrid, &m_Model.m_List, wxPoint(0, kGridTop), wxSize(400, 200));
+                               "is highlighted in yellow.");
+    m_pPriceCaption = new wxStaticText(this, kPriceCaption, "");
+    for (int i = 0; i < kFilterButtonCount; ++i)
+        m_pFilters[static_cast<std::size_t>(i)] =
+            rf::NewBitmapButton(this, rf::rates::kFilterButtonIds[i], FilterFace(i, false), wxDefaultPosition,
+                                wxSize(ScaleWidth(kFilterWidths[i]), kFilterHeight));
+    m_pPointsOfInterest = new wxChoice(this, kPointsOfInterest, wxDefaultPosition, wxSize(ScaleWidth(230), -1));
+    m_pGrid = new CCustomListCtrl(this, kGrid, &m_Model.m_List);
     m_pGrid->m_pOwner = this;
 
     // Tooltips.
@@ -132,7 +135,6 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pCheckOut->Bind(wxEVT_SET_FOCUS, &CHotelRatesTab::OnDateFocus, this);
     Bind(wxEVT_GRID_SELECT_CELL, &CHotelRatesTab::OnGridSelect, this, kGrid);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CHotelRatesTab::OnGridLabelClick, this, kGrid);
-    Bind(wxEVT_GRID_COL_SIZE, &CHotelRatesTab::OnGridColumnSize, this);
 
     m_Model.m_fnRunSelectDates = [this](SelectDatesModel& dates) {
         CSelectDatesDlg dialog(this, dates);
@@ -145,9 +147,6 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pFilters[kAmenityFilter]->Show(g_bShowAmenitiesFilter != 0);
     m_pGrid->SyncWithModel();
     m_pDetails->SyncWithModel();
-    for (int c = 0; c < m_Model.m_List.ColumnCount(); ++c) m_pGrid->AddColumnTip(c, m_Model.m_List.Column(c)->tip.c_str());
-    for (int c = 0; c < m_Model.m_Details.ColumnCount(); ++c)
-        m_pDetails->AddColumnTip(c, m_Model.m_Details.Column(c)->tip.c_str());
     LayoutPage();
 }
 
@@ -186,9 +185,11 @@ void CHotelRatesTab::CriteriaChanged() {
     m_pCalendars->Enable(m_Model.m_bCalendarsEnabled);
     m_pWatchList->SetValue(m_Model.m_bUseWatchList != 0);
     m_pWatchList->Enable(m_Model.m_bWatchBoxEnabled);
+    const bool relayout = m_pWatchList->IsShown() != m_Model.m_bWatchBoxVisible;
     m_pWatchList->Show(m_Model.m_bWatchBoxVisible);
     m_pFilters[kWebsiteFilter]->Enable(m_Model.m_bWebsiteFilterEnabled);
     m_bSyncing = false;
+    if (relayout) LayoutPage();
 }
 
 void CHotelRatesTab::FilterButtonsChanged() {
@@ -211,13 +212,62 @@ void CHotelRatesTab::OnSize(wxSizeEvent& e) {
 
 void CHotelRatesTab::LayoutPage() {
     if (m_Model.m_bNotInitialized) return;
+    using rf::ScaleWidth;
     const wxSize c = GetClientSize();
-    m_pGrid->SetSize(0, kGridTop, std::max(c.GetWidth(), 10), std::max(c.GetHeight() - kGridTop, 10));
-    const int groupLeft = kCriteriaWidth + 12;
-    m_pDetailsGroup->SetSize(groupLeft, 0, std::max(c.GetWidth() - groupLeft - 2, 10), kUpperHeight - 4);
-    m_pDetails->SetSize(groupLeft + 8, 20, std::max(c.GetWidth() - (groupLeft + 8) - 6, 10), kUpperHeight - 30);
-    m_pSearch->SetSize(kCriteriaWidth / 2 - 40, m_pSearch->GetPosition().y, 80, 23);
+    // The criteria stand in rows as tall as their tallest control, below the group's caption.
+    const int textHeight = GetCharHeight();
+    const int rowHeight = std::max({m_pCountry->GetBestSize().GetHeight(), m_pCheckIn->GetBestSize().GetHeight(),
+                                    m_pCalendars->GetSize().GetHeight(), textHeight + 2});
+    const int pitch = rowHeight + 2;
+    const int top = textHeight + 6;
+    auto rowTop = [&](int row) { return top + row * pitch; };
+    // A control of its own height, vertically centred in its row.
+    auto place = [&](wxWindow* w, int x, int row, int height = -1) {
+        const int h = height > 0 ? height : w->GetSize().GetHeight();
+        w->Move(ScaleWidth(x), rowTop(row) + (rowHeight - h) / 2);
+    };
+    for (const CriteriaLabel& l : m_criteriaLabels) {
+        l.label->SetSize(l.label->GetSize().GetWidth(), textHeight + 2);
+        place(l.label, l.x, l.row);
+    }
+    wxWindow* const choices[2][3] = {{m_pCountry, m_pState, m_pCity}, {m_pAdults, m_pChildren, m_pBeds}};
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 3; ++row) place(choices[column][row], kChoiceLeft[column], row);
+    place(m_pCheckIn, kChoiceLeft[0], 3);
+    place(m_pCheckOut, 250, 3);
+    place(m_pCalendars, 14, 4);
+    // Search: half the group's width less 40 across.
+    m_pSearch->Move(ScaleWidth(kCriteriaWidth / 2 - 40), rowTop(4) + (rowHeight - m_pSearch->GetSize().GetHeight()) / 2);
+    int rows = 5;
+    if (m_pWatchList->IsShown()) place(m_pWatchList, 14, rows++);  // a hotelier's box has a row of its own
+    const int groupHeight = rowTop(rows) + 6;
+    m_pCriteriaGroup->SetSize(ScaleWidth(kCriteriaLeft), 0, ScaleWidth(kCriteriaWidth), groupHeight);
+
+    // The detail list to the right of the criteria, as high as they are.
+    const int detailsLeft = ScaleWidth(kDetailsLeft);
+    m_pDetailsGroup->SetSize(detailsLeft, 0, std::max(c.GetWidth() - detailsLeft - 2, 10), groupHeight);
+    const int listLeft = detailsLeft + ScaleWidth(8);
+    m_pDetails->SetSize(listLeft, top, std::max(c.GetWidth() - listLeft - 6, 10), std::max(groupHeight - top - 8, 10));
+
+    // The hint and the price caption, one line each, then the filter buttons in one row.
+    int y = groupHeight + 4;
+    m_pHint->Move(ScaleWidth(kTextLeft), y);
+    y += textHeight + 4;
+    m_pPriceCaption->Move(ScaleWidth(kTextLeft), y);
     m_pPriceCaption->Refresh();
+    y += textHeight + 6;
+    const int filterRow = std::max(kFilterHeight, m_pPointsOfInterest->GetBestSize().GetHeight());
+    int x = ScaleWidth(kCriteriaLeft);
+    for (int i = 0; i < kFilterButtonCount; ++i) {
+        wxButton* b = m_pFilters[static_cast<std::size_t>(i)];
+        if (!b->IsShown()) continue;
+        b->Move(x, y + (filterRow - kFilterHeight) / 2);
+        x += ScaleWidth(kFilterSteps[i]);
+    }
+    x += ScaleWidth(6);
+    m_pPointsOfInterest->SetSize(x, y, std::max(std::min(ScaleWidth(230), c.GetWidth() - x - 4), ScaleWidth(80)), -1);
+    const int gridTop = y + filterRow + 4;
+    m_pGrid->SetSize(0, gridTop, std::max(c.GetWidth(), 10), std::max(c.GetHeight() - gridTop, 10));
 }
 
 // ---- the user's commands ----
@@ -285,11 +335,4 @@ void CHotelRatesTab::OnGridLabelClick(wxGridEvent& e) {
         return;  // the grid does not select the column
     }
     e.Skip();
-}
-
-void CHotelRatesTab::OnGridColumnSize(wxGridSizeEvent& e) {
-    e.Skip();
-    CCustomListCtrl* list = e.GetEventObject() == m_pDetails ? m_pDetails : m_pGrid;
-    const int column = e.GetRowOrCol();
-    list->Model()->SetColumnWidth(column, list->GetColSize(column));
 }

@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <vector>
 
 #include "shell/results/HotelRatesModel.h"
 
@@ -17,7 +18,6 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxGridEvent;
-class wxGridSizeEvent;
 class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -51,7 +51,6 @@ private:
     void OnDateFocus(wxFocusEvent& e);
     void OnGridSelect(wxGridEvent& e);
     void OnGridLabelClick(wxGridEvent& e);
-    void OnGridColumnSize(wxGridSizeEvent& e);
     void ShowChoice(wxChoice* choice, const ChoiceModel& model);
 
     CRoomfinchDlg& m_dlg;
@@ -76,4 +75,11 @@ private:
     CCustomListCtrl* m_pGrid = nullptr;
     CCustomListCtrl* m_pDetails = nullptr;
     bool m_bSyncing = false;
+    // The criteria's labels: where each stands across (in the layout's units) and in which row.
+    struct CriteriaLabel {
+        wxStaticText* label;
+        int x;
+        int row;
+    };
+    std::vector<CriteriaLabel> m_criteriaLabels;
 };

@@ -1,15 +1,16 @@
-#include "search/ui/SearchProgressDlg.h"
+#include "shell/search/ui/SearchProgressDlg.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
-#include <wx/webview.h>
 
+#include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "foundation/Globals.h"
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 using namespace rf::progress;
 
@@ -17,6 +18,9 @@ namespace {
 
 // Places of the template's controls in dialog units (the template is 334 x 131).
 constexpr int kTemplateWidth = 334, kTemplateHeight = 131;
+// Pixels below the Stop button where the window as made ends; the rows start further down (their
+// Refresh buttons 10 - 4 pixels below it).
+constexpr int kRowsGap = 6;
 
 }  // namespace
 
@@ -51,17 +55,20 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
                      dlu(10, 26), dluSize(314, 9), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     const int width = GetClientSize().GetWidth();
     const int browserTop = dlu(0, 38).y;
-    m_pBrowser = wxWebView::New(this, kBrowser, "about:blank", wxPoint(width / 2 - kBrowserWidth / 2, browserTop),
-                                wxSize(kBrowserWidth, kBrowserHeight));
+    const int browserWidth = rf::ScaleWidth(kBrowserWidth);
+    m_pBrowser = new CWebBrowser2(this, kBrowser, wxPoint(width / 2 - browserWidth / 2, browserTop),
+                                  wxSize(browserWidth, kBrowserHeight));
     const int barTop = browserTop + kBrowserHeight + 6;
     m_pBar = new wxGauge(this, kProgressBar, 1, wxPoint(dlu(10, 0).x, barTop), wxSize(width - 2 * dlu(10, 0).x, 14));
-    const wxSize buttonSize(120, 25);
+    const wxSize buttonSize(rf::ScaleWidth(120), 25);
     const int buttonTop = barTop + 14 + 8;
-    m_pStop = new wxButton(this, kStopButton, "StopSearching", wxPoint(width / 2 - buttonSize.GetWidth() - 5, buttonTop),
-                           buttonSize);
-    m_pShow = new wxButton(this, kShowButton, "Show", wxPoint(width / 2 + 5, buttonTop), buttonSize);
-    rf::ApplyButtonBitmaps(m_pStop, "Stop Searching");
+    m_pStop = rf::NewBitmapButton(this, kStopButton, "Stop Searching",
+                                  wxPoint(width / 2 - buttonSize.GetWidth() - 5, buttonTop), buttonSize);
+    m_pShow = rf::NewBitmapButton(this, kShowButton, "Show", wxPoint(width / 2 + 5, buttonTop), buttonSize);
     m_pStop->SetToolTip(SearchProgressModel::StopTip());
+    // The window as made ends below the two buttons: the rows, below them, show only with the
+    // details.
+    SetClientSize(width, buttonTop + buttonSize.GetHeight() + kRowsGap);
     // The bar runs over the number of sites.
     m_pBar->SetRange(std::max(model.m_nSiteCount, 1));
     m_pBar->SetValue(0);
@@ -73,7 +80,7 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* owner, SearchProgressModel& mod
     Bind(wxEVT_CLOSE_WINDOW, &CSearchProgressDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CSearchProgressDlg::OnCharHook, this);
     model.SetObserver(this);
-    if (m_pBrowser && !g_strProgressURL.empty()) m_pBrowser->LoadURL(rf::FromBytes(g_strProgressURL));
+    m_pBrowser->NavigateDirect(g_strProgressURL);
 }
 
 CSearchProgressDlg::~CSearchProgressDlg() {
@@ -103,17 +110,19 @@ void CSearchProgressDlg::RowsBuilt() {
     for (std::size_t k = 0; k < m_model.m_Rows.size(); ++k) {
         const SearchProgressModel::SiteRow& row = m_model.m_Rows[k];
         const int y0 = m_model.RowTop(static_cast<int>(k));
+        // Across in the running font's scale; down as the model places the rows.
+        using rf::ScaleWidth;
         auto* name = new wxStaticText(this, kFirstNameStatic + static_cast<int>(k), rf::FromBytes(row.name),
-                                      wxPoint(kNameLeft, y0), wxSize(kNameRight - kNameLeft, kRowHeight),
-                                      wxST_NO_AUTORESIZE);
+                                      wxPoint(ScaleWidth(kNameLeft), y0),
+                                      wxSize(ScaleWidth(kNameRight - kNameLeft), kRowHeight), wxST_NO_AUTORESIZE);
         auto* state = new wxStaticText(this, kFirstStateStatic + static_cast<int>(k), rf::FromBytes(row.stateText),
-                                       wxPoint(kStateLeft, y0), wxSize(kStateRight - kStateLeft, kRowHeight),
-                                       wxST_NO_AUTORESIZE);
+                                       wxPoint(ScaleWidth(kStateLeft), y0),
+                                       wxSize(ScaleWidth(kStateRight - kStateLeft), kRowHeight), wxST_NO_AUTORESIZE);
         name->SetFont(font);
         state->SetFont(font);
-        auto* refresh = new wxButton(this, kFirstRefreshButton + static_cast<int>(k), "Refresh",
-                                     wxPoint(kRefreshLeft, y0 - 4), wxSize(kRefreshRight - kRefreshLeft, kRowHeight + 4));
-        rf::ApplyButtonBitmaps(refresh, "Refresh");
+        auto* refresh = rf::NewBitmapButton(this, kFirstRefreshButton + static_cast<int>(k), "Refresh",
+                                            wxPoint(ScaleWidth(kRefreshLeft), y0 - 4),
+                                            wxSize(ScaleWidth(kRefreshRight - kRefreshLeft), kRowHeight + 4));
         refresh->SetToolTip(rf::FromBytes(row.refreshTip));
         refresh->Enable(row.refreshEnabled);
         m_ppNameStatics.push_back(name);

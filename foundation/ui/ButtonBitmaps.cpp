@@ -1,4 +1,4 @@
-#include "shell/ui/ButtonBitmaps.h"
+#include "foundation/ui/ButtonBitmaps.h"
 
 #include <wx/dcmemory.h>
 
@@ -62,6 +62,12 @@ void ApplyButtonBitmaps(wxButton* button, const wxString& caption) {
     button->SetBitmapFocus(b.focused);
     button->SetBitmapCurrent(b.up);
     button->SetBitmapDisabled(b.disabled);
+}
+
+wxButton* NewBitmapButton(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size) {
+    auto* button = new wxButton(parent, id, caption, pos, size, wxBU_EXACTFIT | wxBORDER_NONE);
+    ApplyButtonBitmaps(button, caption);
+    return button;
 }
 
 wxBitmap ProgramIconBitmap(int size) {

@@ -13,7 +13,7 @@
 class wxButton;
 class wxGauge;
 class wxStaticText;
-class wxWebView;
+class CWebBrowser2;
 
 class CSearchProgressDlg : public wxDialog, private SearchProgressObserver {
 public:
@@ -51,7 +51,7 @@ private:
     SearchProgressModel& m_model;
     bool m_bDetached = false;
     wxStaticText* m_pText = nullptr;  // static 1047: its font is the rows' font
-    wxWebView* m_pBrowser = nullptr;
+    CWebBrowser2* m_pBrowser = nullptr;
     wxGauge* m_pBar = nullptr;
     wxButton* m_pStop = nullptr;
     wxButton* m_pShow = nullptr;

@@ -1,0 +1,19 @@
+#include "shell/ui/ProgramWindows.h"
+
+#include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/results/ui/HotelRatesTab.h"
+#include "shell/ui/LoginDlg.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ShellDialogs.h"
+
+namespace rf {
+
+void RegisterProgramWindows() {
+    CMainFrame::SetLoginRunner(RunLoginWindow);
+    CHotelRatesTab::Register();
+    RegisterShellDialogs();
+    RegisterShellDialogCommands();
+    RegisterEditHotelsWindow();
+}
+
+}  // namespace rf
