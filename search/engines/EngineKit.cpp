@@ -596,6 +596,21 @@ std::string FixStreetText(std::string_view text) {
     return out;
 }
 
+void ReplaceInPage(std::string& text, std::string_view from, std::string_view to) {
+    const TextBlock t(text);
+    std::size_t hit = t.Find(from);
+    if (hit == TextBlock::npos) return;
+    std::string out;
+    out.reserve(text.size() + (to.size() > from.size() ? 4 * (to.size() - from.size()) : 0));
+    std::size_t pos = 0;
+    for (; hit != TextBlock::npos; hit = t.Find(from, pos)) {
+        out.append(text, pos, hit - pos).append(to);
+        pos = hit + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    text.swap(out);
+}
+
 std::string_view CutAtChar(std::string_view text, char c) {
     return TrimTextRight(text.substr(0, text.find(c)));
 }
@@ -818,7 +833,7 @@ std::string SiteFormPage(std::string_view head, std::string_view formHtml, std::
     std::string page;
     page.reserve(head.size() + formHtml.size() + tail.size());
     page.append(head).append(formHtml).append(tail);
-    for (const auto& [from, to] : edits) ReplaceAll(page, from, to);
+    for (const auto& [from, to] : edits) ReplaceInPage(page, from, to);
     return page;
 }
 

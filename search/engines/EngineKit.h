@@ -282,6 +282,9 @@ std::string RemoveChars(std::string_view text, std::string_view chars);
 std::string DecodeNameEntities(std::string_view text);
 // A street as sites write it: " & " becomes " and ", then "&amp;" and "&#38;" become "and".
 std::string FixStreetText(std::string_view text);
+// ReplaceAll (foundation/TextUtil.h) for the texts of a page: the same replacements, found by the
+// kit's search; the text is copied only when `from` occurs.
+void ReplaceInPage(std::string& text, std::string_view from, std::string_view to);
 // A name cut before the first `c` ("Lady Luck (Downtown)" at '('), trailing blanks trimmed; the whole
 // name, trimmed at its end, when it holds no `c`.
 std::string_view CutAtChar(std::string_view text, char c);

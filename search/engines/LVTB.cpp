@@ -141,7 +141,7 @@ std::string LvtbSearch::BookingPage(std::string_view form) const {
                                      {"</div>", ""},
                                      {"</td>", ""}});
     RemoveRuns(page, kCallUsStart, kCallUsEnd);
-    ReplaceAll(page, "<td valign=\"top\">", "");
+    ReplaceInPage(page, "<td valign=\"top\">", "");
     return page;
 }
 

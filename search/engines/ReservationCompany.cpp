@@ -79,7 +79,15 @@ private:
     SiteSearchContext& ctx_;
     RecordPoster poster_;
     SiteRequest request_;
-    std::string_view reserveForm_;  // the page's reservation form, shared by every hotel
+    // The page's reservation form, shared by every hotel: its text cut where the hotel's and the
+    // vendor's ids go.
+    struct ReserveForm {
+        std::vector<std::string_view> texts;  // one more than the ids
+        std::vector<bool> vendor;             // per id: the vendor's (else the hotel's)
+        bool Empty() const { return texts.empty(); }
+        void Read(std::string_view form);
+        std::string Fill(std::string_view hotel, std::string_view vendorId) const;
+    } reserveForm_;
     std::unique_ptr<ForwardFinder> rowStarts_, rowEnds_, hotelIds_, vendorIds_;
     std::vector<std::size_t> links_;  // where "http://" starts, in any letter case (alias mode)
     bool linksRead_ = false;
@@ -92,7 +100,7 @@ int ReservationCompanyScrape::Run(const std::string& path, const std::string& bo
 
     const TextBlock page(reply);
     if (const std::size_t form = page.Find(kReserveForm); form != TextBlock::npos)
-        reserveForm_ = page.Through(form, "</form>").value_or(std::string_view());
+        reserveForm_.Read(page.Through(form, "</form>").value_or(std::string_view()));
     rowStarts_ = std::make_unique<ForwardFinder>(page, "<TD ");
     rowEnds_ = std::make_unique<ForwardFinder>(page, "</TR>");
     hotelIds_ = std::make_unique<ForwardFinder>(page, kHotelIdSet);
@@ -165,11 +173,8 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
         const std::size_t vendorId = hotel ? vendorIds_->Find(hotelId) : TextBlock::npos;
         const auto vendor =
             vendorId == TextBlock::npos ? std::nullopt : page.UpTo(vendorId + kVendorIdSet.size(), ";");
-        if (!reserveForm_.empty() && hotel && vendor) {
-            std::string form(reserveForm_);
-            ReplaceAll(form, kHotelIdField, "name=\"hotelid\" value=\"" + EscapeHtml(*hotel) + "\"");
-            ReplaceAll(form, kVendorIdField, "name=\"vendorid\" value=\"" + EscapeHtml(*vendor) + "\"");
-            SetBookingPage(*rec, FormBookingPage(kFormPageHead, form,
+        if (!reserveForm_.Empty() && hotel && vendor) {
+            SetBookingPage(*rec, FormBookingPage(kFormPageHead, reserveForm_.Fill(*hotel, *vendor),
                                                  ctx_.nLocationID == 1 ? "BookVegas" : "TheReservationCompany"));
         }
     } else {
@@ -178,6 +183,34 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
     ApplyDefaultTaxes(*rec, ctx_, Surcharge(rec->szHotelName));
     if (PassesWebRule(*rec)) poster_.Post(std::move(rec));
     return rowEnd;
+}
+
+// Every empty id field of the form, of either kind, is a place for its id. An id goes in escaped, so
+// that it cannot end its attribute; the form is the site's HTML as it stands.
+void ReservationCompanyScrape::ReserveForm::Read(std::string_view form) {
+    texts.clear();
+    vendor.clear();
+    if (form.empty()) return;
+    const TextBlock f(form);
+    std::size_t pos = 0;
+    for (;;) {
+        const MarkerHit id = FindFirstOf(f, {kHotelIdField, kVendorIdField}, pos);
+        if (!id.Found()) break;
+        texts.push_back(f.Slice(pos, id.pos));
+        vendor.push_back(id.index == 1);
+        pos = id.End();
+    }
+    texts.push_back(f.Slice(pos));
+}
+
+std::string ReservationCompanyScrape::ReserveForm::Fill(std::string_view hotel, std::string_view vendorId) const {
+    std::string form(texts.front());
+    for (std::size_t i = 0; i < vendor.size(); ++i) {
+        form.append(vendor[i] ? "name=\"vendorid\" value=\"" : "name=\"hotelid\" value=\"");
+        AppendEscapedHtml(form, vendor[i] ? vendorId : hotel);
+        form.append("\"").append(texts[i + 1]);
+    }
+    return form;
 }
 
 // The last "http://" (in any letter case) that starts at or before `before`; npos when none. The

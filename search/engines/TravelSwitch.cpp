@@ -152,7 +152,7 @@ void TravelSwitchSearch::ReadHotel(const MarkerIndex& markers, std::size_t nameE
         rec->dSubtotal = SumNightlyRates(*rec);
         if (rec->dSubtotal > 0 && formEnd != TextBlock::npos) {
             std::string html(hotel.Slice(form, formEnd));
-            ReplaceAll(html, kProcessPath, processUrl_);
+            ReplaceInPage(html, kProcessPath, processUrl_);
             html.append("\r\n</form>\r\n");
             std::string page = FormBookingPage(kFormPageHead, html, "TravelSwitch");
             log_.Entry(page);
