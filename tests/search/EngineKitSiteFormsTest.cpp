@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/TextUtil.h"
 #include "search/engines/EngineKit.h"
 
 using namespace rf;
@@ -72,4 +73,24 @@ TEST(EngineKit, SiteFormPagesApplyTheirEditsInOrderOverTheWholePage) {
               std::string(kFormPageHead) + "<form></form>" + std::string(kContactingWaitText));
     // An edit that removes its text leaves no new match behind for itself.
     EXPECT_EQ(SiteFormPage("", "<</span>/span>", "", {{"</span>", ""}}), "</span>");
+}
+
+TEST(EngineKit, ReplaceInPageAgreesWithReplaceAll) {
+    struct Case {
+        std::string text, from, to;
+    } cases[] = {
+        {"aaaa", "aa", "b"},                              // left to right, not overlapping
+        {"<td><td>x</td>", "<td>", ""},                   // removals
+        {"go.asp go.asp", "go.asp", "http://h/go.asp"},  // a longer text, every occurrence
+        {"abc", "", "x"},                                 // an empty `from` replaces nothing
+        {"abc", "abcd", "x"},
+        {"", "a", "b"},
+        {std::string(5000, 'x') + "</span>" + std::string(3, 'y'), "</span>", "-"},
+    };
+    for (const Case& c : cases) {
+        std::string expected = c.text, got = c.text;
+        ReplaceAll(expected, c.from, c.to);
+        ReplaceInPage(got, c.from, c.to);
+        EXPECT_EQ(got, expected) << c.from;
+    }
 }

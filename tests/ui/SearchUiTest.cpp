@@ -107,6 +107,12 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
         EXPECT_EQ(grid.Look(row, 7).fill, CellFill::Green) << row;
     }
     EXPECT_GT(priced, 10);
+    // Every site of the map fills its column: its offers reach the grid by the site's own spellings.
+    for (int c = 9; c < grid.ColumnCount(); ++c) {
+        int offers = 0;
+        for (int row = 0; row < grid.RowCount(); ++row) offers += grid.CellText(row, c).substr(0, 1) == "$";
+        EXPECT_GT(offers, 10) << grid.Column(c)->caption;
+    }
     // Sorted by name (column 0) ascending.
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_LE(rf::CompareNoCase(grid.CellText(row - 1, 0), grid.CellText(row, 0)), 0);
@@ -115,14 +121,8 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
     page->Model().SelectGridRow(0);
     EXPECT_EQ(page->Model().m_strDetailsCaption.rfind("Details for ", 0), 0u);
 
-    page->Grid()->Refresh();
-    rf::PumpFor(500ms);
-    const std::string shot = ShotPath("search.png");
-    ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
-    EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
-    // The picture is of this search: a priced row's cheapest cell is drawn yellow.
-    wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(img.IsOk());
+    // A priced row's cheapest cell, scrolled into view (with a site column each, the grid is wider
+    // than the window).
     int yellowRow = -1, yellowColumn = -1;
     for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
         for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c)
@@ -131,6 +131,15 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
                 yellowColumn = c;
             }
     ASSERT_GE(yellowRow, 1);
+    page->Grid()->MakeCellVisible(yellowRow, yellowColumn);
+    page->Grid()->Refresh();
+    rf::PumpFor(500ms);
+    const std::string shot = ShotPath("search.png");
+    ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
+    EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
+    // The picture is of this search: that cell is drawn yellow.
+    wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(img.IsOk());
     CCustomListCtrl* list = page->Grid();
     const wxRect cell = list->CellToRect(yellowRow, yellowColumn);
     const wxPoint at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
