@@ -1,6 +1,6 @@
 // HttpRequest against bare libcurl: 1,000 GETs of a small page from the loopback stand-in each way.
 // Both make a fresh easy handle (a new connection) per request, as HttpRequest must. Prints the
-// ratio of the two times; the goal is at most 1.2.
+// ratio of the two times, the median of several passes; the goal is at most 1.2.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/HttpClient.h"
 #include "foundation/ConfFile.h"
@@ -80,24 +81,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // The ratio, from interleaved rounds of 200 so drift affects both ways alike; the best of three
-    // passes of 1,000 each.
-    double best = 1e9;
-    double ours = 0, bare = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        double a = 0, b = 0;
+    // The ratio, from interleaved rounds of 200 so drift affects both ways alike; the median of five
+    // passes of 1,000 each (the pass whose ratio is the middle one).
+    struct Pass {
+        double ours, bare;
+        double Ratio() const { return ours / bare; }
+    };
+    std::vector<Pass> passes;
+    for (int pass = 0; pass < 5; ++pass) {
+        Pass p{0, 0};
         for (int round = 0; round < 5; ++round) {
-            a += Time(ViaHttpRequest, 200);
-            b += Time(ViaBareCurl, 200);
+            p.ours += Time(ViaHttpRequest, 200);
+            p.bare += Time(ViaBareCurl, 200);
         }
-        if (a / b < best) {
-            best = a / b;
-            ours = a;
-            bare = b;
-        }
+        passes.push_back(p);
     }
-    std::printf("1000 requests: HttpRequest %.3f s, bare libcurl %.3f s, ratio %.3f (goal <= 1.2: %s)\n", ours, bare,
-                best, best <= 1.2 ? "met" : "missed");
+    std::sort(passes.begin(), passes.end(), [](const Pass& a, const Pass& b) { return a.Ratio() < b.Ratio(); });
+    const Pass& median = passes[passes.size() / 2];
+    std::printf("1000 requests, median of %zu passes: HttpRequest %.3f s, bare libcurl %.3f s, ratio %.3f "
+                "(passes %.3f to %.3f; goal <= 1.2: %s)\n",
+                passes.size(), median.ours, median.bare, median.Ratio(), passes.front().Ratio(), passes.back().Ratio(),
+                median.Ratio() <= 1.2 ? "met" : "missed");
     benchmark::Shutdown();
     standIn.Stop();
     return 0;

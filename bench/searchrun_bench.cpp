@@ -1,7 +1,7 @@
 // The search run's pool against the loopback stand-in: 40 sites, each of which fetches one page
 // that the stand-in answers after a fixed latency, run through the main dialog's pool under 2, 4,
-// 6 and 8 connections. Prints measured / ideal, where ideal = ceil(40 / connections) x the time of
-// one site searched alone; the goal is at most 1.1.
+// 6 and 8 connections. Prints measured / ideal, where ideal = ceil(40 / connections) x the sites'
+// fixed latency; the goal is at most 1.05.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,19 +121,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // The time of one site searched alone, the best of five.
-    double single = 1e9;
-    for (int i = 0; i < 5; ++i) single = std::min(single, RunSearch(1, 2));
-    std::printf("one site alone: %.1f ms (page latency %lld ms)\n", single * 1000,
+    // The ideal: every wave of `connections` sites takes exactly the sites' fixed latency, so any
+    // overhead per site (its thread, its request, the messages) shows in the ratio.
+    const double latency = std::chrono::duration<double>(kLatency).count();
+    std::printf("one site alone: %.1f ms (page latency %lld ms)\n", RunSearch(1, 2) * 1000,
                 static_cast<long long>(kLatency.count()));
     bool met = true;
     for (int connections : {2, 4, 6, 8}) {
         const double measured = RunSearch(kSites, connections);
-        const double ideal = ((kSites + connections - 1) / connections) * single;
+        const double ideal = ((kSites + connections - 1) / connections) * latency;
         const double ratio = measured / ideal;
-        met = met && ratio <= 1.1;
-        std::printf("%d connections: %d sites in %.1f ms, ideal %.1f ms, measured / ideal %.3f (goal <= 1.1: %s)\n",
-                    connections, kSites, measured * 1000, ideal * 1000, ratio, ratio <= 1.1 ? "met" : "missed");
+        met = met && ratio <= 1.05;
+        std::printf("%d connections: %d sites in %.1f ms, ideal %.1f ms, measured / ideal %.3f (goal <= 1.05: %s)\n",
+                    connections, kSites, measured * 1000, ideal * 1000, ratio, ratio <= 1.05 ? "met" : "missed");
     }
     std::printf("search run pool: goal %s\n", met ? "met" : "missed");
     benchmark::Shutdown();

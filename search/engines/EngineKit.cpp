@@ -173,13 +173,13 @@ std::size_t ForwardFinder::Find(std::size_t from) {
 // adjacent pairs as the one that a sample of the text holds least often; markers that hold the
 // same rare pair share it. Up to eight pairs are tested 32 positions at a time with the nibble
 // tables of a shuffle (bit k of a position's result is set when the two bytes there are pair k),
-// and only the rare positions that match a pair are compared with its markers. Markers beyond
-// eight pairs, markers of one byte, and machines without AVX2 fall back to a search per marker.
-// With AVX-512 the same runs 64 positions at a time.
+// sixteen with a second set of tables, and only the rare positions that match a pair are compared
+// with its markers. Markers beyond sixteen pairs, markers of one byte, and machines without AVX2
+// fall back to a search per marker. With AVX-512 up to eight pairs run 64 positions at a time.
 
 namespace {
 
-constexpr std::size_t kMaxPairFilters = 8;
+constexpr std::size_t kMaxPairFilters = 16;  // two sets of eight, when a page has more markers
 
 struct PairFilter {
     unsigned char first = 0, second = 0;
@@ -217,7 +217,7 @@ void SamplePairs(std::string_view text, std::array<std::uint16_t, 4096>& counts)
 // Each marker's pair; `single` receives the markers searched one by one.
 std::vector<PairFilter> ChoosePairFilters(const std::vector<std::string_view>& markers,
                                           const std::array<std::uint16_t, 4096>& counts,
-                                          std::vector<std::size_t>& single) {
+                                          std::vector<std::size_t>& single, std::size_t maxFilters) {
     std::vector<PairFilter> filters;
     auto countOf = [&](unsigned char a, unsigned char b) { return counts[PairSlot(a, b)]; };
     for (std::size_t m = 0; m < markers.size(); ++m) {
@@ -250,7 +250,7 @@ std::vector<PairFilter> ChoosePairFilters(const std::vector<std::string_view>& m
             }
         }
         if (placed) continue;
-        if (filters.size() == kMaxPairFilters) {
+        if (filters.size() == maxFilters) {
             single.push_back(m);
             continue;
         }
@@ -263,9 +263,13 @@ std::vector<PairFilter> ChoosePairFilters(const std::vector<std::string_view>& m
     return filters;
 }
 
+// The nibble tables of the filters from `first` on (eight at the most): bit k of an entry stands for
+// filter first + k.
 struct PairTables {
     alignas(16) std::uint8_t lo1[16] = {}, hi1[16] = {}, lo2[16] = {}, hi2[16] = {};
-    explicit PairTables(const std::vector<PairFilter>& filters) {
+    explicit PairTables(const std::vector<PairFilter>& all, std::size_t first = 0) {
+        const std::vector<PairFilter> filters(all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())),
+                                              all.begin() + static_cast<std::ptrdiff_t>(std::min(first + 8, all.size())));
         for (std::size_t k = 0; k < filters.size(); ++k) {
             const auto bit = static_cast<std::uint8_t>(1u << k);
             lo1[filters[k].first & 15] |= bit;
@@ -279,6 +283,20 @@ struct PairTables {
     }
 };
 
+// Whether n bytes at a and b are the same: markers are short, and most candidates differ in their
+// first eight bytes, which one load each decides.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y && std::memcmp(a + 8, b + 8, n - 8) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Compares the markers of the pairs in `bits`, found at position q, and records the ones that occur.
 void RecordPairHits(std::string_view text, std::size_t q, unsigned bits, const std::vector<PairFilter>& filters,
                     const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
@@ -289,8 +307,7 @@ void RecordPairHits(std::string_view text, std::size_t q, unsigned bits, const s
             if (q < m.offset) continue;
             const std::size_t start = q - m.offset;
             std::string_view marker = markers[m.marker];
-            if (marker.size() <= text.size() - start &&
-                std::memcmp(text.data() + start, marker.data(), marker.size()) == 0)
+            if (marker.size() <= text.size() - start && SameBytes(text.data() + start, marker.data(), marker.size()))
                 hits[m.marker].push_back(static_cast<std::uint32_t>(start));
         }
     }
@@ -299,31 +316,38 @@ void RecordPairHits(std::string_view text, std::size_t q, unsigned bits, const s
 // The hits of one window of the scan: the positions (from p) set in `where`, whose pairs are in bits[].
 void RecordWindowHits(std::string_view text, std::size_t p, std::uint64_t where, const std::uint8_t* bits,
                       const std::vector<PairFilter>& filters, const std::vector<std::string_view>& markers,
-                      std::vector<std::vector<std::uint32_t>>& hits) {
+                      std::vector<std::vector<std::uint32_t>>& hits, const std::uint8_t* highBits = nullptr) {
     while (where) {
         const auto j = static_cast<std::size_t>(__builtin_ctzll(where));
         where &= where - 1;
-        RecordPairHits(text, p + j, bits[j], filters, markers, hits);
+        const unsigned b = bits[j] | (highBits ? static_cast<unsigned>(highBits[j]) << 8 : 0u);
+        RecordPairHits(text, p + j, b, filters, markers, hits);
     }
 }
 
 // The positions from p that are left after the last whole window, one at a time.
 void ScanPairsTail(std::string_view text, std::size_t p, const PairTables& t, const std::vector<PairFilter>& filters,
-                   const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+                   const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits,
+                   const PairTables* high = nullptr) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     for (; p + 1 < text.size(); ++p)
-        if (unsigned bits = t.At(data + p)) RecordPairHits(text, p, bits, filters, markers, hits);
+        if (unsigned bits = t.At(data + p) | (high ? high->At(data + p) << 8 : 0u))
+            RecordPairHits(text, p, bits, filters, markers, hits);
 }
 
 #if defined(RF_PAIR_SCAN_AVX2)
-// Every pair position of the text, 32 at a time.
-__attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
-                                                   const std::vector<std::string_view>& markers,
-                                                   std::vector<std::vector<std::uint32_t>>& hits) {
-    const PairTables t(filters);
+// Every pair position of the text, 32 at a time: eight filters, or with kWide up to sixteen (the
+// eight of each of two sets of tables).
+template <bool kWide>
+__attribute__((target("avx2"))) void ScanPairsAvx2Of(std::string_view text, const std::vector<PairFilter>& filters,
+                                                     const std::vector<std::string_view>& markers,
+                                                     std::vector<std::vector<std::uint32_t>>& hits) {
+    const PairTables t(filters, 0), u(filters, 8);
 #define RF_PAIR_TABLE(p) _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))
     const __m256i lo1 = RF_PAIR_TABLE(t.lo1), hi1 = RF_PAIR_TABLE(t.hi1);
     const __m256i lo2 = RF_PAIR_TABLE(t.lo2), hi2 = RF_PAIR_TABLE(t.hi2);
+    const __m256i ulo1 = RF_PAIR_TABLE(u.lo1), uhi1 = RF_PAIR_TABLE(u.hi1);
+    const __m256i ulo2 = RF_PAIR_TABLE(u.lo2), uhi2 = RF_PAIR_TABLE(u.hi2);
 #undef RF_PAIR_TABLE
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
@@ -332,20 +356,33 @@ __attribute__((target("avx2"))) void ScanPairsAvx2(std::string_view text, const 
     for (; p + 33 <= size; p += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 1));
-        const __m256i ma =
-            _mm256_and_si256(_mm256_shuffle_epi8(lo1, _mm256_and_si256(a, nibble)),
-                             _mm256_shuffle_epi8(hi1, _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble)));
-        const __m256i mb =
-            _mm256_and_si256(_mm256_shuffle_epi8(lo2, _mm256_and_si256(b, nibble)),
-                             _mm256_shuffle_epi8(hi2, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
-        const __m256i m = _mm256_and_si256(ma, mb);
-        if (_mm256_testz_si256(m, m)) continue;
-        alignas(32) std::uint8_t bits[32];
+        const __m256i alo = _mm256_and_si256(a, nibble), ahi = _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble);
+        const __m256i blo = _mm256_and_si256(b, nibble), bhi = _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble);
+        const __m256i m = _mm256_and_si256(
+            _mm256_and_si256(_mm256_shuffle_epi8(lo1, alo), _mm256_shuffle_epi8(hi1, ahi)),
+            _mm256_and_si256(_mm256_shuffle_epi8(lo2, blo), _mm256_shuffle_epi8(hi2, bhi)));
+        __m256i n = _mm256_setzero_si256();
+        if constexpr (kWide)
+            n = _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(ulo1, alo), _mm256_shuffle_epi8(uhi1, ahi)),
+                                 _mm256_and_si256(_mm256_shuffle_epi8(ulo2, blo), _mm256_shuffle_epi8(uhi2, bhi)));
+        const __m256i any = kWide ? _mm256_or_si256(m, n) : m;
+        if (_mm256_testz_si256(any, any)) continue;
+        alignas(32) std::uint8_t bits[32], highBits[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
-        const auto where = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
-        RecordWindowHits(text, p, where, bits, filters, markers, hits);
+        if constexpr (kWide) _mm256_store_si256(reinterpret_cast<__m256i*>(highBits), n);
+        const auto where =
+            ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
+        RecordWindowHits(text, p, where, bits, filters, markers, hits, kWide ? highBits : nullptr);
     }
-    ScanPairsTail(text, p, t, filters, markers, hits);
+    ScanPairsTail(text, p, t, filters, markers, hits, kWide ? &u : nullptr);
+}
+void ScanPairsAvx2(std::string_view text, const std::vector<PairFilter>& filters,
+                   const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    ScanPairsAvx2Of<false>(text, filters, markers, hits);
+}
+void ScanPairsAvx2Wide(std::string_view text, const std::vector<PairFilter>& filters,
+                       const std::vector<std::string_view>& markers, std::vector<std::vector<std::uint32_t>>& hits) {
+    ScanPairsAvx2Of<true>(text, filters, markers, hits);
 }
 
 // The same, 64 positions at a time.
@@ -389,13 +426,15 @@ __attribute__((target("avx512f,avx512bw"))) void ScanPairsAvx512(std::string_vie
 std::atomic<int> g_markerScanLimit{2};
 using PairScan = void (*)(std::string_view, const std::vector<PairFilter>&, const std::vector<std::string_view>&,
                           std::vector<std::vector<std::uint32_t>>&);
-PairScan BestPairScan() {
+// The widest scan for this many filters: AVX-512 takes eight, AVX2 sixteen.
+PairScan BestPairScan(std::size_t filters) {
 #if defined(RF_PAIR_SCAN_AVX2)
     static const bool avx512 = __builtin_cpu_supports("avx512bw"), avx2 = __builtin_cpu_supports("avx2");
     const int limit = g_markerScanLimit.load(std::memory_order_relaxed);
-    if (avx512 && limit >= 2) return ScanPairsAvx512;
-    if (avx2 && limit >= 1) return ScanPairsAvx2;
+    if (avx512 && limit >= 2 && filters <= 8) return ScanPairsAvx512;
+    if (avx2 && limit >= 1) return filters <= 8 ? ScanPairsAvx2 : ScanPairsAvx2Wide;
 #endif
+    (void)filters;
     return nullptr;
 }
 
@@ -411,11 +450,11 @@ MarkerIndex::MarkerIndex(TextBlock text, const std::string_view* markers, std::s
     }
     std::vector<std::size_t> single;
     std::vector<PairFilter> filters;
-    if (PairScan scan = BestPairScan()) {
+    if (BestPairScan(0)) {
         std::array<std::uint16_t, 4096> counts;
         SamplePairs(text_.Text(), counts);
-        filters = ChoosePairFilters(markers_, counts, single);
-        if (!filters.empty()) scan(text_.Text(), filters, markers_, hits_);
+        filters = ChoosePairFilters(markers_, counts, single, BestPairScan(kMaxPairFilters) ? kMaxPairFilters : 8);
+        if (PairScan scan = BestPairScan(filters.size()); scan && !filters.empty()) scan(text_.Text(), filters, markers_, hits_);
     } else {
         for (std::size_t m = 0; m < markers_.size(); ++m) single.push_back(m);
     }
@@ -740,11 +779,28 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
 }
 
 bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc) {
-    auto has = [&](std::string_view word) { return lower.find(word) != std::string_view::npos; };
-    if ((has("senior") || has("aarp")) && !ctx.bSeniorRate) return true;
-    if ((has("aaa") || (americanAutoAssoc && has("american auto assoc"))) && !ctx.bAAARate) return true;
-    if (has("amex") && !ctx.bAmexRate) return true;
-    if ((has("corporate") || has("business")) && !ctx.bCorporateRate) return true;
+    // One pass over the text: at each byte only the words that start with it are compared.
+    auto at = [&](std::size_t i, std::string_view word) { return lower.compare(i, word.size(), word) == 0; };
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        switch (lower[i]) {
+            case 's':
+                if (!ctx.bSeniorRate && at(i, "senior")) return true;
+                break;
+            case 'a':
+                if (!ctx.bSeniorRate && at(i, "aarp")) return true;
+                if (!ctx.bAAARate && (at(i, "aaa") || (americanAutoAssoc && at(i, "american auto assoc")))) return true;
+                if (!ctx.bAmexRate && at(i, "amex")) return true;
+                break;
+            case 'c':
+                if (!ctx.bCorporateRate && at(i, "corporate")) return true;
+                break;
+            case 'b':
+                if (!ctx.bCorporateRate && at(i, "business")) return true;
+                break;
+            default:
+                break;
+        }
+    }
     return false;
 }
 

@@ -2,7 +2,7 @@
 // engines' benchmark (header only; it needs no test framework).
 //
 //   rf::test::FakeSite site;                            // answers HttpRequest from memory
-//   site.ServeFile("/search.asp", FixturePath("foo/results1.html"));
+//   site.ServeFile("/search.asp", std::string(RF_FIXTURES_DIR) + "/foo/results1.html");
 //   site.Serve("/detail.asp?id=7", "<HTML>...</HTML>");
 //   rf::test::EngineRun run("Foo", 23);                 // a context of site Foo, id 23, the stay below
 //   run.ctx.szSearchKey = "Las Vegas";

@@ -451,14 +451,15 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
 }
 
 TEST(TextBlock, FindAgreesWithAPlainSearch) {
-    // Small alphabets make many false candidates for the short-needle prefilter and its fallback.
+    // Small alphabets make many false candidates for the prefilter and its fallback; needles short
+    // and long.
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "<>aT$RD(" : "abcdefgh";
         std::size_t k = std::strlen(alphabet);
         std::string text(rng() % 300, 'x');
         for (char& c : text) c = alphabet[rng() % k];
-        std::string needle(1 + rng() % 7, 'x');
+        std::string needle(1 + rng() % (round % 2 ? 7 : 60), 'x');
         for (char& c : needle) c = alphabet[rng() % k];
         std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
         std::size_t expected = from >= text.size() ? std::string::npos : std::string_view(text).find(needle, from);
@@ -467,4 +468,13 @@ TEST(TextBlock, FindAgreesWithAPlainSearch) {
     std::string big(100000, 'a');
     big += "aab";
     EXPECT_EQ(TextBlock(big).Find("aab"), 100000u);
+    // A long needle near its start, across the prefilter's span and far beyond it.
+    const std::string cell = "<TD BGCOLOR=#EEEEEE ALIGN=CENTER WIDTH=7% NOWRAP>";
+    for (std::size_t at : {0u, 100u, 480u, 500u, 511u, 512u, 513u, 530u, 600u, 4000u, 4952u}) {
+        std::string page(5000, 'E');
+        page.replace(at, cell.size(), cell);
+        for (std::size_t from : {std::size_t{0}, at / 2, at})
+            EXPECT_EQ(TextBlock(page).Find(cell, from), at) << at << " from " << from;
+        EXPECT_EQ(TextBlock(page).Find(cell, at + 1), TextBlock::npos) << at;
+    }
 }

@@ -3,11 +3,12 @@
 
 #include <map>
 
-#include "foundation/HttpClient.h"
 #include "foundation/ConfFile.h"
+#include "foundation/Globals.h"
+#include "foundation/HttpClient.h"
 #include "search/SiteSearchThread.h"
 #include "search/engines/Expedia.h"
-#include "foundation/Globals.h"
+#include "tests/harness/EngineHarness.h"
 #include "tools/standin/Sites.h"
 
 using namespace rf;
@@ -28,30 +29,14 @@ protected:
         g_bDebugExpedia = 0;
         g_bUseExpediaLink = 0;
 
-        ctx_ = std::make_shared<SiteSearchContext>();
-        ctx_->hWndNotify = window_.Target();
-        ctx_->nTravelSiteID = 17;
-        ctx_->szSiteName = "Expedia";
-        ctx_->nMonth = 3;  // Thursday 12 March 2009, two nights: Thursday and Friday
-        ctx_->nDay = 12;
-        ctx_->nYear = 2009;
-        ctx_->nNights = 2;
-        ctx_->nAdults = 2;
+        // Thursday 12 March 2009, two nights: Thursday and Friday.
         ctx_->szSearchKey = "178276";
         ctx_->dTaxRate = 0.12;
         ctx_->szCountry = "USA";
     }
-    void TearDown() override {
-        standIn_.Stop();
-        Settings().Clear();
-    }
+    void TearDown() override { standIn_.Stop(); }
     // The records by hotel name, and the message ids in order.
-    void Collect() {
-        for (auto& m : window_.Drain()) {
-            ids_.push_back(m.id);
-            if (m.id == WM_HOTEL_RATE) records_.push_back(m.Take<HOTEL_ROOM_INFO>());
-        }
-    }
+    void Collect() { run_.Collect(); }
     std::vector<const HOTEL_ROOM_INFO*> Named(const std::string& name) const {
         std::vector<const HOTEL_ROOM_INFO*> out;
         for (const auto& r : records_)
@@ -59,11 +44,12 @@ protected:
         return out;
     }
 
+    test::EngineRun run_{"Expedia", 17, test::TestStay{2009, 3, 12, 2, 2}};
     standin::StandIn standIn_;
-    RecordingTarget window_;
-    std::shared_ptr<SiteSearchContext> ctx_;
-    std::vector<std::unique_ptr<HOTEL_ROOM_INFO>> records_;
-    std::vector<unsigned> ids_;
+    RecordingTarget& window_ = run_.window;
+    std::shared_ptr<SiteSearchContext> ctx_{std::shared_ptr<void>(), &run_.ctx};  // the run's context, not owned
+    std::vector<std::unique_ptr<HOTEL_ROOM_INFO>>& records_ = run_.records;
+    std::vector<unsigned>& ids_ = run_.ids;
 };
 
 }  // namespace
