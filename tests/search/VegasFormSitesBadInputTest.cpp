@@ -84,7 +84,7 @@ struct SiteRun : rf::test::EngineRun {
     }
 };
 
-// One engine's replies from its stand-in site, answered in-process (the sites' session cookies handed over
+// One engine's replies from its stand-in site, answered in-process (the sites' session cookies kept
 // as the shared cookie store would), and the records it posted.
 struct Recorded {
     std::deque<std::string> replies;
@@ -96,10 +96,12 @@ Recorded Record(const Engine& e) {
     standin::FindStandInSite(e.site)->add(standIn, standin::Demo());
     Recorded rec;
     rf::test::FakeSite site;
+    rf::test::CookieJar cookies;
     site.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
         std::vector<std::string> headers = q.headers;
-        headers.push_back("Cookie: ARCSESSION=1637; WFSESSION=WF1");
+        cookies.AddTo(headers);
         standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
+        cookies.Take(a.setCookies);
         if (a.status != 200) return nullptr;
         rec.replies.push_back(std::move(a.body));
         return &rec.replies.back();
