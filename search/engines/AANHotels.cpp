@@ -137,6 +137,7 @@ private:
     SiteRequest request_;
     std::string path_;
     std::string transaction_;
+    const std::string waitingText_ = WaitingTextFormPage("AANHotels");
 };
 
 int AanSearch::Run() {
@@ -191,7 +192,7 @@ void AanSearch::ReadHotel(const TextBlock& block, std::size_t nameStart) {
     if (const auto form = QuoteForm(block, pos)) {
         std::string html(*form);
         html.append("</FORM>\n");
-        page = SiteFormPage(kFormPageHead, html, WaitingTextFormPage("AANHotels"),
+        page = SiteFormPage(kFormPageHead, html, waitingText_,
                             {{kQuoteButton, ""}, {"/bin", SiteUrl(request_.host, "/bin")}});
     }
     if (page.empty() || !QuotedTaxes(*rec, page)) ApplyDefaultTaxes(*rec, ctx_, Surcharge(ctx_, rec->szHotelName));

@@ -173,6 +173,31 @@ private:
     bool direct_ = false;                           // a text too large for the index: plain searches
 };
 
+// A block of an indexed page (a hotel's part of it): the page's markers searched inside the block
+// through the index, at positions relative to the block, as TextBlock searches them.
+//   IndexedBlock hotel(index, walker.Start(), walker.End());
+//   std::size_t rates = hotel.Find(kPage.Id(kRatesStart), name);  // == hotel.Text().Find(kRatesStart, name)
+class IndexedBlock {
+public:
+    static constexpr std::size_t npos = TextBlock::npos;
+
+    IndexedBlock(const MarkerIndex& index, std::size_t start, std::size_t end)
+        : index_(index), start_(start), text_(index.Text().Sub(start, end)) {}
+
+    const TextBlock& Text() const { return text_; }
+    std::size_t Find(MarkerId marker, std::size_t from = 0) const {
+        if (from >= text_.Size()) return npos;
+        const std::size_t p = index_.Find(marker, start_ + from, start_ + text_.Size());
+        return p == npos ? npos : p - start_;
+    }
+    bool Contains(MarkerId marker, std::size_t from = 0) const { return Find(marker, from) != npos; }
+
+private:
+    const MarkerIndex& index_;
+    std::size_t start_;
+    TextBlock text_;
+};
+
 // Tests: the widest scan a MarkerIndex may use (2: 64 bytes at a time, 1: 32, 0: a search per
 // marker), to try each on a machine that has them all. Returns the previous limit.
 int SetMarkerScanLimit(int widest);

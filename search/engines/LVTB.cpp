@@ -71,6 +71,7 @@ private:
     RecordPoster poster_;
     SiteRequest request_;
     std::string specialRequest_;
+    const std::string waitingText_ = WaitingTextFormPage(kDisplayName);
 };
 
 int LvtbSearch::Run() {
@@ -132,7 +133,7 @@ void LvtbSearch::ReadHotel(const TextBlock& block) {
 }
 
 std::string LvtbSearch::BookingPage(std::string_view form) const {
-    std::string page = SiteFormPage(kFormPageHead, form, WaitingTextFormPage(kDisplayName),
+    std::string page = SiteFormPage(kFormPageHead, form, waitingText_,
                                     {{"special_request.asp", specialRequest_},
                                      {"<div align=\"right\">", ""},
                                      {"<span class=\"bodycopy\">", ""},

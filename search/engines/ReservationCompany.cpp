@@ -60,7 +60,10 @@ std::string RequestBody(const SiteSearchContext& ctx, std::string_view city) {
 
 class ReservationCompanyScrape {
 public:
-    ReservationCompanyScrape(SiteSearchContext& ctx, std::string host) : ctx_(ctx), poster_(ctx) {
+    ReservationCompanyScrape(SiteSearchContext& ctx, std::string host)
+        : ctx_(ctx),
+          poster_(ctx),
+          waitingText_(WaitingTextFormPage(ctx.nLocationID == 1 ? "BookVegas" : "TheReservationCompany")) {
         request_.host = std::move(host);
         request_.http11 = false;
     }
@@ -79,6 +82,7 @@ private:
     SiteSearchContext& ctx_;
     RecordPoster poster_;
     SiteRequest request_;
+    const std::string waitingText_;  // the waiting text names BookVegas in Las Vegas
     // The page's reservation form, shared by every hotel: its text cut where the hotel's and the
     // vendor's ids go.
     struct ReserveForm {
@@ -174,8 +178,7 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
         const auto vendor =
             vendorId == TextBlock::npos ? std::nullopt : page.UpTo(vendorId + kVendorIdSet.size(), ";");
         if (!reserveForm_.Empty() && hotel && vendor) {
-            SetBookingPage(*rec, FormBookingPage(kFormPageHead, reserveForm_.Fill(*hotel, *vendor),
-                                                 ctx_.nLocationID == 1 ? "BookVegas" : "TheReservationCompany"));
+            SetBookingPage(*rec, SiteFormPage(kFormPageHead, reserveForm_.Fill(*hotel, *vendor), waitingText_));
         }
     } else {
         rec->dSubtotal = 0;

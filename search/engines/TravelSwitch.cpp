@@ -63,6 +63,7 @@ private:
     EngineDebugLog log_;
     SiteRequest request_;
     std::string processUrl_;
+    const std::string waitingText_ = WaitingTextFormPage("TravelSwitch");
 };
 
 std::string TravelSwitchSearch::SearchPath() const {
@@ -154,7 +155,7 @@ void TravelSwitchSearch::ReadHotel(const MarkerIndex& markers, std::size_t nameE
             std::string html(hotel.Slice(form, formEnd));
             ReplaceInPage(html, kProcessPath, processUrl_);
             html.append("\r\n</form>\r\n");
-            std::string page = FormBookingPage(kFormPageHead, html, "TravelSwitch");
+            std::string page = SiteFormPage(kFormPageHead, html, waitingText_);
             log_.Entry(page);
             SetBookingPage(*rec, std::move(page));
         }

@@ -23,12 +23,18 @@ constexpr std::string_view kHotelLink = "wf_bkHotelInfo";
 constexpr std::string_view kRoomOption = "value=\"BK";
 constexpr std::string_view kHotelChoice = "<input type=\"hidden\" name=\"HotelChoice";
 constexpr std::string_view kItineraryPath = "/wf_bkHotelItin";
+constexpr std::string_view kRow = "<tr>";
+constexpr std::string_view kFieldName = "name=\"";
+
+// The markers of the results page, found in one pass over it.
+constexpr MarkerSet kPageMarkers(kFormMarker, kRow, kHotelLink, kFieldName, kRoomOption, kHotelChoice);
 
 class WorryFreeSearch {
 public:
     explicit WorryFreeSearch(SiteSearchContext& ctx) : ctx_(ctx), poster_(ctx) {
         request_.host = SiteHost(kEngine, "WebHost");
         request_.http11 = true;
+        itinerary_ = SiteUrl(request_.host, kItineraryPath);
     }
 
     int Run();
@@ -41,11 +47,12 @@ private:
     };
 
     std::string SearchBody() const;
-    void ReadHotel(const TextBlock& block);
+    void ReadHotel(const IndexedBlock& hotel);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
     SiteRequest request_;
+    std::string itinerary_;  // the absolute address of the booking form's action
 };
 
 // The session cookie of the home page's reply: "Cookie: " and the text between "Set-Cookie: " and
@@ -81,20 +88,23 @@ int WorryFreeSearch::Run() {
     reply.clear();
     if (!request_.Send(ctx_, "POST", kSearchPath, SearchBody(), reply)) return Count();
 
-    BlockWalker hotels(TextBlock(reply), {kFormMarker});
+    const MarkerIndex markers(TextBlock(reply), kPageMarkers);
+    BlockWalker hotels(markers, {kPageMarkers.Id(kFormMarker)});
     while (hotels.Next()) {
         if (poster_.Cancelled()) return Count();
-        ReadHotel(hotels.Block());
+        ReadHotel(IndexedBlock(markers, hotels.Start(), hotels.End()));
     }
     if (Count() > 0) poster_.PageDone();
     return Count();
 }
 
-void WorryFreeSearch::ReadHotel(const TextBlock& block) {
-    const std::size_t row = block.Find("<tr>");
-    if (row == TextBlock::npos) return;  // neither the hotel's name nor its rooms follow
-    TextCursor c(block, row);
-    c.SkipPast(kHotelLink).SkipPast(">");
+void WorryFreeSearch::ReadHotel(const IndexedBlock& hotel) {
+    const TextBlock& block = hotel.Text();
+    const std::size_t row = hotel.Find(kPageMarkers.Id(kRow));
+    const std::size_t link = hotel.Find(kPageMarkers.Id(kHotelLink), row);
+    if (link == TextBlock::npos) return;  // neither the hotel's name nor its rooms follow
+    TextCursor c(block, link + kHotelLink.size());
+    c.SkipPast(">");
     std::string name = DecodeNameEntities(c.ReadUpTo("<"));
     if (!c) return;
 
@@ -103,12 +113,15 @@ void WorryFreeSearch::ReadHotel(const TextBlock& block) {
     rec->szHotelName = TrimTextRight(name);
 
     // The room options: the first, and after it any strictly cheaper one, is chosen.
-    c.SkipPast("name=\"");
-    const std::string_view field = c.ReadUpTo("\"");
+    const std::size_t fieldName = hotel.Find(kPageMarkers.Id(kFieldName), c.Pos());
+    const std::size_t fieldStart = fieldName == TextBlock::npos ? fieldName : fieldName + kFieldName.size();
+    const std::size_t fieldEnd = block.FindChar('"', fieldStart);
+    const std::string_view field = block.Slice(fieldStart, fieldEnd);
     std::optional<Option> chosen;
     ForwardFinder blanks(block, " ");
-    for (std::size_t at = c ? block.Find(kRoomOption, c.Pos()) : TextBlock::npos; at != TextBlock::npos;
-         at = block.Find(kRoomOption, at + 1)) {
+    for (std::size_t at = fieldEnd != TextBlock::npos ? hotel.Find(kPageMarkers.Id(kRoomOption), fieldEnd)
+                                                      : TextBlock::npos;
+         at != TextBlock::npos; at = hotel.Find(kPageMarkers.Id(kRoomOption), at + 1)) {
         const std::size_t value = at + kRoomOption.size() - 2;  // from its "BK"
         const std::size_t quote = block.FindChar('"', value);
         if (quote == TextBlock::npos) break;
@@ -128,15 +141,14 @@ void WorryFreeSearch::ReadHotel(const TextBlock& block) {
     if (rec->nNights > 0)
         for (double& night : rec->pNightlyRates) night = rec->dSubtotal / rec->nNights;
 
-    const std::size_t choice = block.Find(kHotelChoice);
+    const std::size_t choice = hotel.Find(kPageMarkers.Id(kHotelChoice));
     if (const auto hotelChoice = choice == TextBlock::npos ? std::nullopt : block.Through(choice, ">")) {
         // The site's form with the chosen room and the hotel, as the site wrote them.
         std::string form(block.Slice(0, row));
         form.append("<input type=\"hidden\" name=\"").append(field).append("\" ");
         form.append("value=\"").append(chosen->value).append("\">");
         form.append(*hotelChoice).append("</FORM>");
-        SetBookingPage(*rec, SiteFormPage(kFormPageHead, form, kContactingWaitText,
-                                          {{kItineraryPath, SiteUrl(request_.host, kItineraryPath)}}));
+        SetBookingPage(*rec, SiteFormPage(kFormPageHead, form, kContactingWaitText, {{kItineraryPath, itinerary_}}));
     }
     if (PassesWebRule(*rec)) poster_.Post(std::move(rec));
 }

@@ -94,3 +94,23 @@ TEST(EngineKit, ReplaceInPageAgreesWithReplaceAll) {
         EXPECT_EQ(got, expected) << c.from;
     }
 }
+
+TEST(EngineKit, IndexedBlockSearchesAsItsTextDoes) {
+    constexpr std::string_view kHotel = "<form name=\"F", kRoom = "1 Room(s) = ";
+    constexpr MarkerSet kPage(kHotel, kRoom);
+    const std::string page = "<form name=\"F1\">1 Room(s) = $1 1 Room(s) = $2<form name=\"F2\">1 Room(s) = $3<form";
+    const MarkerIndex index(TextBlock(page), kPage);
+    BlockWalker hotels(index, {kPage.Id(kHotel)});
+    int blocks = 0;
+    while (hotels.Next()) {
+        ++blocks;
+        const IndexedBlock hotel(index, hotels.Start(), hotels.End());
+        EXPECT_EQ(hotel.Text().Text(), hotels.Block().Text());
+        for (std::size_t from = 0; from <= hotel.Text().Size() + 1; ++from) {
+            EXPECT_EQ(hotel.Find(kPage.Id(kRoom), from), hotel.Text().Find(kRoom, from)) << blocks << " " << from;
+            EXPECT_EQ(hotel.Find(kPage.Id(kHotel), from), hotel.Text().Find(kHotel, from)) << blocks << " " << from;
+        }
+        EXPECT_FALSE(hotel.Contains(kPage.Id(kRoom), hotel.Text().Size()));
+    }
+    EXPECT_EQ(blocks, 2);
+}
