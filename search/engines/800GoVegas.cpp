@@ -21,6 +21,7 @@ constexpr std::string_view kPropertyMarker = "<font face=\"verdana, arial, helve
 // A price the site sells is written in black: these 6 bytes start 8 bytes before its "$".
 constexpr std::string_view kSoldColour = "000000";
 constexpr std::size_t kColourOffset = 8;
+constexpr std::size_t kProperty = 0, kCheckoutLink = 1;  // the page's markers, as indexed
 
 class GoVegasSearch {
 public:
@@ -35,8 +36,7 @@ public:
 
 private:
     // Reads the property whose name starts at `nameStart`; the position where it ended.
-    std::size_t ReadProperty(const TextBlock& page, std::size_t nameStart, ForwardFinder& properties,
-                             ForwardFinder& prices, ForwardFinder& links);
+    std::size_t ReadProperty(const MarkerIndex& markers, std::size_t nameStart, ForwardFinder& prices);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
@@ -52,20 +52,20 @@ int GoVegasSearch::Run() {
     if (!request_.Send(ctx_, "POST", kPath, body, reply)) return Count();
 
     // The page is read as one run, not cut into blocks: every search goes on from the last.
-    const TextBlock page(reply);
-    ForwardFinder properties(page, kPropertyMarker), prices(page, "$"), links(page, checkoutLink_);
+    const MarkerIndex markers(TextBlock(reply), {kPropertyMarker, checkoutLink_});
+    ForwardFinder prices(markers.Text(), "$");
     std::size_t pos = 0;
     while (!poster_.Cancelled()) {
-        const std::size_t marker = properties.Find(pos);
+        const std::size_t marker = markers.Find(kProperty, pos);
         if (marker == TextBlock::npos) break;
-        pos = ReadProperty(page, marker + kPropertyMarker.size(), properties, prices, links);
+        pos = ReadProperty(markers, marker + kPropertyMarker.size(), prices);
     }
     poster_.PageDone();
     return Count();
 }
 
-std::size_t GoVegasSearch::ReadProperty(const TextBlock& page, std::size_t nameStart, ForwardFinder& properties,
-                                        ForwardFinder& prices, ForwardFinder& links) {
+std::size_t GoVegasSearch::ReadProperty(const MarkerIndex& markers, std::size_t nameStart, ForwardFinder& prices) {
+    const TextBlock page = markers.Text();
     TextCursor name(page, nameStart);
     const std::string_view rawName = name.ReadUpTo("<");
     if (!name) return page.Size();  // no tag follows: no name and no price can be read
@@ -89,8 +89,8 @@ std::size_t GoVegasSearch::ReadProperty(const TextBlock& page, std::size_t nameS
     if (!poster_.Cancelled() && PassesWebRule(*rec)) {
         // The property's own checkout link: after its prices and before the next property, so a
         // property without a link never books another one.
-        const std::size_t next = properties.Find(nameStart);
-        const std::size_t link = links.Find(pos);
+        const std::size_t next = markers.Find(kProperty, nameStart);
+        const std::size_t link = markers.Find(kCheckoutLink, pos);
         if (link != TextBlock::npos && link < next) {
             if (auto url = page.UpTo(link, "\"")) SetBookingUrl(*rec, std::string(*url));
         }

@@ -27,6 +27,11 @@ constexpr std::string_view kCartButton =
 constexpr std::string_view kCallUsStart = "<b>Call us at";
 constexpr std::string_view kCallUsEnd = "</b>";
 constexpr int kWeekTotal = 8;  // the grid's eighth amount is the week's total, not a night
+constexpr std::string_view kFormStart = "<form ";
+constexpr std::string_view kFormEnd = "</form>";
+
+// The markers of a result page, found in one pass over it.
+constexpr MarkerSet kPageMarkers(kHotelMarker, kFormStart, kFormEnd);
 
 // The hotels whose resort fee the site leaves out of its prices, in Las Vegas (location 1).
 double Surcharge(const SiteSearchContext& ctx, std::string_view name) {
@@ -62,7 +67,7 @@ public:
     int Count() const { return poster_.Count(); }
 
 private:
-    void ReadHotel(const TextBlock& block);
+    void ReadHotel(const IndexedBlock& hotel);
     std::string BookingPage(std::string_view form) const;
     // The next page's path from the right-arrow link; empty when there is none.
     static std::string NextPath(const TextBlock& page);
@@ -90,8 +95,9 @@ int LvtbSearch::Run() {
         body.clear();
 
         const TextBlock page(reply);
-        BlockWalker hotels(page, {kHotelMarker});
-        while (!poster_.Cancelled() && hotels.Next()) ReadHotel(hotels.Block());
+        const MarkerIndex markers(page, kPageMarkers);
+        BlockWalker hotels(markers, {kPageMarkers.Id(kHotelMarker)});
+        while (!poster_.Cancelled() && hotels.Next()) ReadHotel(IndexedBlock(markers, hotels.Start(), hotels.End()));
         poster_.PageDone();
 
         path = NextPath(page);
@@ -100,7 +106,8 @@ int LvtbSearch::Run() {
     return Count();
 }
 
-void LvtbSearch::ReadHotel(const TextBlock& block) {
+void LvtbSearch::ReadHotel(const IndexedBlock& hotel) {
+    const TextBlock& block = hotel.Text();
     TextCursor name(block, kHotelMarker.size());
     const std::string_view rawName = name.ReadUpTo("<");
     if (!name) return;
@@ -123,10 +130,10 @@ void LvtbSearch::ReadHotel(const TextBlock& block) {
 
     if (read < nights) {
         rec->dSubtotal = 0;
-    } else if (const std::size_t form = block.Find("<form ", pos); form == TextBlock::npos) {
+    } else if (const std::size_t form = hotel.Find(kPageMarkers.Id(kFormStart), pos); form == TextBlock::npos) {
         rec->dSubtotal = 0;  // the hotel takes no reservation here
-    } else if (auto html = block.Through(form, "</form>")) {
-        SetBookingPage(*rec, BookingPage(*html));
+    } else if (const std::size_t end = hotel.Find(kPageMarkers.Id(kFormEnd), form); end != TextBlock::npos) {
+        SetBookingPage(*rec, BookingPage(block.Slice(form, end + kFormEnd.size())));
     }
     ApplyDefaultTaxes(*rec, ctx_, Surcharge(ctx_, rec->szHotelName));
     if (PassesWebRule(*rec)) poster_.Post(std::move(rec));

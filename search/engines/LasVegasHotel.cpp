@@ -31,6 +31,11 @@ constexpr std::string_view kHotelLink = "<a href=hotelall.php3?hotelID=";
 constexpr std::string_view kRateField = "<INPUT TYPE=\"hidden\" NAME=\"rate";
 constexpr std::string_view kFormEnd = "</FORM>";
 
+// The markers of an area's page, found in one pass over it: the four kinds of hotel form first, in
+// their order of preference.
+constexpr MarkerSet kPageMarkers(kHotelForms[0], kHotelForms[1], kHotelForms[2], kHotelForms[3], kFormHeadEnd,
+                                 kHotelLink, kRateField, kFormEnd);
+
 // The hotels whose resort fee the site leaves out of its prices, downtown in Las Vegas (location 1).
 double Surcharge(const SiteSearchContext& ctx, std::string_view name) {
     if (ctx.nLocationID != 1) return 0.0;
@@ -58,8 +63,7 @@ public:
 private:
     void ReadPage(const TextBlock& page);
     // Reads the hotel form that starts at `start`; where it ends.
-    std::size_t ReadForm(const TextBlock& page, std::size_t start, ForwardFinder& heads, ForwardFinder& links,
-                         ForwardFinder& ends);
+    std::size_t ReadForm(const MarkerIndex& markers, std::size_t start);
     std::string BookingPage(std::string_view form) const;
     static std::string NextPath(const TextBlock& page);
 
@@ -93,24 +97,22 @@ int LasVegasHotelSearch::Run() {
 }
 
 void LasVegasHotelSearch::ReadPage(const TextBlock& page) {
-    std::array<ForwardFinder, 4> forms = {ForwardFinder(page, kHotelForms[0]), ForwardFinder(page, kHotelForms[1]),
-                                          ForwardFinder(page, kHotelForms[2]), ForwardFinder(page, kHotelForms[3])};
-    ForwardFinder heads(page, kFormHeadEnd), links(page, kHotelLink), ends(page, kFormEnd);
+    const MarkerIndex markers(page, kPageMarkers);
     std::size_t from = 0;
     while (!poster_.Cancelled()) {
         // The first kind of form that still occurs, in the order of preference.
         std::size_t start = TextBlock::npos;
-        for (ForwardFinder& kind : forms)
-            if ((start = kind.Find(from)) != TextBlock::npos) break;
+        for (std::size_t kind = 0; kind < kHotelForms.size() && start == TextBlock::npos; ++kind)
+            start = markers.Find(kind, from);
         if (start == TextBlock::npos) break;
-        const std::size_t end = ReadForm(page, start, heads, links, ends);
+        const std::size_t end = ReadForm(markers, start);
         from = std::max(end > 0 ? end - 1 : 0, start + 1);
     }
 }
 
-std::size_t LasVegasHotelSearch::ReadForm(const TextBlock& page, std::size_t start, ForwardFinder& heads,
-                                          ForwardFinder& links, ForwardFinder& ends) {
-    const std::size_t link = links.Find(start);
+std::size_t LasVegasHotelSearch::ReadForm(const MarkerIndex& markers, std::size_t start) {
+    const TextBlock page = markers.Text();
+    const std::size_t link = markers.Find(kPageMarkers.Id(kHotelLink), start);
     if (link == TextBlock::npos) return page.Size();  // no hotel name follows: no form can be read
     TextCursor nameCursor(page, link + kHotelLink.size());
     nameCursor.SkipPast(">");
@@ -125,9 +127,9 @@ std::size_t LasVegasHotelSearch::ReadForm(const TextBlock& page, std::size_t sta
     // The form runs to its end after the name; the head, to the first cell, keeps the form's tag and
     // its fixed fields.
     const std::size_t nameEnd = nameCursor.Pos();
-    const std::size_t end = BlockEndAt(ends.Find(nameEnd), page.Size());
+    const std::size_t end = BlockEndAt(markers.Find(kPageMarkers.Id(kFormEnd), nameEnd), page.Size());
     const TextBlock form = page.Sub(0, end);
-    const std::size_t headEnd = heads.Find(start);
+    const std::size_t headEnd = markers.Find(kPageMarkers.Id(kFormHeadEnd), start);
 
     // One price per night, and the form's total after them.
     int found = 0;
@@ -145,8 +147,8 @@ std::size_t LasVegasHotelSearch::ReadForm(const TextBlock& page, std::size_t sta
     if (found == rec->nNights + 1) {
         if (headEnd != TextBlock::npos) {
             std::string html(page.Slice(start, headEnd));
-            for (std::size_t rate = form.Find(kRateField, nameEnd); rate != TextBlock::npos;
-                 rate = form.Find(kRateField, rate + 1)) {
+            for (std::size_t rate = markers.Find(kPageMarkers.Id(kRateField), nameEnd, end); rate != TextBlock::npos;
+                 rate = markers.Find(kPageMarkers.Id(kRateField), rate + 1, end)) {
                 const auto tag = form.Through(rate, ">");
                 if (!tag) break;
                 html.append(*tag);

@@ -29,12 +29,17 @@ constexpr std::string_view kHotelMarker = "\"><b>";
 constexpr std::string_view kReserveForm = "<form name=\"reserveform\"";
 constexpr std::string_view kHotelIdSet = "hotelid.value=";
 constexpr std::string_view kVendorIdSet = "vendorid.value=";
+constexpr std::string_view kRowStart = "<TD ";
+constexpr std::string_view kRowEnd = "</TR>";
 constexpr std::string_view kHotelIdField = "name=\"hotelid\" value=\"\"";
 constexpr std::string_view kVendorIdField = "name=\"vendorid\" value=\"\"";
 constexpr std::string_view kHotelPagePicture = "<td class=\"pic\">";
 constexpr double kLowestAmount = 5.0;
 constexpr double kHighestAmount = 30000.0;
 constexpr std::size_t kLinkLookBack = 50;
+
+// The markers of the pricing page, found in one pass over it.
+constexpr MarkerSet kPageMarkers(kHotelMarker, kRowStart, kRowEnd, kHotelIdSet, kVendorIdSet);
 
 // The hotels whose resort fee the site leaves out of its prices.
 double Surcharge(std::string_view name) {
@@ -92,7 +97,7 @@ private:
         void Read(std::string_view form);
         std::string Fill(std::string_view hotel, std::string_view vendorId) const;
     } reserveForm_;
-    std::unique_ptr<ForwardFinder> rowStarts_, rowEnds_, hotelIds_, vendorIds_;
+    std::unique_ptr<MarkerIndex> markers_;
     std::vector<std::size_t> links_;  // where "http://" starts, in any letter case (alias mode)
     bool linksRead_ = false;
     std::size_t nextLink_ = 0;
@@ -105,15 +110,11 @@ int ReservationCompanyScrape::Run(const std::string& path, const std::string& bo
     const TextBlock page(reply);
     if (const std::size_t form = page.Find(kReserveForm); form != TextBlock::npos)
         reserveForm_.Read(page.Through(form, "</form>").value_or(std::string_view()));
-    rowStarts_ = std::make_unique<ForwardFinder>(page, "<TD ");
-    rowEnds_ = std::make_unique<ForwardFinder>(page, "</TR>");
-    hotelIds_ = std::make_unique<ForwardFinder>(page, kHotelIdSet);
-    vendorIds_ = std::make_unique<ForwardFinder>(page, kVendorIdSet);
+    markers_ = std::make_unique<MarkerIndex>(page, kPageMarkers);
 
-    ForwardFinder hotels(page, kHotelMarker);
     std::size_t from = 0;
     while (!poster_.Cancelled()) {
-        const std::size_t marker = hotels.Find(from);
+        const std::size_t marker = markers_->Find(kPageMarkers.Id(kHotelMarker), from);
         if (marker == TextBlock::npos) break;
         TextCursor name(page, marker + kHotelMarker.size());
         const std::string_view rawName = TrimTextRight(name.ReadUpTo("<"));
@@ -142,11 +143,11 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
     if (ctx_.bAliasMode) ReadHotelPage(page, marker, *rec);
 
     // The rates row: from the first "<TD " after the name to its "</TR>".
-    const std::size_t rowStart = rowStarts_->Find(nameEnd);
+    const std::size_t rowStart = markers_->Find(kPageMarkers.Id(kRowStart), nameEnd);
     std::size_t rowEnd = nameEnd, ratesEnd = nameEnd;
     bool allNights = rowStart != TextBlock::npos;
     if (rowStart != TextBlock::npos) {
-        rowEnd = BlockEndAt(rowEnds_->Find(rowStart), page.Size());
+        rowEnd = BlockEndAt(markers_->Find(kPageMarkers.Id(kRowEnd), rowStart), page.Size());
         const TextBlock row = page.Sub(0, rowEnd);
         std::size_t pos = rowStart;
         for (double& night : rec->pNightlyRates) {
@@ -171,10 +172,10 @@ std::size_t ReservationCompanyScrape::ReadHotel(const TextBlock& page, std::size
 
     if (allNights) {
         // The ids of this hotel, after its rates, fill the page's reservation form.
-        const std::size_t hotelId = hotelIds_->Find(ratesEnd);
+        const std::size_t hotelId = markers_->Find(kPageMarkers.Id(kHotelIdSet), ratesEnd);
         const auto hotel =
             hotelId == TextBlock::npos ? std::nullopt : page.UpTo(hotelId + kHotelIdSet.size(), ";");
-        const std::size_t vendorId = hotel ? vendorIds_->Find(hotelId) : TextBlock::npos;
+        const std::size_t vendorId = hotel ? markers_->Find(kPageMarkers.Id(kVendorIdSet), hotelId) : TextBlock::npos;
         const auto vendor =
             vendorId == TextBlock::npos ? std::nullopt : page.UpTo(vendorId + kVendorIdSet.size(), ";");
         if (!reserveForm_.Empty() && hotel && vendor) {
