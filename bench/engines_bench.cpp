@@ -83,10 +83,10 @@ rf::standin::DemoData City(int n) {
     return city;
 }
 
-// The site's id in the service's site list and its search key on the demo city's map.
+// The site's id in the service's site list and its search key and hotel marker on the demo city's map.
 struct SiteOf {
     int id = 0;
-    std::string searchKey;
+    std::string searchKey, separator;
 };
 SiteOf Site(const std::string& key) {
     SiteOf s;
@@ -96,7 +96,10 @@ SiteOf Site(const std::string& key) {
             if (rf::EqualsNoCase(sites.Get(r, "Name"), key))
                 s.id = static_cast<int>(rf::LeadingInt(sites.Get(r, "TravelSiteID")));
     if (const rf::standin::StandInSite* site = rf::standin::FindStandInSite(key))
-        if (!site->siteMap.empty()) s.searchKey = std::string(site->siteMap.front().searchKey);
+        if (!site->siteMap.empty()) {
+            s.searchKey = std::string(site->siteMap.front().searchKey);
+            s.separator = std::string(site->siteMap.front().separator);
+        }
     return s;
 }
 
@@ -110,6 +113,7 @@ struct Recorded {
 void Prepare(rf::test::EngineRun& run, const BenchEngine& e, const SiteOf& site) {
     g_bTaxIncluded = 1;
     run.ctx.szSearchKey = site.searchKey;
+    run.ctx.szSearchSeparator = site.separator;
     run.ctx.dTaxRate = 0.12;
     run.ctx.szCountry = "USA";
     run.ctx.bQuickSearch = 1;  // no detail request per room: the result pages

@@ -4,19 +4,23 @@
 // Input: one byte that picks the engine, one byte of search options, then the replies to the
 // engine's requests in order, separated by the two bytes "\n\x01". Requests after the last reply
 // fail, as a dropped connection would; at most 64 requests are answered, which also bounds a site's
-// repeats of a busy page.
+// repeats of a busy page. A first reply that starts with the byte 0x02 is not served: the rest of it
+// is the site map's hotel marker (szSearchSeparator), for the engines that read one.
 //
 // The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
-// engine is built; 64 + k the k-th row of the batch pipelines' engine set (by key); any other value
-// the built engine at that value modulo their number. Seeds for an engine go into
-// fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
+// engine is built; 64 + k the batch pipelines' engine of the k-th key of the batch thread's set
+// (batch/BatchSiteSearch.h, fixed too: HotelDiscounts 64, Expedia 65, Orbitz 66, Travelocity 67)
+// when it is built; any other value the built engine at that value modulo their number. Seeds for
+// an engine go into fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/BatchSiteSearch.h"
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
 #include "tests/harness/EngineHarness.h"
@@ -39,8 +43,10 @@ std::vector<FuzzEngine> BuiltEngines() {
         if (site.lodgingHtml) out.push_back({"LodgingCom", FindSiteKey("LodgingCom"), false, nullptr, site.lodgingHtml});
     }
     const std::vector<rf::EngineRow> batch = rf::BatchEngineRows();
-    for (std::size_t k = 0; k < batch.size(); ++k)
-        out.push_back({std::string(batch[k].key), 64 + static_cast<int>(k), true, batch[k].engine});
+    for (std::size_t k = 0; k < rf::BatchEngines::kKeys.size(); ++k)
+        for (const rf::EngineRow& r : batch)
+            if (rf::EqualsNoCase(r.key, rf::BatchEngines::kKeys[k]))
+                out.push_back({std::string(r.key), 64 + static_cast<int>(k), true, r.engine});
     return out;
 }
 
@@ -69,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.remove_prefix(cut + 2);
     }
 
+    std::string separator;
+    if (!replies.empty() && !replies.front().empty() && replies.front()[0] == '\x02') {
+        separator = replies.front().substr(1);
+        replies.erase(replies.begin());
+    }
+
     rf::test::FakeSite site;
     site.KeepNoRecord(true);
     std::size_t next = 0;
@@ -92,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.nPartnerTag = (options & 0x20) || engine->batch ? 7 : 0;
     ctx.bGetCancelPolicy = ctx.nPartnerTag ? 1 : 0;
     ctx.nTopHotelCount = (options & 0x0C) == 0x0C ? 3 : 0;
+    ctx.nOrbitzDepth = (options & 0x02) ? 1 : 0;
     ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
+    ctx.szSearchSeparator = separator;
     if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;
 
     if (engine->once)

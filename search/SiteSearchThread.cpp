@@ -85,18 +85,18 @@ bool SiteEngines::Set(std::string_view key, Engine engine) {
     return true;
 }
 
-namespace {
-
-// One engine call; whatever escapes the engine ends only that call, which then counts 0.
-template <class Fn>
-int CallEngine(SiteSearchContext& ctx, Fn&& fn) {
+int CallSiteEngine(SiteSearchContext& ctx, const std::function<int()>& call) {
     try {
         rf::HttpCancelScope cancel(&ctx.bCancel);
-        return fn();
+        return call();
     } catch (...) {
         return 0;
     }
 }
+
+namespace {
+
+int CallEngine(SiteSearchContext& ctx, const std::function<int()>& fn) { return CallSiteEngine(ctx, fn); }
 
 struct Attempt {
     int count = 0;

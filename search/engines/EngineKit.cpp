@@ -595,6 +595,11 @@ bool BlockWalker::Next() {
     return true;
 }
 
+void BlockWalker::EndAfter(std::size_t pos) {
+    if (!hit_.Found()) return;
+    end_ = std::max(BlockEndAt(FindFrom(std::max(pos, hit_.pos + 1)).pos, text_.Size()), hit_.pos);
+}
+
 std::string_view HotelMarkerOf(const SiteSearchContext& ctx, std::string_view builtIn) {
     std::string_view separator = ctx.szSearchSeparator;
     return separator.size() >= 2 ? separator : builtIn;
@@ -778,7 +783,7 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
     return amount * ctx.dCurrencyExchangeRate;
 }
 
-bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc) {
+bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc, bool corpRate) {
     // One pass over the text: at each byte only the words that start with it are compared.
     auto at = [&](std::size_t i, std::string_view word) { return lower.compare(i, word.size(), word) == 0; };
     for (std::size_t i = 0; i < lower.size(); ++i) {
@@ -792,7 +797,7 @@ bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, b
                 if (!ctx.bAmexRate && at(i, "amex")) return true;
                 break;
             case 'c':
-                if (!ctx.bCorporateRate && at(i, "corporate")) return true;
+                if (!ctx.bCorporateRate && (at(i, "corporate") || (corpRate && at(i, "corp rate")))) return true;
                 break;
             case 'b':
                 if (!ctx.bCorporateRate && at(i, "business")) return true;
@@ -869,6 +874,14 @@ std::string WaitingTextFormPage(std::string_view displayName) {
     return out;
 }
 
+std::string WaitingTextFormPageCrLf(std::string_view displayName) {
+    std::string out(kWaitingStart.substr(1));
+    out += EscapeHtml(displayName);
+    out += kWaitingMiddle;
+    out += "</font></CENTER>\r\n</BODY>\r\n</HTML>";
+    return out;
+}
+
 std::string WaitingTextRefreshPage(std::string_view displayName) {
     std::string out(kWaitingStart);
     out += EscapeHtml(displayName);
@@ -911,6 +924,29 @@ std::string RefreshBookingPage(std::string_view url, int seconds, std::string_vi
     out += u;
     out += "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
     return out;
+}
+
+RefreshTemplate::RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds,
+                                 std::string_view displayName)
+    : head_(EscapeHtml(linkHead)), tail_(EscapeHtml(linkTail)) {
+    start_ = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    start_ += FormatInt(seconds);
+    start_ += "; URL='";
+    middle_ = "'\">\r\n</head>\r\n<body>\r\n";
+    middle_ += WaitingTextRefreshPage(displayName);
+    middle_ += "If the reservation page doesn't load within 30 seconds, <a href=\"";
+    end_ = "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
+}
+
+std::string RefreshTemplate::Fill(std::string_view linkValue) const {
+    std::string value;
+    AppendEscapedHtml(value, linkValue);
+    std::string page;
+    page.reserve(start_.size() + middle_.size() + end_.size() + 2 * (head_.size() + value.size() + tail_.size()));
+    page += start_;
+    const std::string& v = value;
+    for (const std::string* part : {&head_, &v, &tail_, &middle_, &head_, &v, &tail_, &end_}) page += *part;
+    return page;
 }
 
 void FormTemplate::Text(std::string_view text) { segments_.back() += text; }
@@ -1136,6 +1172,8 @@ void EngineDebugLog::Append(std::string_view text) const {
     std::string masked(text);
     MaskCookieValues(masked, "********");
     for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
+    std::unique_lock<std::mutex> lock;
+    if (lock_) lock = std::unique_lock<std::mutex>(*lock_);
     AppendToFile(path_, masked);
 }
 

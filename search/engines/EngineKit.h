@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -266,6 +267,10 @@ public:
     // Moves to the next block; false when there is none. The next block's marker is searched from
     // the last byte of the current block.
     bool Next();
+    // For the sites whose block ends at the next marker after the block's first item (its name): the
+    // current block now runs to the next marker at or after `pos` (or to the text's last byte,
+    // excluded), and the walk goes on from there.
+    void EndAfter(std::size_t pos);
     TextBlock Block() const { return text_.Sub(hit_.pos, end_); }
     std::size_t Start() const { return hit_.pos; }  // position of the block in the reply
     std::size_t End() const { return end_; }
@@ -369,8 +374,9 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
 // The discount-rate filters of the sites that list member and corporate rates beside the public
 // ones: a room whose lower-cased text names a discount the search did not ask for ("senior" or
 // "aarp", "aaa" or, with americanAutoAssoc, "american auto assoc", "amex", "corporate" or
-// "business") is refused.
-bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc);
+// "business" or, with corpRate, "corp rate") is refused.
+bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc,
+                         bool corpRate = false);
 
 enum class FirstRateSignal {
     kAfterFirstPost,   // WM_SITE_FIRST_RATE right after the first WM_HOTEL_RATE (the rule)
@@ -386,8 +392,13 @@ public:
     // Posts the record (WM_HOTEL_RATE) unless bCancel is set; true when posted. Either way the
     // record is gone afterwards: posted records belong to the receiver, the others are freed.
     bool Post(std::unique_ptr<HOTEL_ROOM_INFO> rec);
-    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test).
-    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO> rec) { return passes ? Post(std::move(rec)) : false; }
+    // Posts under a rule (PassesWebRule, PassesMachineRule, or the engine's own test). The record is
+    // taken by reference, so the rule may read it in the same call: PostIf(PassesWebRule(*rec),
+    // std::move(rec)) (a record taken by value could be moved out before the rule reads it).
+    bool PostIf(bool passes, std::unique_ptr<HOTEL_ROOM_INFO>&& rec) {
+        std::unique_ptr<HOTEL_ROOM_INFO> taken = std::move(rec);
+        return passes ? Post(std::move(taken)) : false;
+    }
     // WM_SITE_FIRST_RATE, then the record, under one test of bCancel (for the engines that signal
     // before records of their own choosing).
     bool PostWithFirstRate(std::unique_ptr<HOTEL_ROOM_INFO> rec);
@@ -430,6 +441,9 @@ void AppendHiddenInput(std::string& page, std::string_view name, std::string_vie
 // ("...Please wait...</font><br><br>\r\n").
 std::string WaitingTextFormPage(std::string_view displayName);
 std::string WaitingTextRefreshPage(std::string_view displayName);
+// The form page's variant of the pages whose lines end in CR LF: it starts at "<CENTER>" and ends
+// "...Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>".
+std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A booking page made of a site's own form: `head`, the form's HTML as the site wrote it and `tail`
@@ -443,6 +457,17 @@ std::string SiteFormPage(std::string_view head, std::string_view formHtml, std::
 std::string SiteUrl(std::string_view host, std::string_view path);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// Refresh pages whose links differ in one value only (the hotel of each offer of a page): the
+// link's fixed parts escaped once, the value per offer. Fill(value) is exactly
+// RefreshBookingPage(head + value + tail, seconds, displayName).
+class RefreshTemplate {
+public:
+    RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds, std::string_view displayName);
+    std::string Fill(std::string_view linkValue) const;
+
+private:
+    std::string start_, head_, tail_, middle_, end_;
+};
 // A form page whose fixed parts (the head, the form tag, the hidden inputs whose values are the
 // same for every offer of a page) are put together once, and whose other inputs are filled in per
 // offer. Fill gives exactly what FormBookingPage-style appending of the same inputs would give.
@@ -545,8 +570,12 @@ public:
     static std::string Separator(std::string_view word, std::string_view detail = {});
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
+    // Every write then holds `lock` too: for a log that shares its file with WriteTraceLog, whose
+    // lock is g_hGalileoMutex2, so that entries and trace lines of several threads never mix.
+    void SerializeWith(std::mutex& lock) { lock_ = &lock; }
 
 private:
+    std::mutex* lock_ = nullptr;
     bool enabled_ = false;
     std::string word_;
     std::string path_;

@@ -155,6 +155,19 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
     BlockWalker tail(TextBlock("xx<A>"), {"<A>"});  // a marker at the very end: one block, then the end
     EXPECT_TRUE(tail.Next());
     EXPECT_FALSE(tail.Next());
+
+    // A block that ends at the next marker after its name, which holds a marker itself.
+    TextBlock named("<A>Inn <A> Spa|<A>three!");
+    BlockWalker after(named, {"<A>"});
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>Inn ");
+    after.EndAfter(named.Find("|"));
+    EXPECT_EQ(after.Block().Text(), "<A>Inn <A> Spa|");
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    after.EndAfter(named.Size());  // no marker follows: to the last byte, excluded
+    EXPECT_EQ(after.Block().Text(), "<A>three");
+    EXPECT_FALSE(after.Next());
 }
 
 // The index answers every search exactly as a plain search of the same slice does: random texts of
@@ -310,8 +323,10 @@ TEST(EngineKit, DiscountFilters) {
     EXPECT_TRUE(RefusedDiscountRoom("amex", ctx, true));
     EXPECT_TRUE(RefusedDiscountRoom("business king", ctx, true));
     EXPECT_FALSE(RefusedDiscountRoom("standard king", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("corp rate, 1 king", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("corp rate, 1 king", ctx, false, true));
     ctx.bSeniorRate = ctx.bAAARate = ctx.bAmexRate = ctx.bCorporateRate = 1;
-    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate corp rate", ctx, true, true));
 }
 
 TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
@@ -323,6 +338,10 @@ TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_TRUE(poster.Post(NewRecord(ctx)));
     EXPECT_FALSE(poster.PostIf(false, NewRecord(ctx)));
+    // The rule reads the record in the same call that hands it over, and a refused record is gone.
+    auto refused = NewRecord(ctx);
+    EXPECT_FALSE(poster.PostIf(PassesWebRule(*refused), std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     poster.PageDone();
     ctx.bCancel = 1;
     EXPECT_FALSE(poster.Post(NewRecord(ctx)));
@@ -372,6 +391,25 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    // A refresh template gives the same page, whatever the value and the link's parts hold.
+    struct Link {
+        const char* head;
+        const char* value;
+        const char* tail;
+        int seconds;
+    } links[] = {
+        {"http://h.test/b?x=1&name=", "A&B 'Inn' <1>", "&d=2", 1},
+        {"", "", "", 2},
+        {"http://h.test/\"q\"", "v", "", 1},
+    };
+    for (const Link& l : links) {
+        RefreshTemplate page(l.head, l.tail, l.seconds, "Site & Co");
+        EXPECT_EQ(page.Fill(l.value),
+                  RefreshBookingPage(std::string(l.head) + l.value + l.tail, l.seconds, "Site & Co"));
+    }
+    EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
+              "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
+              "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
     HOTEL_ROOM_INFO rec;
     SetBookingPage(rec, "<html/>");
     EXPECT_EQ(rec.BookingKind, 1);

@@ -51,6 +51,13 @@ TEST(SiteKit, TheStayOfARequest) {
     int y = 0, m = 0, d = 0;
     EXPECT_TRUE(ParseDay("Saturday, March 07, 2009", "dddd, mmmm dd, yyyy", y, m, d));
     EXPECT_EQ(y * 10000 + m * 100 + d, 20090307);
+
+    // A day sent without its year: this year's, unless that lies more than a month back.
+    const std::time_t now = Stay::FromCheckIn(2009, 3, 14, 1).checkIn;
+    EXPECT_EQ(Stay::YearOf(3, 20, now), 2009);
+    EXPECT_EQ(Stay::YearOf(2, 20, now), 2009);
+    EXPECT_EQ(Stay::YearOf(1, 2, now), 2010);
+    EXPECT_EQ(Stay::YearOf(12, 31, now), 2009);
 }
 
 // One rule for every site, from the data set: deterministic, sites apart, and the edge prices.

@@ -90,6 +90,13 @@ Stay Stay::FromToken(std::string_view token) {
     return FromCheckIn(ymd / 10000, ymd / 100 % 100, ymd % 100, nights);
 }
 
+int Stay::YearOf(int month, int day, std::time_t now) {
+    std::tm today{};
+    localtime_r(&now, &today);
+    const int year = today.tm_year + 1900;
+    return Noon(year, month, day) < now - 31 * 86400 ? year + 1 : year;
+}
+
 bool ParseDay(std::string_view text, std::string_view pattern, int& year, int& month, int& day) {
     year = month = day = 0;
     std::size_t t = 0;

@@ -54,6 +54,9 @@ struct Stay {
     // "yyyy-mm-dd", "mmm d yyyy" ...); not valid when either does not read.
     static Stay FromTexts(std::string_view checkIn, std::string_view checkOut, std::string_view pattern);
     static Stay FromToken(std::string_view token);
+    // The year of a day that a site is sent without one: the year of `now`, or the next when the day
+    // would then lie more than 31 days before `now`.
+    static int YearOf(int month, int day, std::time_t now = std::time(nullptr));
 };
 
 // Reads a day written by a DayText pattern: numbers for d, dd, m, mm, y, yy (2000 added), yyyy;
