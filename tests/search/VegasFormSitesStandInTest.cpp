@@ -3,90 +3,44 @@
 // the sites' cookies through the shared cookie store.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "foundation/ConfFile.h"
-#include "foundation/Globals.h"
-#include "foundation/HttpClient.h"
-#include "search/SiteSearchThread.h"
-#include "tools/standin/SiteKit.h"
-#include "tools/standin/Sites.h"
+#include "tests/search/SiteThreadRun.h"
 
 using namespace rf;
 
 namespace {
 
-class VegasFormSites : public ::testing::Test {
+const standin::Stay kStay = standin::Stay::FromCheckIn(2009, 3, 14, 2);  // Saturday 14 March 2009, two nights
+
+class VegasFormSites : public rf::test::DemoCitySites {
 protected:
     void SetUp() override {
-        setenv("TZ", "America/Los_Angeles", 1);
-        tzset();
-        Settings().Clear();
-        HttpClearCookies();
-        for (const char* site : {"800GoVegas", "AANHotels", "BookVegas", "DestinationLasVegas", "LasVegasHotel", "LVTB",
-                                 "TheReservationCompany", "TravelSwitch", "WorryFreeVacations"})
-            standin::FindStandInSite(site)->add(standIn_, standin::Demo());
-        ASSERT_TRUE(standIn_.Start()) << standIn_.Error();
-        standIn_.ConfigureClient(Settings());
-        g_bTaxIncluded = 1;
-    }
-    void TearDown() override {
-        standIn_.Stop();
-        Settings().Clear();
-        HttpClearCookies();
+        Start({"800GoVegas", "AANHotels", "BookVegas", "DestinationLasVegas", "LasVegasHotel", "LVTB",
+               "TheReservationCompany", "TravelSwitch", "WorryFreeVacations"});
     }
 
-    // Runs the site's row of the dispatcher on a context of the demo city (Saturday 14 March 2009,
-    // two nights, three adults); the count it reports, and the records by name.
-    int Run(const std::string& site, const std::string& searchKey) {
-        auto ctx = std::make_shared<SiteSearchContext>();
-        ctx->hWndNotify = window_.Target();
-        ctx->szSiteName = site;
-        ctx->nTravelSiteID = 50;
-        ctx->nLocationID = 1;
-        ctx->nYear = 2009;
-        ctx->nMonth = 3;
-        ctx->nDay = 14;
-        ctx->nNights = 2;
+    // The site's search of the demo city for three adults, as the site thread runs it; the count it
+    // reports.
+    int Run(const std::string& site) {
+        auto ctx = rf::test::DemoCityContext(site, 50, kStay, window_);
         ctx->nAdults = 3;
-        ctx->nRooms = 1;
         ctx->nBeds = 1;
-        ctx->szSearchKey = searchKey;
-        ctx->dTaxRate = 0.12;
-        ctx->dCurrencyExchangeRate = 1.0;
-        ctx->szCountry = "USA";
-        auto slots = std::make_shared<SiteSlotTable>();
-        slots->Replace({ctx});
-        SiteSearchThread(ctx, slots);
-        records_.clear();
-        int count = -99;
-        for (auto& m : window_.Drain()) {
-            if (m.id == WM_HOTEL_RATE) {
-                auto rec = m.Take<HOTEL_ROOM_INFO>();
-                records_[rec->szHotelName.str()].push_back(std::move(rec));
-            }
-            if (m.id == WM_SITE_SEARCH_DONE) count = SiteDoneCount(m.lParam);
-        }
-        return count;
+        result_ = rf::test::RunSiteThread(ctx, window_);
+        return result_.count;
     }
     const HOTEL_ROOM_INFO* Named(const std::string& name, std::size_t i = 0) const {
-        auto it = records_.find(name);
-        return it == records_.end() || it->second.size() <= i ? nullptr : it->second[i].get();
+        auto [first, last] = result_.records.equal_range(name);
+        for (; first != last && i > 0; --i) ++first;
+        return first == last ? nullptr : first->second.get();
     }
-    // The site's demo prices for a hotel.
     static std::vector<double> Nights(const std::string& site, int hotelId, double factor = 1.0) {
-        const standin::Stay stay = standin::Stay::FromCheckIn(2009, 3, 14, 2);
-        const standin::DemoPrices prices = standin::DemoPrices::For(standin::Demo(), site);
-        const standin::DemoHotel& hotel = *standin::Demo().Hotel(hotelId);
-        return {prices.Night(hotel, stay, 0, factor), prices.Night(hotel, stay, 1, factor)};
+        return DemoCitySites::Nights(site, hotelId, kStay, factor);
     }
 
-    standin::StandIn standIn_;
-    RecordingTarget window_;
-    std::map<std::string, std::vector<std::unique_ptr<HOTEL_ROOM_INFO>>> records_;
+    rf::test::SiteThreadResult result_;
 };
 
 }  // namespace
@@ -98,31 +52,26 @@ TEST_F(VegasFormSites, EverySiteFillsItsColumnOfTheDemoCity) {
     // telephone or sold out on most sites; AANHotels lists every hotel twice, as two room types.
     struct Case {
         const char* site;
-        const char* key;
         int count;
-        const char* fiveDollarHotel;  // its spelling
-        bool posted;
-    } cases[] = {{"800GoVegas", "LAS", 22, "Hacienda Del Sol Inn", false},
-                 {"DestinationLasVegas", "LAS", 23, "Hacienda Del Sol Inn", true},
-                 {"WorryFreeVacations", "LAS", 24, "Hacienda Del Sol Inn Las Vegas", true},
-                 {"LVTB", "LAS", 22, "Hacienda Del Sol Inn", false},
-                 {"TheReservationCompany", "1", 22, "Hacienda Del Sol Inn", false},
-                 {"BookVegas", "1", 22, "Hacienda Del Sol Inn", false},
-                 {"LasVegasHotel", "LAS", 23, "Hacienda Del Sol Inn", false},
-                 {"AANHotels", "LAS", 46, "HACIENDA DEL SOL INN", false},
-                 {"TravelSwitch", "LAS", 23, "Hacienda Del Sol Inn", false}};
+        bool fiveDollarHotelPosted, boulderTrailPosted;
+    } cases[] = {{"800GoVegas", 22, false, false},     {"DestinationLasVegas", 23, true, false},
+                 {"WorryFreeVacations", 24, true, true}, {"LVTB", 22, false, false},
+                 {"TheReservationCompany", 22, false, false}, {"BookVegas", 22, false, false},
+                 {"LasVegasHotel", 23, false, true},   {"AANHotels", 46, false, true},
+                 {"TravelSwitch", 23, false, true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.site, c.key), c.count) << c.site;
-        EXPECT_EQ(Named(c.fiveDollarHotel) != nullptr, c.posted) << c.site;
+        EXPECT_EQ(Run(c.site), c.count) << c.site;
+        std::set<std::string> names = Names(c.site, c.fiveDollarHotelPosted);
+        if (!c.boulderTrailPosted) names.erase(standin::Demo().SpellingOf(c.site, 1021).name);
+        EXPECT_EQ(result_.Names(), names) << c.site;
         bool thousands = false;  // Crystal Fountain Hotel's prices have a thousands comma
-        for (const auto& [name, recs] : records_)
-            for (const auto& r : recs) thousands = thousands || r->dSubtotal > 2000;
+        for (const auto& [name, r] : result_.records) thousands = thousands || r->dSubtotal > 2000;
         EXPECT_TRUE(thousands) << c.site;
     }
 }
 
 TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
-    ASSERT_EQ(Run("800GoVegas", "LAS"), 22);
+    ASSERT_EQ(Run("800GoVegas"), 22);
     const HOTEL_ROOM_INFO* rose = Named("Desert Rose Hotel and Casino");
     ASSERT_NE(rose, nullptr);
     EXPECT_EQ(rose->pNightlyRates, Nights("800GoVegas", 1001));
@@ -132,7 +81,7 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
     EXPECT_EQ(Named("Boulder Trail Motel"), nullptr);  // its prices are in red
 
     // Three adults: the extra-person fee of $15 a night, and the site's 12% tax plus the booking fee.
-    ASSERT_EQ(Run("DestinationLasVegas", "LAS"), 23);
+    ASSERT_EQ(Run("DestinationLasVegas"), 23);
     const HOTEL_ROOM_INFO* springs = Named("Mirage Springs Suites");  // listed with " - Tower"
     ASSERT_NE(springs, nullptr);
     const std::vector<double> dlv = Nights("DestinationLasVegas", 1005);
@@ -142,7 +91,7 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
               std::string::npos);
 
     // The cheaper of two rooms, its price split by the tax rate; the session cookie went back.
-    ASSERT_EQ(Run("WorryFreeVacations", "LAS"), 24);
+    ASSERT_EQ(Run("WorryFreeVacations"), 24);
     const HOTEL_ROOM_INFO* isle = Named("Emerald Isle Casino Resort Las Vegas");  // listed with " USA*"
     ASSERT_NE(isle, nullptr);
     const std::vector<double> wfv = Nights("WorryFreeVacations", 1024);
@@ -150,7 +99,7 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
     EXPECT_NE(isle->pszBooking.find("value=\"BK1024STD\">"), std::string::npos);
 
     // Three pages of ten; the bureau's reservation form.
-    ASSERT_EQ(Run("LVTB", "LAS"), 22);
+    ASSERT_EQ(Run("LVTB"), 22);
     const HOTEL_ROOM_INFO* sands = Named("Royal Sands Hotel and Casino");
     ASSERT_NE(sands, nullptr);
     EXPECT_EQ(sands->pNightlyRates, Nights("LVTB", 1020));
@@ -159,7 +108,7 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
 
     // Downtown without its remark; the page's reservation form with the hotel's ids; BookVegas's
     // waiting text in Las Vegas.
-    ASSERT_EQ(Run("TheReservationCompany", "1"), 22);
+    ASSERT_EQ(Run("TheReservationCompany"), 22);
     const HOTEL_ROOM_INFO* star = Named("Fremont Star Hotel");
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(star->pNightlyRates, Nights("TheReservationCompany", 1008));
@@ -168,14 +117,14 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
     EXPECT_NE(star->pszBooking.find("<b><u>BookVegas</u></b>"), std::string::npos);
 
     // The strip's page, then downtown's (whose hotels post to their own script).
-    ASSERT_EQ(Run("LasVegasHotel", "LAS"), 23);
+    ASSERT_EQ(Run("LasVegasHotel"), 23);
     const HOTEL_ROOM_INFO* horseshoe = Named("Lucky Horseshoe Casino");
     ASSERT_NE(horseshoe, nullptr);
     EXPECT_NE(horseshoe->pszBooking.find("ACTION=\"http://www.lasvegashotel.test/reslv1.php3\""), std::string::npos);
     ASSERT_NE(Named("Neon Canyon"), nullptr);
 
     // Two room types a hotel, each with the site's quote: taxes = tax + the site's subtotal less ours.
-    ASSERT_EQ(Run("AANHotels", "LAS"), 46);
+    ASSERT_EQ(Run("AANHotels"), 46);
     const HOTEL_ROOM_INFO* oasis = Named("OASIS  RESORT & SPA", 1);  // the DELUXE room
     ASSERT_NE(oasis, nullptr);
     EXPECT_EQ(oasis->pNightlyRates, Nights("AANHotels", 1010, 1.25));
@@ -183,7 +132,7 @@ TEST_F(VegasFormSites, RecordsAsEachSiteSpellsAndPricesThem) {
     EXPECT_NEAR(oasis->dTaxes, standin::RoundCents(siteSubtotal * 0.12) + 6.0, 1e-9);
 
     // The session in the shared cookie store across three pages.
-    ASSERT_EQ(Run("TravelSwitch", "LAS"), 23);
+    ASSERT_EQ(Run("TravelSwitch"), 23);
     const HOTEL_ROOM_INFO* spa = Named("Oasis Tower Resort  Spa");
     ASSERT_NE(spa, nullptr);
     EXPECT_EQ(spa->szStreet, "3950 Las Vegas Blvd S");
