@@ -121,6 +121,15 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
     page->Model().SelectGridRow(0);
     EXPECT_EQ(page->Model().m_strDetailsCaption.rfind("Details for ", 0), 0u);
 
+    // A priced row's cheapest cell, scrolled into view: with a column a site the grid is wider than
+    // the window, and every cheapest cell may lie beyond its right edge.
+    bool scrolled = false;
+    for (int row = 1; row < grid.RowCount() && !scrolled; ++row)
+        for (int c = 9; c < grid.ColumnCount() && !scrolled; ++c)
+            if (grid.Look(row, c).fill == CellFill::Yellow) {
+                page->Grid()->MakeCellVisible(row, c);
+                scrolled = true;
+            }
     page->Grid()->Refresh();
     rf::PumpFor(500ms);
     const std::string shot = ShotPath("search.png");
