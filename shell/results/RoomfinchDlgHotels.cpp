@@ -83,11 +83,7 @@ void CRoomfinchDlg::BuildAliasLookup() {
     MergeHotels.Refresh(AliasLookup, HotelMap);
 }
 
-int CRoomfinchDlg::SiteColumnIndex(int travelSiteId) const {
-    const std::string key = rf::FormatInt(travelSiteId);
-    if (!SiteColumns.Exists(key)) return -1;
-    return SiteColumns.GetInt(key);
-}
+int CRoomfinchDlg::SiteColumnIndex(int travelSiteId) const { return MergeValues.SlotOf(SiteColumns, travelSiteId); }
 
 void CRoomfinchDlg::FreeResults() { ResultTable.RemoveAll(); }
 
