@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_bTaxIncluded = (options & 0x01) ? 0 : 1;
     g_bUseExpediaLink = (options & 0x02) ? 1 : 0;
     g_strExpediaURL = (options & 0x02) ? "http://link.test/b?x=1" : "";
+    g_bOrbitzDrillDown = (options & 0x02) ? 1 : 0;
     ctx.nChildren = 1;
     ctx.dTaxRate = 0.12;
     ctx.szSearchKey = (options & 0x04) ? "London, United Kingdom" : "Las Vegas";

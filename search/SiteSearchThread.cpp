@@ -176,6 +176,7 @@ int SiteSearchThread(std::shared_ptr<SiteSearchContext> ctx, std::shared_ptr<Sit
         // A per-hotel attempt whose results add up to 0 although some name posted records (1 and -1)
         // is not repeated: a repeat would post those records again.
         if (count != 0 || a.posted) break;
+        if (ctx->bNoRetry) break;  // the site has answered for good
         if (attempt < kAttempts) SitePause(*ctx, std::chrono::milliseconds(1000));
     }
 

@@ -1159,6 +1159,22 @@ std::string EngineDebugLog::Separator(std::string_view word, std::string_view de
     return out;
 }
 
+std::string EngineDebugLog::TaggedSeparator(std::string_view word, std::string_view tag) {
+    std::string out = "\r\n\r\n<!-- ";
+    out += word;
+    out += " Debug Separator for Roomfinch";
+    out += tag;
+    out += " -->\r\n\r\n";
+    return out;
+}
+
+void EngineDebugLog::TaggedEntry(std::string_view text, std::string_view tag) const {
+    if (!enabled_) return;
+    std::string all = TaggedSeparator(word_, tag);
+    all += text;
+    Append(all);
+}
+
 void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const {
     if (!enabled_) return;
     std::string all = Separator(word_, detail);

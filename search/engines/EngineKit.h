@@ -568,6 +568,11 @@ public:
     // after "Debug" when given ("Booking Form (name)"), followed by the text.
     void Entry(std::string_view text, std::string_view detail = {}) const;
     static std::string Separator(std::string_view word, std::string_view detail = {});
+    // The separator with `tag` right after "Roomfinch", as some engines write it
+    // ("<!-- Orbitz Debug Separator for Roomfinch [HotelDetails] -->", tag " [HotelDetails]"),
+    // followed by the text.
+    void TaggedEntry(std::string_view text, std::string_view tag) const;
+    static std::string TaggedSeparator(std::string_view word, std::string_view tag);
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
     // Every write then holds `lock` too: for a log that shares its file with WriteTraceLog, whose

@@ -456,11 +456,13 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Mask("s3cret");
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
+    log.TaggedEntry("page", " [HotelDetails]");
     log.Append("tail");
     log.Append("HTTP/1.1 200 OK\r\nSet-Cookie: MC1=GUID=77ab; path=/\r\n\r\n");
     EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
+              "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch [HotelDetails] -->\r\n\r\npage"
               "tailHTTP/1.1 200 OK\r\nSet-Cookie: MC1=********; path=/\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

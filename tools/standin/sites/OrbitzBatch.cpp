@@ -2,7 +2,8 @@
 // location chooser, result sets, detail pages and messages, priced for the demo hotels.
 //
 // Requests (all on the Orbitz search host; the links of these pages carry "batch=1", which tells
-// them from the interactive engine's on the paths both use):
+// them from the interactive engine's on the paths both use, sites/OrbitzPages.h; the site registers
+// with the interactive engine's pages, sites/Orbitz.cpp):
 //   POST /App/ValidateHotelSearch     the search form: keywordPIB (the search key), monthInPIB and
 //                                     dayInPIB, monthOutPIB and dayOutPIB ("Mar", or "Mar 2027" for
 //                                     another year), nameContainsPIB (a hotel name, or empty)
@@ -37,6 +38,7 @@
 #include "search/SiteHosts.h"
 #include "tools/standin/SiteKit.h"
 #include "tools/standin/Sites.h"
+#include "tools/standin/sites/OrbitzPages.h"
 
 namespace rf::standin {
 
@@ -204,7 +206,9 @@ struct Site {
 
 void Answer(httplib::Response& res, std::string page) { res.set_content(std::move(page), "text/html"); }
 
-void AddOrbitzBatchSite(StandIn& standIn, const DemoData& data) {
+}  // namespace
+
+void AddOrbitzBatchPages(StandIn& standIn, const DemoData& data, SharedOrbitzPaths& shared) {
     auto site = std::make_shared<Site>(Site{data});
     const std::string host = SiteHost("Orbitz", "SearchHost");
     standIn.Handle(host, "/App/ValidateHotelSearch", [site](const httplib::Request& req, httplib::Response& res) {
@@ -243,14 +247,14 @@ void AddOrbitzBatchSite(StandIn& standIn, const DemoData& data) {
         const int page = req.has_param("page") ? static_cast<int>(IntParam(req, "page")) : 1;
         Answer(res, site->ResultPage(stay, Param(req, "name"), page));
     };
-    standIn.Handle(host, "/App/ViewHotelResultSet", results);
+    shared["/App/ViewHotelResultSet"] = results;
     standIn.Handle(host, "/App/PerformHotelSort", results);
-    standIn.Handle(host, "/App/ViewHotelDetails", [](const httplib::Request& req, httplib::Response& res) {
+    shared["/App/ViewHotelDetails"] = [](const httplib::Request& req, httplib::Response& res) {
         Answer(res, "<html><head><meta http-equiv=\"refresh\" content=\"1;url=ViewHotelRates?batch=1&hotel=" +
                         FormatInt(IntParam(req, "hotel")) + "&tok=" + FormEncode(Param(req, "tok")) +
                         "\"></head><body>Finding the best rates...</body></html>\n");
-    });
-    standIn.Handle(host, "/App/ViewHotelRates", [site](const httplib::Request& req, httplib::Response& res) {
+    };
+    shared["/App/ViewHotelRates"] = [site](const httplib::Request& req, httplib::Response& res) {
         const Stay stay = Stay::FromToken(Param(req, "tok"));
         const DemoHotel* hotel = site->data.Hotel(static_cast<int>(IntParam(req, "hotel")));
         if (!stay.Valid() || !hotel) {
@@ -264,13 +268,7 @@ void AddOrbitzBatchSite(StandIn& standIn, const DemoData& data) {
         else
             p += site->RateBoxes(*hotel, stay);
         Answer(res, p + "</table></body></html>\n");
-    });
+    };
 }
-
-// No row of the demo city's site map: the interactive search has no batch engine to run, and the
-// batch pipelines take their search keys from the service's lookups.
-const RegisterStandInSite kRegistered({.site = "Orbitz", .add = AddOrbitzBatchSite, .siteMap = {}});
-
-}  // namespace
 
 }  // namespace rf::standin
