@@ -644,6 +644,21 @@ void ReplaceInPage(std::string& text, std::string_view from, std::string_view to
     const TextBlock t(text);
     std::size_t hit = t.Find(from);
     if (hit == TextBlock::npos) return;
+    if (to.size() <= from.size()) {
+        // In place (the removals of a site's form page): what is written never passes what is
+        // still to be searched, so no copy of the page is made.
+        std::size_t pos = hit, out = hit;
+        for (; hit != TextBlock::npos; hit = t.Find(from, pos)) {
+            if (out != pos) std::memmove(text.data() + out, text.data() + pos, hit - pos);
+            out += hit - pos;
+            if (!to.empty()) std::memcpy(text.data() + out, to.data(), to.size());
+            out += to.size();
+            pos = hit + from.size();
+        }
+        if (out != pos) std::memmove(text.data() + out, text.data() + pos, text.size() - pos);
+        text.resize(out + (text.size() - pos));
+        return;
+    }
     std::string out;
     out.reserve(text.size() + (to.size() > from.size() ? 4 * (to.size() - from.size()) : 0));
     std::size_t pos = 0;

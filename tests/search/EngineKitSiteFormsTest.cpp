@@ -81,6 +81,8 @@ TEST(EngineKit, ReplaceInPageAgreesWithReplaceAll) {
     } cases[] = {
         {"aaaa", "aa", "b"},                              // left to right, not overlapping
         {"<td><td>x</td>", "<td>", ""},                   // removals
+        {"ab-ab", "ab", "cd"},                            // as long: in place, at both ends
+        {"x</td></td>", "</td>", "</tr>"},
         {"go.asp go.asp", "go.asp", "http://h/go.asp"},  // a longer text, every occurrence
         {"abc", "", "x"},                                 // an empty `from` replaces nothing
         {"abc", "abcd", "x"},
