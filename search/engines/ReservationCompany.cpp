@@ -82,7 +82,6 @@ private:
     std::size_t ReadHotel(const TextBlock& page, std::size_t marker, std::size_t nameEnd, std::string_view name);
     // The hotel's address from its own page, linked before its marker (alias mode).
     void ReadHotelPage(const TextBlock& page, std::size_t marker, HOTEL_ROOM_INFO& rec);
-    std::size_t LinkBefore(const TextBlock& page, std::size_t before);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
@@ -98,9 +97,7 @@ private:
         std::string Fill(std::string_view hotel, std::string_view vendorId) const;
     } reserveForm_;
     std::unique_ptr<MarkerIndex> markers_;
-    std::vector<std::size_t> links_;  // where "http://" starts, in any letter case (alias mode)
-    bool linksRead_ = false;
-    std::size_t nextLink_ = 0;
+    std::optional<BackwardFinderNoCase> links_;  // the "http://" before each hotel (alias mode)
 };
 
 int ReservationCompanyScrape::Run(const std::string& path, const std::string& body) {
@@ -217,22 +214,11 @@ std::string ReservationCompanyScrape::ReserveForm::Fill(std::string_view hotel, 
     return form;
 }
 
-// The last "http://" (in any letter case) that starts at or before `before`; npos when none. The
-// starts are found once, in one pass, and the hotels ask in the order of the page.
-std::size_t ReservationCompanyScrape::LinkBefore(const TextBlock& page, std::size_t before) {
-    if (!linksRead_) {
-        linksRead_ = true;
-        for (std::size_t p = page.FindNoCase("http://"); p != TextBlock::npos; p = page.FindNoCase("http://", p + 1))
-            links_.push_back(p);
-    }
-    if (nextLink_ > 0 && links_[nextLink_ - 1] > before) nextLink_ = 0;  // asked out of order: from the start
-    while (nextLink_ < links_.size() && links_[nextLink_] <= before) ++nextLink_;
-    return nextLink_ > 0 ? links_[nextLink_ - 1] : TextBlock::npos;
-}
-
 void ReservationCompanyScrape::ReadHotelPage(const TextBlock& page, std::size_t marker, HOTEL_ROOM_INFO& rec) {
     if (marker < kLinkLookBack || poster_.Cancelled()) return;
-    const std::size_t link = LinkBefore(page, marker - kLinkLookBack);
+    // Back from 50 bytes before the marker (that byte included) to the link that opens its page.
+    if (!links_) links_.emplace(page, "http://");
+    const std::size_t link = links_->FindBefore(marker - kLinkLookBack + 1);
     if (link == TextBlock::npos) return;
     const auto url = page.UpTo(link + 7, "\"");
     if (!url) return;
