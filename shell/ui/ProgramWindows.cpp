@@ -1,7 +1,9 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/MapTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/ui/LoginDlg.h"
@@ -15,6 +17,8 @@ void RegisterProgramWindows() {
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
+    CMapTab::Register();
+    CBookTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();

@@ -11,6 +11,7 @@
 #include "shell/results/BrowserPageView.h"
 
 class CWebBrowser2;
+class wxBitmap;
 class wxButton;
 class wxStaticText;
 
@@ -28,6 +29,8 @@ public:
     virtual wxButton* Button(int id) const;
 
 protected:
+    // The lock icon of a secure page, 16 x 16.
+    static wxBitmap LockBitmap();
     // Makes the browser (with its control id) and the status line, and lets the browser's events
     // reach the model: each document's commit and load, the title, back and forward, the loading
     // line.
@@ -45,6 +48,8 @@ protected:
     bool Print() override;
     std::string DocumentTitle() const override;
     void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override;
+    std::string LocationURL() const override;
+    void GetBodyHtml(std::function<void(bool ok, const std::string& html)> then) override;
     void EnableButton(rf::PageButton button, bool enable) override;
     void SetStatusText(const std::string& text) override;
 
