@@ -119,7 +119,8 @@ void CBookTab::OnRoomClick(wxGridEvent& e) {
     m_Model.OnRoomListClick(m_pRooms->CancelCellPress());
 }
 
-void CBookTab::SetAddressText(const std::string& text) { m_pAddress->SetLabel(rf::FromBytes(text)); }
+// The address as it stands ("&" is no mnemonic here).
+void CBookTab::SetAddressText(const std::string& text) { m_pAddress->SetLabelText(rf::FromBytes(text)); }
 
 void CBookTab::ShowLock(bool shown) {
     if (shown && !m_pLock->GetBitmap().IsOk()) m_pLock->SetBitmap(LockBitmap());

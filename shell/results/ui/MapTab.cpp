@@ -87,4 +87,5 @@ void CMapTab::OnButton(wxCommandEvent& e) {
     }
 }
 
-void CMapTab::SetCaptionLine(const std::string& text) { m_pCaption->SetLabel(rf::FromBytes(text)); }
+// The caption as it stands (a hotel name's "&" is no mnemonic).
+void CMapTab::SetCaptionLine(const std::string& text) { m_pCaption->SetLabelText(rf::FromBytes(text)); }
