@@ -279,7 +279,9 @@ TEST_F(BookMapUi, TheMapMovesTheReferencePointAfterItsLoadItsButtonAndLeavingIt)
     for (int r = 1; r < grid.RowCount(); ++r) {
         const HotelResult* a = dlg.ResultTable.Find(static_cast<int>(grid.ItemData(r - 1)));
         const HotelResult* b = dlg.ResultTable.Find(static_cast<int>(grid.ItemData(r)));
-        if (a->dDistance >= 0 && b->dDistance >= 0) EXPECT_LE(a->dDistance, b->dDistance) << r;
+        if (a->dDistance >= 0 && b->dDistance >= 0) {
+            EXPECT_LE(a->dDistance, b->dDistance) << r;
+        }
     }
     // Its map's reading leaves the point where it is.
     ASSERT_TRUE(rf::PumpUntil([&] { return browser->LocationURL().find(rf::ToBytes(places->GetString(2)).substr(0, 4)) !=
