@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/MapTab.h"
@@ -22,6 +23,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterHotelMaintenanceWindow();
 }
 
 }  // namespace rf
