@@ -104,12 +104,7 @@ void CBookTab::LayoutPage() {
 }
 
 void CBookTab::OnButton(wxCommandEvent& e) {
-    switch (e.GetId()) {
-        case IDC_PRINT: m_Model.OnPrint(); break;
-        case IDC_BACK: m_Model.OnBack(); break;
-        case IDC_NEXT: m_Model.OnNext(); break;
-        default: e.Skip(); break;
-    }
+    if (!OnBrowserButton(e.GetId(), m_Model)) e.Skip();
 }
 
 void CBookTab::OnBookCell(wxCommandEvent&) { m_Model.BookSelectedRoom(); }

@@ -88,6 +88,15 @@ void CBrowserPage::CreateBrowser(int browserId, rf::BrowserPageModel& model) {
     m_pBrowser->onStatusText = [&model](const std::string& text) { model.OnStatusText(text); };
 }
 
+bool CBrowserPage::OnBrowserButton(int id, rf::BrowserPageModel& model) {
+    switch (id) {
+        case IDC_PRINT: model.OnPrint(); return true;
+        case IDC_BACK: model.OnBack(); return true;
+        case IDC_NEXT: model.OnNext(); return true;
+        default: return false;
+    }
+}
+
 void CBrowserPage::NavigateTwoStep(const std::string& url) { m_pBrowser->Navigate(url); }
 void CBrowserPage::NavigateDirect(const std::string& url) { m_pBrowser->NavigateDirect(url); }
 

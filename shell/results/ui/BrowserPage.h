@@ -35,6 +35,8 @@ protected:
     // reach the model: each document's commit and load, the title, back and forward, the loading
     // line.
     void CreateBrowser(int browserId, rf::BrowserPageModel& model);
+    // Print, Back and Next of the page go to the model's; false for another button.
+    static bool OnBrowserButton(int id, rf::BrowserPageModel& model);
     // Places the controls for the page's size (each resize calls it; nothing while the layout is
     // suppressed).
     virtual void LayoutPage() = 0;

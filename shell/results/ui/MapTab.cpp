@@ -79,12 +79,7 @@ void CMapTab::LayoutPage() {
 }
 
 void CMapTab::OnButton(wxCommandEvent& e) {
-    switch (e.GetId()) {
-        case IDC_PRINT: m_Model.OnPrint(); break;
-        case IDC_BACK: m_Model.OnBack(); break;
-        case IDC_NEXT: m_Model.OnNext(); break;
-        default: e.Skip(); break;
-    }
+    if (!OnBrowserButton(e.GetId(), m_Model)) e.Skip();
 }
 
 // The caption as it stands (a hotel name's "&" is no mnemonic).
