@@ -3,8 +3,10 @@
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/BookTab.h"
+#include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/MapTab.h"
+#include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/ui/LoginDlg.h"
@@ -24,6 +26,8 @@ void RegisterProgramWindows() {
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
     RegisterHotelMaintenanceWindow();
+    CSmartSearchTab::Register();
+    RegisterFilterWindows();
 }
 
 }  // namespace rf
