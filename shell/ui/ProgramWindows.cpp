@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/BookTab.h"
@@ -25,6 +26,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();
