@@ -3,6 +3,7 @@
 // as a demo search runs it: every demo hotel as the site spells it, priced by the site's demo prices.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include "foundation/ConfFile.h"
@@ -22,11 +23,19 @@ const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
 
 class MachineSites : public rf::test::DemoCitySites {
 protected:
-    void SetUp() override { Start({"OneTravel"}); }
+    void SetUp() override { Start({"OneTravel", "HotelClub"}); }
     std::vector<double> Nights(const std::string& site, int hotelId) const {
         return DemoCitySites::Nights(site, hotelId, kStay);
     }
 };
+
+// A stay `days` ahead of today.
+Stay DaysAhead(int days, int nights) {
+    const std::time_t t = std::time(nullptr) + days * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Stay::FromCheckIn(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, nights);
+}
 
 }  // namespace
 
@@ -44,4 +53,33 @@ TEST_F(MachineSites, OneTravelThroughThreePagesAndSingleAvail) {
     EXPECT_EQ(r.szStreet, Demo().SpellingOf("OneTravel", 1001).street);
     EXPECT_EQ(r.szZip, "89109");
     EXPECT_DOUBLE_EQ(r.dTaxes, 0.12 * r.dSubtotal);
+}
+
+TEST_F(MachineSites, HotelClubPagesTwoWeeksAheadAndTheXmlInterfaceTomorrow) {
+    {  // three result pages (the five-dollar hotel fails the web rule)
+        const Stay stay = DaysAhead(14, 2);
+        auto run = rf::test::RunSiteThread(rf::test::DemoCityContext("HotelClub", 42, stay, window_), window_);
+        EXPECT_EQ(run.count, 23);
+        EXPECT_EQ(run.Names(), Names("HotelClub"));
+        const std::string rose = Demo().SpellingOf("HotelClub", 1001).name;
+        ASSERT_EQ(run.records.count(rose), 1u);
+        EXPECT_EQ(run.records.find(rose)->second->pNightlyRates, DemoCitySites::Nights("HotelClub", 1001, stay));
+        EXPECT_NE(run.records.find(rose)->second->pszBooking.find("/DirectHotel.asp?hotelID=1001"), std::string::npos);
+    }
+    {  // the XML interface over TLS: the stay's total shared by its nights, the address of the row
+        const Stay stay = DaysAhead(1, 2);
+        auto run = rf::test::RunSiteThread(rf::test::DemoCityContext("HotelClub", 42, stay, window_), window_);
+        EXPECT_EQ(run.count, 24);
+        EXPECT_EQ(run.Names(), Names("HotelClub", true));
+        const DemoSpelling s = Demo().SpellingOf("HotelClub", 1001);
+        ASSERT_EQ(run.records.count(s.name), 1u);
+        const HOTEL_ROOM_INFO& r = *run.records.find(s.name)->second;
+        const std::vector<double> nights = DemoCitySites::Nights("HotelClub", 1001, stay);
+        EXPECT_NEAR(r.dSubtotal, nights[0] + nights[1], 1e-9);
+        EXPECT_EQ(r.szStreet, s.street);
+        EXPECT_EQ(r.szCity, s.city);
+        EXPECT_EQ(r.szState, s.state);
+        EXPECT_EQ(r.szZip, s.zip);
+        EXPECT_NE(r.pszBooking.find("ExternalSEL.asp?affid=7341"), std::string::npos);
+    }
 }
