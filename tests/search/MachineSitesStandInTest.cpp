@@ -23,7 +23,7 @@ const Stay kStay = Stay::FromCheckIn(2009, 4, 30, 2);
 
 class MachineSites : public rf::test::DemoCitySites {
 protected:
-    void SetUp() override { Start({"OneTravel", "HotelClub"}); }
+    void SetUp() override { Start({"OneTravel", "HotelClub", "LodgingCom"}); }
     std::vector<double> Nights(const std::string& site, int hotelId) const {
         return DemoCitySites::Nights(site, hotelId, kStay);
     }
@@ -82,4 +82,19 @@ TEST_F(MachineSites, HotelClubPagesTwoWeeksAheadAndTheXmlInterfaceTomorrow) {
         EXPECT_EQ(r.szZip, s.zip);
         EXPECT_NE(r.pszBooking.find("ExternalSEL.asp?affid=7341"), std::string::npos);
     }
+}
+
+TEST_F(MachineSites, LodgingComThroughTheXmlInterface) {
+    g_bUseLodgingXml = 1;
+    auto run = rf::test::RunSiteThread(rf::test::DemoCityContext("LodgingCom", 14, kStay, window_), window_);
+    g_bUseLodgingXml = 0;
+    EXPECT_EQ(run.count, 24);  // the machine rule posts the five-dollar night too
+    EXPECT_EQ(run.Names(), Names("LodgingCom", true));
+    const DemoSpelling s = Demo().SpellingOf("LodgingCom", 1001);
+    ASSERT_EQ(run.records.count(s.name), 1u);
+    const HOTEL_ROOM_INFO& r = *run.records.find(s.name)->second;
+    EXPECT_EQ(r.pNightlyRates, Nights("LodgingCom", 1001));
+    EXPECT_EQ(r.szStreet, s.street);
+    EXPECT_EQ(r.szPropertyCode, "1001");
+    EXPECT_NE(r.pszBooking.find("name=\"remote\" value=\"RF100\""), std::string::npos);
 }
