@@ -3,6 +3,13 @@
 // SearchLodgingXml posts the site's XML availability request (LDCML 3.0) over TLS, thirty
 // properties a reply, and reads each property's name, address, codes, rating and nightly rates; each
 // property gives a record with a self-submitting form to the site's reservation page.
+//
+// SearchLodgingHtml reads the site's public result pages: the first answer may be a refresh page,
+// and each page may link to the next results. Each hotel block gives its name, price, address and
+// stars, and a refresh page to the hotel's own page. For consumers' stays of two nights or more,
+// when the login reply asks for it, the hotel's page and the reservation form behind it (over TLS)
+// give the nightly rates, the rate changes and the trip's total.
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -241,11 +248,284 @@ void LodgingXmlSearch::ReadProperty(const TextBlock& block) {
     poster_.Post(std::move(rec));
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The result pages
+
+constexpr std::string_view kResultHeader = " class=\"result-header\">";
+constexpr std::string_view kAddressTable =
+    "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"8\"><tr><td colspan=\"2\">";
+constexpr std::string_view kHotelPage = "/servlet/reservations.AvailabilityXML";
+constexpr std::string_view kRefresh = "<meta http-equiv=\"refresh\"";
+constexpr std::string_view kNextResults = "Next Results</a>";
+constexpr std::string_view kInterstitial = "/cgi-bin/interstitial.cgi";
+constexpr std::string_view kSoldOut = "There are no rooms available for the dates you selected.";
+constexpr std::string_view kRoomRate = "<strong>Room Rate</strong></td><td width=\"5%\">&nbsp;</td><td>";
+constexpr std::string_view kRateChange = "Rate change beginning on ";
+constexpr std::string_view kChangeAmount = "td width=\"9%\" align=\"right\">";
+constexpr std::string_view kTripAmount = "<td align=\"right\" nowrap=\"\"><strong>";
+constexpr std::string_view kCitywideFormat =
+    "/servlet/reservations.CitywideAvailabilityXML?inyear=%d&formSubmit.x=40&esa=&remote=%s&state=%s&inmonth=%d"
+    "&city=%s&formSubmit.y=4&garea=%s&country=%s&numrooms=%d&inday=%d&outyear=%d&outday=%d&numchildren=%d"
+    "&outmonth=%d&numadults=%d";
+
+// An amount the site writes before a currency text: converted unless the `width` bytes at `at` are
+// `usd` (ignoring case).
+double SiteAmount(double amount, const TextBlock& text, std::size_t at, std::string_view usd,
+                  const SiteSearchContext& ctx) {
+    return EqualsNoCase(text.Slice(at, at + usd.size()), usd) ? amount : amount * ctx.dCurrencyExchangeRate;
+}
+
+class LodgingHtmlSearch {
+public:
+    LodgingHtmlSearch(SiteSearchContext& ctx, bool cancelFirstSearch)
+        : ctx_(ctx), poster_(ctx), log_(LodgingLog()), cancelFirstSearch_(cancelFirstSearch) {
+        site_.host = SiteHost(kEngine, "ReservationsHost");
+        site_.port = 80;
+        site_.attempts = 3;
+        log_.MaskSettingsOf(kEngine);
+    }
+
+    int Run();
+    int Count() const { return poster_.Count(); }
+
+private:
+    bool Cancelled() const { return ctx_.bCancel.load() != 0; }
+    // Reads the page's hotel blocks; false when the search ends here (its first search cancelled).
+    bool ReadBlocks(const TextBlock& page);
+    void ReadBlock(const TextBlock& block, std::size_t nameStart);
+    // The hotel's own rates; true when the record keeps the site's taxes and total.
+    bool DrillDown(const std::string& hotelPath, HOTEL_ROOM_INFO& rec);
+    void ReadAddress(const TextBlock& block, std::size_t at, HOTEL_ROOM_INFO& rec) const;
+
+    SiteSearchContext& ctx_;
+    RecordPoster poster_;
+    EngineDebugLog log_;
+    bool cancelFirstSearch_;
+    SiteRequest site_;
+};
+
+int LodgingHtmlSearch::Run() {
+    const std::string key = ctx_.szSearchKey.str();
+    const std::string_view affiliate = ctx_.bFullMarketSearch ? std::string_view() : KeyValue(key, "remote=", false);
+    const std::size_t countryAt = key.find("country=");
+    const std::string_view country =
+        countryAt == std::string::npos ? std::string_view() : std::string_view(key).substr(countryAt + 8);
+    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
+    std::string path = FormatText(kCitywideFormat, {in.year, affiliate, KeyValue(key, "state=", false), in.month,
+                                                    KeyCity(key), KeyValue(key, "garea=", false), country, ctx_.nRooms,
+                                                    in.day, out.year, out.day, ctx_.nChildren, out.month, ctx_.nAdults});
+    PageRepeatGuard guard;
+    guard.Sent("GET", path, "");
+    std::string reply;
+    while (!Cancelled() && !path.empty()) {
+        reply.clear();
+        site_.port = 80;
+        site_.secure = false;
+        if (!site_.Send(ctx_, "GET", path, "", reply)) break;
+        log_.Entry(reply);
+        path.clear();
+        const TextBlock page(reply);
+        if (const std::size_t refresh = page.Find(kRefresh); refresh != TextBlock::npos) {
+            if (const auto url = page.Between("URL=", "\"", refresh)) {
+                path = *url;
+                ReplaceAll(path, "http://", "");
+                ReplaceAll(path, site_.host, "");
+            }
+        }
+        if (!ReadBlocks(page)) return 0;
+        if (const std::size_t next = page.Find(kNextResults); next != TextBlock::npos && next >= 100) {
+            const std::size_t link = page.FindBackNoCase(kInterstitial, next - 100 + 1);
+            if (link != TextBlock::npos && link > 100)
+                if (const auto text = page.UpTo(link, "\"")) {
+                    path = *text;
+                    ReplaceAll(path, "&amp;", "&");
+                }
+        }
+        if (!path.empty() && guard.Sent("GET", path, "")) break;  // a page that leads back to one already read
+    }
+    return poster_.Count();
+}
+
+bool LodgingHtmlSearch::ReadBlocks(const TextBlock& page) {
+    const std::string_view marker =
+        !ctx_.bFullMarketSearch && ctx_.szSearchSeparator.str().size() >= 2 ? std::string_view(ctx_.szSearchSeparator.str())
+                                                                          : kResultHeader;
+    BlockWalker hotels(page, {marker});
+    while (!Cancelled()) {
+        if (!hotels.Next()) {
+            poster_.PageDone();
+            break;
+        }
+        if (cancelFirstSearch_) return false;
+        ReadBlock(hotels.Block(), marker.size());
+    }
+    return true;
+}
+
+void LodgingHtmlSearch::ReadBlock(const TextBlock& block, std::size_t nameStart) {
+    auto rec = NewRecord(ctx_);
+    if (const auto name = block.UpTo(nameStart, "<")) {
+        std::string n = DecodeNameEntities(*name);
+        ReplaceEach(n, {{" (Sc)", ""}, {" (Vri)", ""}});
+        rec->szHotelName = TrimTextRight(n);
+    }
+    double price = 0.0;
+    if (const std::size_t dollar = block.FindChar('$', nameStart); dollar != TextBlock::npos) {
+        const std::size_t lt = block.FindChar('<', dollar + 1);
+        if (lt != TextBlock::npos) {
+            price = ParseAmount(block.Slice(dollar + 1, lt));
+            if (block.Slice(lt, lt + 60).find("USD") == std::string_view::npos) price *= ctx_.dCurrencyExchangeRate;
+        }
+    }
+    if (const std::size_t address = block.Find(kAddressTable); address != TextBlock::npos)
+        ReadAddress(block, address + kAddressTable.size(), *rec);
+    double stars = 0.0;
+    for (std::size_t at = block.Find("star_full.gif", nameStart); at != TextBlock::npos;
+         at = block.Find("star_full.gif", at + 1))
+        stars += 1.0;
+    if (block.Contains("star_half.gif")) stars += 0.5;
+    rec->dRating = stars;
+    for (double& night : rec->pNightlyRates) night = price;
+    rec->dSubtotal = SumNightlyRates(*rec);
+
+    bool siteFigures = false;
+    if (const std::size_t hotel = block.Find(kHotelPage); hotel == TextBlock::npos) {
+        for (double& night : rec->pNightlyRates) night = 0.0;
+        rec->dSubtotal = 0.0;
+    } else if (const auto link = block.UpTo(hotel, "\"")) {
+        std::string hotelPath(*link);
+        ReplaceEach(hotelPath, {{"&amp;section=5#map", ""}, {"#selectroom", ""}, {"&amp;", "&"}});
+        SetBookingPage(*rec, RefreshBookingPage("http://" + site_.host + hotelPath, 1, kEngine));
+        if (g_bLodgingComDrillDown && ctx_.nNights > 1 && ctx_.bConsumer) siteFigures = DrillDown(hotelPath, *rec);
+    }
+    if (!siteFigures) ApplyDefaultTaxes(*rec, ctx_);
+    poster_.PostIf(PassesWebRule(*rec) || ctx_.bAliasMode, std::move(rec));
+}
+
+void LodgingHtmlSearch::ReadAddress(const TextBlock& block, std::size_t at, HOTEL_ROOM_INFO& rec) const {
+    TextCursor c(block, at);
+    const std::string_view street = c.ReadUpTo("<br>");
+    const std::string_view city = c.SkipPast("<br>").ReadUpTo(",");
+    if (!c) return;
+    rec.szStreet = TrimText(street);
+    rec.szCity = TrimText(RemoveChars(city, ","));
+    const std::size_t comma = c.Pos();
+    const std::size_t nbsp = block.Find("&nbsp;", comma + 2);
+    if (nbsp == TextBlock::npos) return;
+    std::string state = RemoveChars(block.Slice(comma + 1, nbsp), "\r\n,");
+    ReplaceAll(state, "&nbsp;", "");
+    state = std::string(TrimText(state));
+    if (state.size() > 2) StateNameToCode(state, ctx_.nLocationID);
+    rec.szState = state;
+    const auto zip = block.UpTo(nbsp + 6, "<");
+    if (!zip) return;
+    std::string z = RemoveChars(*zip, "\r\n ");
+    ReplaceAll(z, "&nbsp;", "");
+    rec.szZip = std::string(TrimText(z)).substr(0, 9);
+}
+
+bool LodgingHtmlSearch::DrillDown(const std::string& hotelPath, HOTEL_ROOM_INFO& rec) {
+    std::string reply;
+    site_.port = 80;
+    site_.secure = false;
+    if (Cancelled() || !site_.Send(ctx_, "GET", hotelPath, "", reply)) return false;
+    const TextBlock hotel(reply);
+    if (hotel.Contains(kSoldOut)) {
+        for (double& night : rec.pNightlyRates) night = -1.0;
+        rec.dSubtotal = rec.dTotal = -1.0;
+        rec.dTaxes = 0.0;
+        return true;
+    }
+    const std::size_t action = hotel.Find("https://" + site_.host + "/servlet/reservations.ConfirmXML");
+    if (action == TextBlock::npos) return false;
+    const std::size_t formStart = hotel.FindBackNoCase("<form", action);
+    const std::size_t formEnd = hotel.Find("</form>", action);
+    if (formStart == TextBlock::npos || formEnd == TextBlock::npos) return false;
+    std::string path = "/servlet/reservations.ConfirmXML?";
+    TextCursor fields(hotel.Sub(formStart, formEnd));
+    for (;;) {
+        const std::string_view name = fields.SkipPast("name=\"").ReadUpTo("\"");
+        const std::string_view value = fields.SkipPast("value=\"").ReadUpTo("\"");
+        if (!fields) break;
+        path += "&";
+        path += name;
+        path += "=";
+        path += value;
+    }
+
+    reply.clear();
+    site_.port = 443;
+    site_.secure = true;
+    const bool sent = !Cancelled() && site_.Send(ctx_, "POST", path, "", reply);
+    site_.port = 80;
+    site_.secure = false;
+    if (!sent) return false;
+    const TextBlock confirm(reply);
+    if (const std::size_t at = confirm.Find(kRoomRate); at != TextBlock::npos) {
+        const std::size_t from = at + kRoomRate.size();
+        if (const std::size_t blank = confirm.FindChar(' ', from); blank != TextBlock::npos) {
+            const double rate = SiteAmount(ParseAmount(confirm.Slice(from, blank)), confirm, blank + 1, "in USD", ctx_);
+            for (double& night : rec.pNightlyRates) night = rate;
+        }
+    }
+    const std::time_t checkIn = CheckInTime(ctx_);
+    std::size_t from = 0;
+    for (std::size_t change = confirm.Find(kRateChange, from); change != TextBlock::npos;
+         change = confirm.Find(kRateChange, from)) {
+        TextCursor c(confirm, change + kRateChange.size());
+        const int month = MonthFromName(c.ReadUpTo(" "));
+        const long long day = LeadingInt(c.Advance(1).ReadUpTo(","));
+        const std::size_t comma = c.Pos();
+        const long long year = LeadingInt(confirm.Slice(comma + 2, comma + 6));
+        const std::string_view amountText = c.SkipPast(kChangeAmount).ReadUpTo("&nbsp;");
+        if (!c) break;
+        from = c.Pos();
+        double amount = SiteAmount(ParseAmount(amountText), confirm, c.Pos(), "&nbsp;USD", ctx_);
+        if (amount > 999.98 && amount < 1000) amount = 0.0;  // the site's mark of a night without a rate
+        std::tm tm{};
+        tm.tm_year = static_cast<int>(year) - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = static_cast<int>(day);
+        tm.tm_hour = 12;
+        tm.tm_isdst = -1;
+        const std::time_t date = std::mktime(&tm);
+        if (month < 1 || date == static_cast<std::time_t>(-1)) continue;
+        // Whole steps of a day from the check-in to the change, within the stay: a change dated
+        // outside it touches no night outside the stay's.
+        const double steps = std::ceil(std::difftime(date, checkIn) / 86400.0);
+        const int first = steps <= 0 ? 0 : steps >= ctx_.nNights ? ctx_.nNights : static_cast<int>(steps);
+        for (int i = first; i < ctx_.nNights; ++i) rec.pNightlyRates[static_cast<std::size_t>(i)] = amount;
+    }
+    rec.dSubtotal = SumNightlyRates(rec);
+
+    if (confirm.Contains("Total Purchase Price for this Trip") || confirm.Contains("Total Room Cost for this Trip")) {
+        if (const std::size_t at = confirm.Find(kTripAmount); at != TextBlock::npos) {
+            const std::size_t from2 = at + kTripAmount.size();
+            if (const std::size_t nbsp = confirm.Find("&nbsp;", from2); nbsp != TextBlock::npos) {
+                const double total = SiteAmount(ParseAmount(confirm.Slice(from2, nbsp)), confirm, nbsp, "&nbsp;USD", ctx_);
+                if (total > rec.dSubtotal && total - rec.dSubtotal >= 1.0) {
+                    rec.dTotal = total;
+                    rec.dTaxes = total - rec.dSubtotal;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int SearchLodgingXml(SiteSearchContext* ctx, bool postWithoutRate) {
     if (!ctx) return 0;
     LodgingXmlSearch search(*ctx, postWithoutRate);
+    return RunEngine([&] { return search.Run(); }, [&] { return search.Count(); });
+}
+
+int SearchLodgingHtml(SiteSearchContext* ctx, bool cancelFirstSearch) {
+    if (!ctx) return 0;
+    LodgingHtmlSearch search(*ctx, cancelFirstSearch);
     return RunEngine([&] { return search.Run(); }, [&] { return search.Count(); });
 }
 
@@ -256,6 +536,7 @@ const RegisterEngineSite kRegistered({
     .hosts = {{"XmlHost", "xml.lodgingcom.test"}, {"ReservationsHost", "reservations.lodgingcom.test"}},
     .settings = {{"InterfacePassword", kDefaultInterfacePassword, true}},
     .lodgingXml = SearchLodgingXml,
+    .lodgingHtml = SearchLodgingHtml,
 });
 
 }  // namespace

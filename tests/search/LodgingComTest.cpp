@@ -276,3 +276,250 @@ TEST(LodgingXmlBadInput, HugeReplyInOnePass) {
     EXPECT_EQ(SearchLodgingXml(&s.ctx, false), count);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The result pages
+
+int SearchLodgingHtml(SiteSearchContext* ctx, bool cancelFirstSearch);
+
+namespace {
+
+constexpr char kCitywide[] = "/servlet/reservations.CitywideAvailabilityXML?";
+constexpr char kAddress[] = "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"8\"><tr><td colspan=\"2\">";
+
+std::string Block(const std::string& name, const std::string& price, const std::string& id = "7",
+                  const std::string& address = "3570 Las Vegas Blvd S<br>Las Vegas, Nevada&nbsp;89109-1234</td>") {
+    return "<h3><a class=\"result-header\">" + name + "</a></h3><img src=\"star_full.gif\"><img src=\"star_full.gif\">"
+           "<img src=\"star_half.gif\"><b>" + price + "</b> <i>USD</i>\n" + kAddress + address +
+           "</tr></table>\n<a href=\"/servlet/reservations.AvailabilityXML?propcode=" + id +
+           "&amp;s=T&amp;section=5#map\">Map</a>\n";
+}
+
+std::string Next(const std::string& path) {
+    return "<a href=\"" + path + "\" class=\"next\">" + std::string(100, ' ') + "Next Results</a>";
+}
+
+struct HtmlSearch : Search {
+    explicit HtmlSearch(int nights = 2) : Search(nights) {
+        ctx.szSearchKey = "Las+Vegas&state=NV&garea=&remote=RF7&country=US";
+        ctx.nLocationID = 1;
+    }
+};
+
+}  // namespace
+
+TEST(LodgingHtml, RefreshAndNextResultsExactRecords) {
+    rf::test::FakeSite site;
+    site.Serve(kCitywide, "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=http://reservations.lodgingcom.test"
+                          "/cgi-bin/results.cgi?s=T&p=1\"></head></html>");
+    site.Serve("/cgi-bin/results.cgi?s=T&p=1",
+               std::string(120, ' ') + Block("Desert Rose Hotel &#38; Casino (Sc) ", "$1,109.50") +
+                   Block("Euro Inn (Vri)", "$100.00</b> <i>EUR</i>" + std::string(60, ' ') + "USD", "8") +
+                   Next("/cgi-bin/interstitial.cgi?s=T&amp;p=2"));
+    site.Serve("/cgi-bin/interstitial.cgi?s=T&p=2", Block("Neon Canyon", "$70.25", "9"));
+    HtmlSearch s;
+    s.ctx.dCurrencyExchangeRate = 1.5;
+    EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 3);
+    s.Collect();
+    const auto requests = site.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].host, "reservations.lodgingcom.test");
+    EXPECT_EQ(requests[0].port, 80);
+    EXPECT_TRUE(requests[0].useCookies);
+    EXPECT_EQ(requests[0].target,
+              "/servlet/reservations.CitywideAvailabilityXML?inyear=2009&formSubmit.x=40&esa=&remote=RF7&state=NV"
+              "&inmonth=3&city=Las+Vegas&formSubmit.y=4&garea=&country=US&numrooms=1&inday=14&outyear=2009&outday=16"
+              "&numchildren=1&outmonth=3&numadults=2");
+
+    ASSERT_EQ(s.records.size(), 3u);
+    const HOTEL_ROOM_INFO& rose = *s.records[0];
+    EXPECT_EQ(rose.szHotelName, "Desert Rose Hotel & Casino");
+    EXPECT_EQ(rose.pNightlyRates, (std::vector<double>{1109.5, 1109.5}));
+    EXPECT_DOUBLE_EQ(rose.dTaxes, 221.9);
+    EXPECT_DOUBLE_EQ(rose.dTotal, 2440.9);
+    EXPECT_DOUBLE_EQ(rose.dRating, 2.5);
+    EXPECT_EQ(rose.szStreet, "3570 Las Vegas Blvd S");
+    EXPECT_EQ(rose.szCity, "Las Vegas");
+    EXPECT_EQ(rose.szState, "NV");
+    EXPECT_EQ(rose.szZip, "89109-123");
+    EXPECT_EQ(rose.BookingKind, 1);
+    const std::string url = "http://reservations.lodgingcom.test/servlet/reservations.AvailabilityXML?propcode=7&amp;s=T";
+    EXPECT_EQ(rose.pszBooking,
+              "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"1; URL='" + url +
+                  "'\">\r\n</head>\r\n<body>\r\n\n<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the "
+                  "<b><u>LodgingCom</u></b> website to complete your reservation.<BR><BR>Please wait...</font><br><br>"
+                  "\r\nIf the reservation page doesn't load within 30 seconds, <a href=\"" +
+                  url + "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    EXPECT_EQ(s.records[1]->szHotelName, "Euro Inn");
+    EXPECT_EQ(s.records[1]->pNightlyRates, (std::vector<double>{150, 150}));  // no "USD" within 60 bytes
+    EXPECT_EQ(s.records[2]->pNightlyRates, (std::vector<double>{70.25, 70.25}));
+    EXPECT_EQ(s.ids, (std::vector<unsigned>{WM_SITE_PAGE_DONE, WM_HOTEL_RATE, WM_SITE_FIRST_RATE, WM_HOTEL_RATE,
+                                            WM_SITE_PAGE_DONE, WM_HOTEL_RATE, WM_SITE_PAGE_DONE}));
+}
+
+TEST(LodgingHtml, KeyOfTheResultPages) {
+    rf::test::FakeSite site;
+    site.Serve(kCitywide, "<html></html>");
+    HtmlSearch s;
+    s.ctx.szSearchKey = "&garea=Lake+Tahoe&state=NV&remote=RF7&country=US&x=1";
+    s.ctx.bFullMarketSearch = 1;
+    EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 0);
+    const std::string target = site.Requests().at(0).target;
+    // No "&" after the state: empty; the country runs to the key's end; no affiliate in a full-market search.
+    EXPECT_NE(target.find("&remote=&state=NV&inmonth=3&city=&formSubmit.y=4&garea=Lake+Tahoe&country=US&x=1&numrooms="),
+              std::string::npos);
+    HtmlSearch s2;
+    s2.ctx.szSearchKey = "Reno&state=NV";
+    SearchLodgingHtml(&s2.ctx, false);
+    EXPECT_NE(site.Requests().at(1).target.find("&remote=&state=&inmonth=3&city=Reno&formSubmit.y=4&garea=&country=&"),
+              std::string::npos);
+}
+
+TEST(LodgingHtml, CancelFirstSearchAndThePostingRule) {
+    rf::test::FakeSite site;
+    site.Serve(kCitywide, Block("Five", "$5.00") + Block("Five01", "$5.01") + Block("NoPrice", "call") +
+                              "<a class=\"result-header\">No Hotel Page</a>$80.00<b>");
+    {
+        HtmlSearch s;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, true), 0);
+        s.Collect();
+        EXPECT_TRUE(s.ids.empty());
+    }
+    {
+        HtmlSearch s;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 1);
+        s.Collect();
+        EXPECT_EQ(s.records.at(0)->szHotelName, "Five01");
+    }
+    {  // alias mode: every hotel
+        HtmlSearch s;
+        s.ctx.bAliasMode = 1;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 4);
+        s.Collect();
+        EXPECT_EQ(s.records.at(3)->pNightlyRates, (std::vector<double>{0, 0}));  // no hotel page: no rate
+        EXPECT_EQ(s.records.at(3)->pszBooking, "");
+    }
+    {  // a first page without hotels goes on to its refresh
+        rf::test::FakeSite site2;
+        site2.Serve(kCitywide, "<meta http-equiv=\"refresh\" content=\"0;URL=/r?p=1\">");
+        site2.Serve("/r?p=1", Block("Later", "$60"));
+        HtmlSearch s;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, true), 0);
+        s.Collect();
+        EXPECT_EQ(s.ids, (std::vector<unsigned>{WM_SITE_PAGE_DONE}));
+        EXPECT_EQ(site2.RequestCount(), 2u);
+    }
+}
+
+// The hotel's page and its reservation form give the stay's own rates.
+TEST(LodgingHtml, DrillDown) {
+    const std::string hotelPage =
+        "<form name=x method=post action=\"https://reservations.lodgingcom.test/servlet/reservations.ConfirmXML\">"
+        "<input type=\"hidden\" name=\"propcode\" value=\"7\"><input name=\"room\" value=\"K 1\"></form>";
+    auto confirm = [](const std::string& changes, const std::string& total) {
+        return "<strong>Room Rate</strong></td><td width=\"5%\">&nbsp;</td><td>100.00 in usd</td>" + changes +
+               "<tr><td>Total Room Cost for this Trip</td><td align=\"right\" nowrap=\"\"><strong>" + total +
+               "&nbsp;USD</strong></td>";
+    };
+    const std::string change = "Rate change beginning on March 15, 2009</td><td width=\"9%\" align=\"right\">";
+    struct Case {
+        const char* what;
+        std::string hotel, confirm;
+        bool alias;
+        int posted;
+        std::vector<double> nights;
+        double subtotal, taxes, total;
+    };
+    const Case cases[] = {
+        {"a rate change on the second night; the site's taxes", hotelPage,
+         confirm(change + "120.00&nbsp;USD</td>", "370.00"), false, 1, {100, 120, 120}, 340, 30, 370},
+        {"a total without a dollar of taxes: the tax rate", hotelPage, confirm("", "300.50"), false, 1,
+         {100, 100, 100}, 300, 30, 330},
+        {"999.99 marks nights without a rate", hotelPage, confirm(change + "999.99&nbsp;USD</td>", "500"), false, 0,
+         {}, 0, 0, 0},
+        {"a change before the check-in rates every night",  hotelPage,
+         confirm("Rate change beginning on March 1, 2009</td><td width=\"9%\" align=\"right\">90&nbsp;usd",
+                 "1"), false, 1, {90, 90, 90}, 270, 27, 297},
+        {"a change after the check-out rates none", hotelPage,
+         confirm("Rate change beginning on April 30, 2009</td><td width=\"9%\" align=\"right\">90&nbsp;EUR", "1"),
+         false, 1, {100, 100, 100}, 300, 30, 330},
+        {"sold out, in alias mode", "There are no rooms available for the dates you selected.", "", true, 1,
+         {-1, -1, -1}, -1, 0, -1},
+        {"sold out", "There are no rooms available for the dates you selected.", "", false, 0, {}, 0, 0, 0},
+        {"no form: the list's price", "<html></html>", "", false, 1, {80, 80, 80}, 240, 24, 264},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rf::test::FakeSite site;
+        site.Serve(kCitywide, Block("Rose", "$80.00"));
+        site.Serve("/servlet/reservations.AvailabilityXML?propcode=7&s=T", c.hotel);
+        site.Serve("/servlet/reservations.ConfirmXML?", c.confirm);
+        HtmlSearch s(3);
+        s.ctx.bConsumer = 1;
+        s.ctx.bAliasMode = c.alias;
+        s.ctx.dCurrencyExchangeRate = 2;
+        g_bLodgingComDrillDown = 1;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), c.posted);
+        s.Collect();
+        const auto requests = site.Requests();
+        if (!c.confirm.empty()) {
+            ASSERT_EQ(requests.size(), 3u);
+            EXPECT_EQ(requests[2].method, "POST");
+            EXPECT_TRUE(requests[2].secure);
+            EXPECT_EQ(requests[2].port, 443);
+            EXPECT_EQ(requests[2].body, "");
+            EXPECT_EQ(requests[2].target, "/servlet/reservations.ConfirmXML?&propcode=7&room=K%201");  // the client writes the blank
+        }
+        if (!c.posted) continue;
+        ASSERT_EQ(s.records.size(), 1u);
+        EXPECT_EQ(s.records[0]->pNightlyRates, c.nights);
+        EXPECT_DOUBLE_EQ(s.records[0]->dSubtotal, c.subtotal);
+        EXPECT_DOUBLE_EQ(s.records[0]->dTaxes, c.taxes);
+        EXPECT_DOUBLE_EQ(s.records[0]->dTotal, c.total);
+    }
+    {  // one night: no drill-down
+        rf::test::FakeSite site;
+        site.Serve(kCitywide, Block("Rose", "$80.00"));
+        HtmlSearch s(1);
+        s.ctx.bConsumer = 1;
+        g_bLodgingComDrillDown = 1;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 1);
+        EXPECT_EQ(site.RequestCount(), 1u);
+    }
+}
+
+TEST(LodgingHtmlBadInput, DamagedPagesAndPagesThatRepeat) {
+    const std::string full = std::string(120, ' ') + Block("Alpha", "$60") + Block("Beta", "$70", "8") +
+                             Next("/cgi-bin/interstitial.cgi?p=2");
+    for (std::size_t n = 0; n < full.size(); n += 6) {
+        rf::test::FakeSite site;
+        site.Serve(kCitywide, full.substr(0, n));
+        HtmlSearch s;
+        const int count = SearchLodgingHtml(&s.ctx, false);
+        EXPECT_GE(count, 0);
+        EXPECT_LE(count, 2);
+    }
+    {  // a page whose next results are itself, and a refresh to itself
+        rf::test::FakeSite site;
+        site.Serve(kCitywide, "<meta http-equiv=\"refresh\" content=\"0;URL=/r\">");
+        site.Serve("/r", "<meta http-equiv=\"refresh\" content=\"0;URL=/r\">" + std::string(120, ' ') +
+                             Block("Alpha", "$60") + Next("/cgi-bin/interstitial.cgi?p=2"));
+        site.Serve("/cgi-bin/interstitial.cgi?p=2", std::string(120, ' ') + Block("Beta", "$60") +
+                                                        Next("/cgi-bin/interstitial.cgi?p=2"));
+        HtmlSearch s;
+        EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), 2);
+        EXPECT_EQ(site.RequestCount(), 3u);
+    }
+}
+
+TEST(LodgingHtmlBadInput, HugePageInOnePass) {
+    std::string blocks;
+    int count = 0;
+    for (; blocks.size() < 4 * 1024 * 1024; ++count) blocks += Block("Hotel " + FormatInt(count), "$60", FormatInt(count));
+    rf::test::FakeSite site;
+    site.Serve(kCitywide, blocks);
+    HtmlSearch s;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SearchLodgingHtml(&s.ctx, false), count);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}

@@ -98,3 +98,24 @@ TEST_F(MachineSites, LodgingComThroughTheXmlInterface) {
     EXPECT_EQ(r.szPropertyCode, "1001");
     EXPECT_NE(r.pszBooking.find("name=\"remote\" value=\"RF100\""), std::string::npos);
 }
+
+TEST_F(MachineSites, LodgingComThroughTheResultPagesAndTheReservationForm) {
+    g_bCancelFirstLodgingSearch = 0;
+    g_bLodgingComDrillDown = 1;
+    auto ctx = rf::test::DemoCityContext("LodgingCom", 14, kStay, window_);
+    ctx->bConsumer = 1;
+    auto run = rf::test::RunSiteThread(ctx, window_);
+    g_bCancelFirstLodgingSearch = 1;
+    g_bLodgingComDrillDown = 0;
+    EXPECT_EQ(run.count, 23);  // the five-dollar night fails the web rule
+    EXPECT_EQ(run.Names(), Names("LodgingCom"));
+    const DemoSpelling s = Demo().SpellingOf("LodgingCom", 1001);
+    ASSERT_EQ(run.records.count(s.name), 1u);
+    const HOTEL_ROOM_INFO& r = *run.records.find(s.name)->second;
+    const std::vector<double> nights = Nights("LodgingCom", 1001);
+    EXPECT_EQ(r.pNightlyRates, nights);  // the reservation form's rates, not the list's average
+    EXPECT_NEAR(r.dTotal, RoundCents((nights[0] + nights[1]) * 1.12), 1e-9);  // the site's taxes
+    EXPECT_EQ(r.szStreet, s.street);
+    EXPECT_EQ(r.szState, s.state);
+    EXPECT_EQ(r.szZip, s.zip);
+}

@@ -4,10 +4,19 @@
 //   POST /servlet/RequestHandler (XML host)   an LDCML 3.0 CitywideAvailability request; thirty
 //       properties a reply from its SearchStart (or the data set's hotelsPerPage), each with a
 //       <Rate> per night (the demo price rule); a wrong interface password gets an <Error >
-// The site keeps nothing between requests.
+//   GET /servlet/reservations.CitywideAvailabilityXML?inyear=&inmonth=&inday=&outyear=&outmonth=...
+//       a refresh page to the first results page
+//   GET /cgi-bin/interstitial.cgi?s=<stay>&p=N   ten hotels a page (or the data set's hotelsPerPage),
+//       each with its price, address, stars and hotel page; a "Next Results" link to page N+1
+//   GET /servlet/reservations.AvailabilityXML?propcode=N&s=<stay>   the hotel's page with its
+//       reservation form (to ConfirmXML over TLS)
+//   POST /servlet/reservations.ConfirmXML?&propcode=N&s=<stay>&room=STD   the room rate of the first
+//       night, a rate change for each night that costs otherwise, and the trip's total with taxes
+// The site keeps nothing between requests: the stay travels in the pages' own links.
 #include <string>
 
 #include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
 #include "search/SiteHosts.h"
 #include "search/SiteNames.h"
 #include "tools/standin/SiteKit.h"
@@ -45,6 +54,58 @@ std::string XmlProperty(const DemoData& data, const DemoHotel& hotel, const Stay
     return p + "</RateList>\n</Property>\n";
 }
 
+
+constexpr std::size_t kHotelsPerPage = 10;
+
+// The stand-in's taxes of a trip, on top of its nights.
+constexpr double kTripTaxRate = 0.12;
+
+std::string ResultBlock(const DemoData& data, const DemoHotel& hotel, const Stay& stay) {
+    const DemoSpelling s = data.SpellingOf(kSite, hotel.hotelId);
+    const double average = RoundCents(DemoPrices::For(data, kSite).Total(hotel, stay) / stay.nights);
+    std::string b = "<div class=\"result\"><h3><a href=\"#\" class=\"result-header\">" + Html(s.name) +
+                    "</a></h3>\n<div class=\"rating\">";
+    for (int i = 0; i < hotel.stars; ++i) b += "<img src=\"/images/star_full.gif\">";
+    b += "</div>\n<div class=\"price\">from <b>$" + PlainAmount(average) + "</b> <span>USD avg/night</span></div>\n"
+         "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"8\"><tr><td colspan=\"2\">" +
+         Html(s.street) + "<br>" + Html(s.city) + ", " + Html(s.state) + "&nbsp;" + Html(s.zip) +
+         "</td></tr></table>\n<a href=\"/servlet/reservations.AvailabilityXML?propcode=" + FormatInt(hotel.hotelId) +
+         "&amp;s=" + stay.Token() + "#selectroom\">Select a room</a>\n</div>\n";
+    return b;
+}
+
+std::string ResultPage(const DemoData& data, const Stay& stay, int page) {
+    const HotelPage list = PageOfHotels(data, page, kHotelsPerPage);
+    std::string p = "<html><head><title>LodgingCom - hotels</title></head><body>\n";
+    for (const DemoHotel* h : list.hotels) p += ResultBlock(data, *h, stay);
+    if (!list.Last())
+        p += "<div class=\"paging\"><a href=\"/cgi-bin/interstitial.cgi?s=" + stay.Token() + "&amp;p=" +
+             FormatInt(list.page + 1) +
+             "\" class=\"next-results\"><img src=\"/images/arrow_next.gif\" width=\"12\" height=\"12\" border=\"0\" "
+             "alt=\"Show the next page of results\">&nbsp;Next Results</a></div>\n";
+    return p + "</body></html>\n";
+}
+
+std::string ConfirmPage(const DemoData& data, const DemoHotel& hotel, const Stay& stay) {
+    const DemoPrices prices = DemoPrices::For(data, kSite);
+    std::string p = "<html><body><h2>" + Html(data.SpellingOf(kSite, hotel.hotelId).name) +
+                    "</h2>\n<table><tr><td><strong>Room Rate</strong></td><td width=\"5%\">&nbsp;</td><td>" +
+                    PlainAmount(prices.Night(hotel, stay, 0)) + " in USD per night</td></tr>\n";
+    double total = 0.0;
+    for (int i = 0; i < stay.nights; ++i) {
+        const double night = prices.Night(hotel, stay, i);
+        total += night;
+        if (i == 0 || night == prices.Night(hotel, stay, i - 1)) continue;
+        const std::tm day = stay.Night(i);
+        p += std::string("<tr><td>Rate change beginning on ") + MonthName(day.tm_mon + 1) + " " +
+             FormatInt(day.tm_mday) + ", " + FormatInt(day.tm_year + 1900) + "</td><td width=\"9%\" align=\"right\">" +
+             PlainAmount(night) + "&nbsp;USD</td></tr>\n";
+    }
+    p += "<tr><td>Total Purchase Price for this Trip</td><td align=\"right\" nowrap=\"\"><strong>" +
+         PlainAmount(RoundCents(total * (1 + kTripTaxRate))) + "&nbsp;USD</strong></td></tr>\n</table></body></html>\n";
+    return p;
+}
+
 void AddLodgingComSite(StandIn& standIn, const DemoData& data) {
     const DemoData* d = &data;
     standIn.Handle(SiteHost(kSite, "XmlHost"), "/servlet/RequestHandler", [d](const httplib::Request& req,
@@ -69,6 +130,49 @@ void AddLodgingComSite(StandIn& standIn, const DemoData& data) {
                         FormatInt(static_cast<long long>(first + list.hotels.size())) + "\">\n";
         for (const DemoHotel* h : list.hotels) x += XmlProperty(*d, *h, stay);
         res.set_content(x + "</PropertyList>\n</Response></LDCML>\n", "text/xml");
+    });
+
+    const std::string host = SiteHost(kSite, "ReservationsHost");
+    standIn.Handle(host, "/servlet/reservations.CitywideAvailabilityXML", [host](const httplib::Request& req,
+                                                                               httplib::Response& res) {
+        const Stay stay = Stay::FromDays(
+            static_cast<int>(IntParam(req, "inyear")), static_cast<int>(IntParam(req, "inmonth")),
+            static_cast<int>(IntParam(req, "inday")), static_cast<int>(IntParam(req, "outyear")),
+            static_cast<int>(IntParam(req, "outmonth")), static_cast<int>(IntParam(req, "outday")));
+        if (!stay.Valid()) {
+            res.status = 400;
+            return;
+        }
+        res.set_content("<html><head><meta http-equiv=\"refresh\" content=\"0; URL=http://" + host +
+                            "/cgi-bin/interstitial.cgi?s=" + stay.Token() + "&p=1\"></head><body>Searching...</body></html>\n",
+                        "text/html");
+    });
+    standIn.Handle(host, "/cgi-bin/interstitial.cgi", [d](const httplib::Request& req, httplib::Response& res) {
+        const Stay stay = Stay::FromToken(Param(req, "s"));
+        if (!stay.Valid()) {
+            res.status = 400;
+            return;
+        }
+        res.set_content(ResultPage(*d, stay, static_cast<int>(IntParam(req, "p"))), "text/html");
+    });
+    standIn.Handle(host, "/servlet/reservations.AvailabilityXML", [d, host](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+        const Stay stay = Stay::FromToken(Param(req, "s"));
+        const DemoHotel* hotel = HotelOr404(*d, stay.Valid() ? IntParam(req, "propcode") : 0, res);
+        if (!hotel) return;
+        res.set_content("<html><body><h2>" + Html(d->SpellingOf(kSite, hotel->hotelId).name) +
+                            "</h2>\n<form method=\"post\" action=\"https://" + host +
+                            "/servlet/reservations.ConfirmXML\">\n<input type=\"hidden\" name=\"propcode\" value=\"" +
+                            FormatInt(hotel->hotelId) + "\">\n<input type=\"hidden\" name=\"s\" value=\"" + stay.Token() +
+                            "\">\n<input type=\"hidden\" name=\"room\" value=\"STD\">\n<input type=\"submit\" "
+                            "value=\"Reserve\">\n</form>\n</body></html>\n",
+                        "text/html");
+    });
+    standIn.Handle(host, "/servlet/reservations.ConfirmXML", [d](const httplib::Request& req, httplib::Response& res) {
+        const Stay stay = Stay::FromToken(Param(req, "s"));
+        const DemoHotel* hotel = HotelOr404(*d, stay.Valid() && req.ssl ? IntParam(req, "propcode") : 0, res);
+        if (!hotel) return;
+        res.set_content(ConfirmPage(*d, *hotel, stay), "text/html");
     });
 }
 
