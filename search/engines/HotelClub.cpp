@@ -160,6 +160,8 @@ public:
         site_.attempts = 3;
         site_.noCookies = true;
         log_.MaskSettingsOf(kEngine);
+        partnerId_ = SiteSetting(kEngine, "PartnerId");
+        bookingHost_ = SiteHost(kEngine, "BookingHost");
     }
 
     int Run();
@@ -172,6 +174,7 @@ private:
     RecordPoster poster_;
     EngineDebugLog log_;
     SiteRequest site_;
+    std::string partnerId_, bookingHost_;
 };
 
 int HotelClubXmlSearch::Run() {
@@ -188,7 +191,7 @@ int HotelClubXmlSearch::Run() {
     const int roomType = ctx_.nAdults == 2 ? 2 : ctx_.nAdults == 3 ? 3 : ctx_.nAdults >= 4 ? 4 : 1;
     const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
     const std::string path =
-        FormatText(kXmlFormat, {SiteSetting(kEngine, "PartnerId"), SiteSetting(kEngine, "PartnerPassword"), city,
+        FormatText(kXmlFormat, {partnerId_, SiteSetting(kEngine, "PartnerPassword"), city,
                                 in.year, in.month, in.day, out.year, out.month, out.day, roomType});
     log_.Entry("");
     std::string reply;
@@ -246,7 +249,7 @@ void HotelClubXmlSearch::ReadRow(const TextBlock& row, bool unitedStates) {
     rec->pNightlyRates.back() = rec->dSubtotal - night * (nights - 1);
 
     const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
-    const std::string url = FormatText(kXmlBookingFormat, {SiteHost(kEngine, "BookingHost"), SiteSetting(kEngine, "PartnerId"),
+    const std::string url = FormatText(kXmlBookingFormat, {bookingHost_, partnerId_,
                                                            attribute("HotelID"), in.day, in.month, in.year, out.day,
                                                            out.month, out.year});
     SetBookingPage(*rec, RefreshBookingPage(url, 2, kEngine));

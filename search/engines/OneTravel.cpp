@@ -62,6 +62,7 @@ public:
         single_.noProxy = true;  // SingleAvail goes to the service directly
         login_ = SiteSetting(kEngine, "Login");
         password_ = SiteSetting(kEngine, "Password");
+        webHost_ = SiteHost(kEngine, "WebHost");
         dk_ = ctx.pszPartnerKey.empty() ? SiteSetting(kEngine, "DistributionKey") : ctx.pszPartnerKey;
         log_.MaskSettingsOf(kEngine);
         log_.Mask(dk_);
@@ -86,7 +87,7 @@ private:
     RecordPoster poster_;
     EngineDebugLog log_;
     SiteRequest service_, single_;
-    std::string login_, password_, dk_, session_;
+    std::string login_, password_, dk_, session_, webHost_;
 };
 
 std::string OneTravelSearch::ListPath(int page) const {
@@ -151,7 +152,7 @@ void OneTravelSearch::ReadProperty(const TextBlock& block) {
 
     const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
     const std::string url =
-        FormatText(kBookingFormat, {SiteHost(kEngine, "WebHost"), login_, password_, dk_, id, in.month, in.day,
+        FormatText(kBookingFormat, {webHost_, login_, password_, dk_, id, in.month, in.day,
                                     in.year, out.month, out.day, out.year, ctx_.nAdults, ctx_.nChildren, ctx_.nRooms});
     SetBookingPage(*rec, RefreshBookingPage(url, 1, kEngine));
 
