@@ -62,9 +62,12 @@ CommandTable& MainCommands() {
 
 void RegisterMainDialogHandlers() {
     CommandTable& t = MainCommands();
+    CRoomfinchDlg::RegisterTravelwebHandlers(t);
     CRoomfinchDlg::RegisterShellHandlers(t);
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
+    CRoomfinchDlg::RegisterOrbitzHandlers(t);
+    CRoomfinchDlg::RegisterFilterHandlers(t);
 }
 
 }  // namespace rf

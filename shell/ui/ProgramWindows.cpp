@@ -1,8 +1,12 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
+#include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/ui/LoginDlg.h"
@@ -13,13 +17,17 @@ namespace rf {
 
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
+    RegisterTravelwebWindows();
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
     RegisterHotelMaintenanceWindow();
+    CSmartSearchTab::Register();
+    RegisterFilterWindows();
 }
 
 }  // namespace rf
