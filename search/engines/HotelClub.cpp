@@ -7,6 +7,7 @@
 // (SearchHotelClubXml): one request over TLS, one attribute row per hotel with the stay's total.
 // Both give one record per hotel with a refresh page to the site's booking.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,8 @@ constexpr int kXmlDays = 4;  // stays that begin sooner go through the XML inter
 
 class HotelClubSearch {
 public:
-    explicit HotelClubSearch(SiteSearchContext& ctx) : ctx_(ctx), poster_(ctx) {
+    explicit HotelClubSearch(SiteSearchContext& ctx)
+        : ctx_(ctx), poster_(ctx), booking_("http://" + SiteHost(kEngine, "WebHost"), "", 2, kEngine) {
         site_.host = SiteHost(kEngine, "WebHost");
         site_.port = 80;
         site_.attempts = 3;
@@ -58,6 +60,7 @@ private:
     SiteSearchContext& ctx_;
     RecordPoster poster_;
     SiteRequest site_;
+    RefreshTemplate booking_;  // "http://" + the web host + the hotel's link
 };
 
 int HotelClubSearch::Run() {
@@ -112,9 +115,7 @@ void HotelClubSearch::ReadBlock(const TextBlock& block, std::size_t markerSize) 
         rec->dSubtotal += night;
     }
     ApplyDefaultTaxes(*rec, ctx_);
-    std::string url = "http://" + site_.host;
-    url += link;
-    SetBookingPage(*rec, RefreshBookingPage(url, 2, kEngine));
+    SetBookingPage(*rec, booking_.Fill(link));
     poster_.PostIf(PassesWebRule(*rec) || ctx_.bAliasMode, std::move(rec));
 }
 
@@ -161,7 +162,12 @@ public:
         site_.noCookies = true;
         log_.MaskSettingsOf(kEngine);
         partnerId_ = SiteSetting(kEngine, "PartnerId");
-        bookingHost_ = SiteHost(kEngine, "BookingHost");
+        // The booking link differs from hotel to hotel in the hotel id only.
+        const StayDay in = CheckInDay(ctx), out = CheckOutDay(ctx);
+        const std::string url = FormatText(kXmlBookingFormat, {SiteHost(kEngine, "BookingHost"), partnerId_, "\x01",
+                                                               in.day, in.month, in.year, out.day, out.month, out.year});
+        const std::size_t hole = url.find('\x01');
+        booking_.emplace(url.substr(0, hole), url.substr(hole + 1), 2, kEngine);
     }
 
     int Run();
@@ -174,7 +180,8 @@ private:
     RecordPoster poster_;
     EngineDebugLog log_;
     SiteRequest site_;
-    std::string partnerId_, bookingHost_;
+    std::string partnerId_;
+    std::optional<RefreshTemplate> booking_;
 };
 
 int HotelClubXmlSearch::Run() {
@@ -248,11 +255,7 @@ void HotelClubXmlSearch::ReadRow(const TextBlock& row, bool unitedStates) {
     for (int i = 0; i + 1 < nights; ++i) rec->pNightlyRates[static_cast<std::size_t>(i)] = night;
     rec->pNightlyRates.back() = rec->dSubtotal - night * (nights - 1);
 
-    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
-    const std::string url = FormatText(kXmlBookingFormat, {bookingHost_, partnerId_,
-                                                           attribute("HotelID"), in.day, in.month, in.year, out.day,
-                                                           out.month, out.year});
-    SetBookingPage(*rec, RefreshBookingPage(url, 2, kEngine));
+    SetBookingPage(*rec, booking_->Fill(attribute("HotelID")));
     if (log_.Enabled())
         log_.Append(FormatText("\r\nDebug: Hotel[%s], Address[%s], BaseRate[%.2lf], Subtotal[%.2lf]\r\n",
                                {rec->szHotelName.str(), rec->szStreet.str(), night, rec->dSubtotal}));

@@ -279,7 +279,8 @@ double SiteAmount(double amount, const TextBlock& text, std::size_t at, std::str
 class LodgingHtmlSearch {
 public:
     LodgingHtmlSearch(SiteSearchContext& ctx, bool cancelFirstSearch)
-        : ctx_(ctx), poster_(ctx), log_(LodgingLog()), cancelFirstSearch_(cancelFirstSearch) {
+        : ctx_(ctx), poster_(ctx), log_(LodgingLog()), cancelFirstSearch_(cancelFirstSearch),
+          booking_("http://" + SiteHost(kEngine, "ReservationsHost"), "", 1, kEngine) {
         site_.host = SiteHost(kEngine, "ReservationsHost");
         site_.port = 80;
         site_.attempts = 3;
@@ -303,6 +304,7 @@ private:
     EngineDebugLog log_;
     bool cancelFirstSearch_;
     SiteRequest site_;
+    RefreshTemplate booking_;  // "http://" + the reservations host + the hotel's path
 };
 
 int LodgingHtmlSearch::Run() {
@@ -396,7 +398,7 @@ void LodgingHtmlSearch::ReadBlock(const TextBlock& block, std::size_t nameStart)
     } else if (const auto link = block.UpTo(hotel, "\"")) {
         std::string hotelPath(*link);
         ReplaceEach(hotelPath, {{"&amp;section=5#map", ""}, {"#selectroom", ""}, {"&amp;", "&"}});
-        SetBookingPage(*rec, RefreshBookingPage("http://" + site_.host + hotelPath, 1, kEngine));
+        SetBookingPage(*rec, booking_.Fill(hotelPath));
         if (g_bLodgingComDrillDown && ctx_.nNights > 1 && ctx_.bConsumer) siteFigures = DrillDown(hotelPath, *rec);
     }
     if (!siteFigures) ApplyDefaultTaxes(*rec, ctx_);

@@ -5,6 +5,7 @@
 // first page; a property whose list rates are not all above 5.00 is priced again by SingleAvail (the
 // first room the search's discounts allow), or else by its minimum rate. Each property gives one
 // record with a refresh page to the site's booking entry.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,10 +63,16 @@ public:
         single_.noProxy = true;  // SingleAvail goes to the service directly
         login_ = SiteSetting(kEngine, "Login");
         password_ = SiteSetting(kEngine, "Password");
-        webHost_ = SiteHost(kEngine, "WebHost");
         dk_ = ctx.pszPartnerKey.empty() ? SiteSetting(kEngine, "DistributionKey") : ctx.pszPartnerKey;
         log_.MaskSettingsOf(kEngine);
         log_.Mask(dk_);
+        // The booking link differs from property to property in the property id only.
+        const StayDay in = CheckInDay(ctx), out = CheckOutDay(ctx);
+        const std::string url = FormatText(kBookingFormat, {SiteHost(kEngine, "WebHost"), login_, password_, dk_, "\x01",
+                                                            in.month, in.day, in.year, out.month, out.day, out.year,
+                                                            ctx.nAdults, ctx.nChildren, ctx.nRooms});
+        const std::size_t hole = url.find('\x01');
+        booking_.emplace(url.substr(0, hole), url.substr(hole + 1), 1, kEngine);
     }
 
     int Run();
@@ -87,7 +94,8 @@ private:
     RecordPoster poster_;
     EngineDebugLog log_;
     SiteRequest service_, single_;
-    std::string login_, password_, dk_, session_, webHost_;
+    std::string login_, password_, dk_, session_;
+    std::optional<RefreshTemplate> booking_;
 };
 
 std::string OneTravelSearch::ListPath(int page) const {
@@ -150,11 +158,7 @@ void OneTravelSearch::ReadProperty(const TextBlock& block) {
     rec->szZip = DecodePart(Element(block, "zip")).substr(0, 5);
     if (g_bDownloadImages) rec->szThumbnailURL = Element(block, "displayPhoto").substr(0, 127);
 
-    const StayDay in = CheckInDay(ctx_), out = CheckOutDay(ctx_);
-    const std::string url =
-        FormatText(kBookingFormat, {webHost_, login_, password_, dk_, id, in.month, in.day,
-                                    in.year, out.month, out.day, out.year, ctx_.nAdults, ctx_.nChildren, ctx_.nRooms});
-    SetBookingPage(*rec, RefreshBookingPage(url, 1, kEngine));
+    SetBookingPage(*rec, booking_->Fill(id));
 
     ReadDailyRates(block, 0, currency, *rec);
     bool priced = AllNightsAbove5(*rec);
