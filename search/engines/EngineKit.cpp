@@ -1101,6 +1101,21 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
 // ---------------------------------------------------------------------------------------------
 // Stay dates
 
+namespace {
+std::mutex g_engineClockLock;
+std::function<std::time_t()> g_engineClock;
+}  // namespace
+
+std::time_t EngineNow() {
+    std::lock_guard<std::mutex> lock(g_engineClockLock);
+    return g_engineClock ? g_engineClock() : std::time(nullptr);
+}
+
+void SetEngineClock(std::function<std::time_t()> clock) {
+    std::lock_guard<std::mutex> lock(g_engineClockLock);
+    g_engineClock = std::move(clock);
+}
+
 std::time_t CheckInTime(const SiteSearchContext& ctx) {
     std::tm tm{};
     tm.tm_year = ctx.nYear - 1900;

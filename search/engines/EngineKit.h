@@ -565,6 +565,10 @@ struct StayDay {
 };
 // The check-in time: nYear-nMonth-nDay at 12:00 local time.
 std::time_t CheckInTime(const SiteSearchContext& ctx);
+// The time now, as the engines that choose by how far ahead the stay is read it; tests set their own
+// clock with SetEngineClock (null: the system's clock again).
+std::time_t EngineNow();
+void SetEngineClock(std::function<std::time_t()> clock);
 // The check-in day: the context's nMonth, nDay and nYear as they stand, and their weekday.
 StayDay CheckInDay(const SiteSearchContext& ctx);
 // The check-out day: the check-in time plus nNights x 86,400 seconds, read as a local date.
