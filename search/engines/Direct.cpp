@@ -18,6 +18,19 @@ struct DirectEngine {
 
 const DirectEngine kDirectEngines[] = {
     {"IHG", SearchIHG},
+    {"Bellagio", [](SiteSearchContext* ctx, int) { return SearchBellagio(ctx); }},
+    {"CircusCircus", [](SiteSearchContext* ctx, int) { return SearchCircusCircus(ctx); }},
+    {"Excalibur", [](SiteSearchContext* ctx, int) { return SearchExcalibur(ctx); }},
+    {"Luxor", [](SiteSearchContext* ctx, int) { return SearchLuxor(ctx); }},
+    {"MandalayBay", [](SiteSearchContext* ctx, int) { return SearchMandalayBay(ctx); }},
+    {"MGMGrand", [](SiteSearchContext* ctx, int) { return SearchMGMGrand(ctx); }},
+    {"Mirage", [](SiteSearchContext* ctx, int) { return SearchMirage(ctx); }},
+    {"MonteCarlo", [](SiteSearchContext* ctx, int) { return SearchMonteCarlo(ctx); }},
+    {"NewYorkNewYork", [](SiteSearchContext* ctx, int) { return SearchNewYorkNewYork(ctx); }},
+    {"TreasureIsland", [](SiteSearchContext* ctx, int) { return SearchTreasureIsland(ctx); }},
+    {"CircusCircusReno", [](SiteSearchContext* ctx, int) { return SearchCircusCircusReno(ctx); }},
+    {"GoldStrikeMississippi", [](SiteSearchContext* ctx, int) { return SearchGoldStrikeMississippi(ctx); }},
+    {"BeauRivage", [](SiteSearchContext* ctx, int) { return SearchBeauRivage(ctx); }},
 };
 
 }  // namespace

@@ -27,8 +27,9 @@ TEST_F(DirectSites, EveryDirectHotelOfTheDemoCity) {
         ctx->ppDirectSearchKeys.push_back(k.searchKey);
     }
     auto run = rf::test::RunSiteThread(ctx, window_);
-    EXPECT_EQ(run.Names(), (std::set<std::string>{"HI:LASRS", "IC:LASST"}));
-    EXPECT_EQ(run.count, 4);  // the chain's two rates of each of its hotels
+    EXPECT_EQ(run.Names(), (std::set<std::string>{"HI:LASRS", "IC:LASST", "Mirage Hotel and Casino", "Bellagio",
+                                                  "MGM Grand", "Circus Circus"}));
+    EXPECT_EQ(run.count, 4 + 4 * 3);  // the chain's two rates of each of its hotels; three rooms a casino hotel
 
     const auto rates = run.records.equal_range("HI:LASRS");
     ASSERT_EQ(std::distance(rates.first, rates.second), 2);
@@ -40,4 +41,11 @@ TEST_F(DirectSites, EveryDirectHotelOfTheDemoCity) {
     EXPECT_EQ(flex.szRoomType, "Best Flexible Rate: 1 King Bed Nonsmoking");
     EXPECT_NE(flex.pszBooking.find("url=http://www.ihg.test/hotels/book?hotelCode=LASRS&amp;ratePlan=IGCOR"),
               std::string::npos);
+
+    const auto rooms = run.records.equal_range("Circus Circus");  // the booking engine's other path
+    ASSERT_EQ(std::distance(rooms.first, rooms.second), 3);
+    const HOTEL_ROOM_INFO& king = *rooms.first->second;
+    EXPECT_EQ(king.szRoomType, "Resort King");
+    EXPECT_EQ(king.pNightlyRates, Nights("CasinoHotel", 1007, kStay));
+    EXPECT_NE(king.pszBooking.find("/MGM/go/svnadbwo3174825623umc/direct/01/?kbid=415263&amp;m=454"), std::string::npos);
 }

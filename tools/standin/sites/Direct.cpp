@@ -20,6 +20,7 @@ namespace {
 
 void AddDirectSites(StandIn& standIn, const DemoData& data) {
     AddIhgSite(standIn, data);
+    AddCasinoHotelSite(standIn, data);
 }
 
 const RegisterStandInSite kRegistered({.site = kDirectSite, .add = AddDirectSites, .siteMap = {{"Las Vegas"}}});

@@ -22,5 +22,7 @@ std::vector<DirectKey> DemoCityDirectKeys();
 
 // The hotel chain's partner XML interface (IHG.cpp).
 void AddIhgSite(StandIn& standIn, const DemoData& data);
+// The casino group's booking engine (CasinoHotel.cpp).
+void AddCasinoHotelSite(StandIn& standIn, const DemoData& data);
 
 }  // namespace rf::standin
