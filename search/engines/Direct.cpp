@@ -17,6 +17,7 @@ struct DirectEngine {
 };
 
 const DirectEngine kDirectEngines[] = {
+    {"SilverLegacy", [](SiteSearchContext* ctx, int) { return SearchSilverLegacy(ctx); }},
     {"IHG", SearchIHG},
     {"Bellagio", [](SiteSearchContext* ctx, int) { return SearchBellagio(ctx); }},
     {"CircusCircus", [](SiteSearchContext* ctx, int) { return SearchCircusCircus(ctx); }},

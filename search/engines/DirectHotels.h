@@ -17,6 +17,9 @@ std::vector<std::string_view> DirectHotelKeys();
 // ("city,state,country code,country name").
 int SearchIHG(SiteSearchContext* ctx, int index);
 
+// The Silver Legacy's own reservation site.
+int SearchSilverLegacy(SiteSearchContext* ctx);
+
 // The casino group's booking engine for one of its hotels: the hotel's tracking path (of the
 // click-tracking host), its page of the booking engine and its name.
 int SearchCasinoHotel(SiteSearchContext* ctx, std::string_view trackingPath, std::string_view enginePath,

@@ -22,14 +22,16 @@ protected:
 TEST_F(DirectSites, EveryDirectHotelOfTheDemoCity) {
     auto ctx = rf::test::DemoCityContext(kDirectSite, 22, kStay, window_);
     ctx->nBeds = 1;
+    ctx->nAdults = 3;
     for (const DirectKey& k : DemoCityDirectKeys()) {
         ctx->ppDirectKeys.push_back(k.key);
         ctx->ppDirectSearchKeys.push_back(k.searchKey);
     }
     auto run = rf::test::RunSiteThread(ctx, window_);
     EXPECT_EQ(run.Names(), (std::set<std::string>{"HI:LASRS", "IC:LASST", "Mirage Hotel and Casino", "Bellagio",
-                                                  "MGM Grand", "Circus Circus"}));
-    EXPECT_EQ(run.count, 4 + 4 * 3);  // the chain's two rates of each of its hotels; three rooms a casino hotel
+                                                  "MGM Grand", "Circus Circus", "Silver Legacy"}));
+    // The chain's two rates of each of its hotels; three rooms a casino hotel; three offers of the Silver Legacy.
+    EXPECT_EQ(run.count, 4 + 4 * 3 + 3);
 
     const auto rates = run.records.equal_range("HI:LASRS");
     ASSERT_EQ(std::distance(rates.first, rates.second), 2);
@@ -48,4 +50,12 @@ TEST_F(DirectSites, EveryDirectHotelOfTheDemoCity) {
     EXPECT_EQ(king.szRoomType, "Resort King");
     EXPECT_EQ(king.pNightlyRates, Nights("CasinoHotel", 1007, kStay));
     EXPECT_NE(king.pszBooking.find("/MGM/go/svnadbwo3174825623umc/direct/01/?kbid=415263&amp;m=454"), std::string::npos);
+
+    const auto offers = run.records.equal_range("Silver Legacy");  // three adults: 10 more a night
+    ASSERT_EQ(std::distance(offers.first, offers.second), 3);
+    std::vector<double> nights = Nights("SilverLegacy", 1002, kStay);
+    for (double& n : nights) n += 10.0;
+    EXPECT_EQ(offers.first->second->pNightlyRates, nights);
+    EXPECT_EQ(offers.first->second->szState, "NV");
+    EXPECT_NE(offers.first->second->pszBooking.find("name=\"_SESSIONID\" value=\"RN0417\""), std::string::npos);
 }

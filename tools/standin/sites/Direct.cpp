@@ -21,6 +21,7 @@ namespace {
 void AddDirectSites(StandIn& standIn, const DemoData& data) {
     AddIhgSite(standIn, data);
     AddCasinoHotelSite(standIn, data);
+    AddSilverLegacySite(standIn, data);
 }
 
 const RegisterStandInSite kRegistered({.site = kDirectSite, .add = AddDirectSites, .siteMap = {{"Las Vegas"}}});

@@ -24,5 +24,7 @@ std::vector<DirectKey> DemoCityDirectKeys();
 void AddIhgSite(StandIn& standIn, const DemoData& data);
 // The casino group's booking engine (CasinoHotel.cpp).
 void AddCasinoHotelSite(StandIn& standIn, const DemoData& data);
+// The Silver Legacy's reservation site (SilverLegacy.cpp).
+void AddSilverLegacySite(StandIn& standIn, const DemoData& data);
 
 }  // namespace rf::standin
