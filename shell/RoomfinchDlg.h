@@ -415,6 +415,14 @@ public:
     // rf::RunDialog (the window registers its runner; tests give their own).
     void RunEditAliases(bool alsoLoadPartnerLists);
 
+    // ==== batch: Orbitz Processing (shell/batch/RoomfinchDlgOrbitz.cpp) ====
+    // Command 32828 "Import &Orbitz File...": the Orbitz Processing dialog over the session's data
+    // and the batch switches, run modally through the view; under -close the main window closes
+    // afterwards.
+    void OnImportOrbitzFile();
+    // The command's handler (for the OrbitzUser role).
+    static void RegisterOrbitzHandlers(rf::CommandTable& table);
+
     // ==== results: the Surf the Web and Website pages (shell/results/RoomfinchDlgSurf.cpp) ====
     // GO of the main window and Enter in its address box, with the box's text: a text of more than
     // 3 characters is shown in the Surf the Web page; shorter ones do nothing.
@@ -432,6 +440,29 @@ public:
     // waits for the map site no longer, the Search button is ready, the tab sheet takes the focus
     // and the Surf the Web page shows firstPage.
     void OnMapStartupEnded(const std::string& firstPage);
+
+    // ==== results: the filter commands (shell/results/RoomfinchDlgFilters.cpp); each runs its
+    // dialog's model through the runner the window registers (rf::RunDialog) ====
+    void OnPriceFilter();      // 32773
+    void OnRatingFilter();     // 32822
+    void OnNameFilter();       // 32825
+    void OnDistanceFilter();   // 32829
+    void OnAmenitiesFilter();  // 32836
+    void OnHotelFilter();      // 32772
+    void OnWebsiteFilter();    // 32827: nothing while site searches are outstanding
+    // The filter buttons of every page that exists: the side-by-side page, then the Flexible
+    // Search page, then the results page. Every filter, currency and search change ends with it.
+    void UpdateFilterButtonsOfPages();
+    // The side-by-side grid refilled through the filters (watch list, HotelierHotelList, no
+    // re-pricing).
+    void RefillHotelList();
+    // The Hotel Filter's refresh of a location before it lists the hotels: its version asked of the
+    // service unless it needs updating, and the location downloaded and applied when the service's
+    // is newer or it needs updating; under the wait cursor, on the main thread. Nothing while site
+    // searches are outstanding or for a location the list does not hold.
+    void RefreshLocationForHotelFilter(int locationId);
+    // The seven filter commands.
+    static void RegisterFilterHandlers(rf::CommandTable& table);
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not

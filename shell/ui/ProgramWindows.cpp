@@ -1,8 +1,11 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/ui/LoginDlg.h"
@@ -19,7 +22,10 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
     RegisterHotelMaintenanceWindow();
+    CSmartSearchTab::Register();
+    RegisterFilterWindows();
 }
 
 }  // namespace rf
