@@ -29,6 +29,7 @@
 #include "tests/harness/EngineHarness.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/sites/DirectSites.h"
 
 namespace {
 
@@ -43,19 +44,32 @@ struct BenchEngine {
     std::string key;
     bool batch = false;
     rf::EngineFunction engine = nullptr;
+    rf::standin::DirectKey direct;  // the " Direct" site: the one hotel-website entry of this row
 };
 
 std::vector<BenchEngine> Engines() {
     std::vector<BenchEngine> out;
     for (const rf::EngineSite& site : rf::EngineSites())
         for (const rf::EngineRow& r : site.rows)
-            if (r.engine) out.push_back({std::string(r.key), false, r.engine});
+            if (r.engine && rf::EqualsNoCase(r.key, rf::standin::kDirectSite)) {
+                // The hotels' own sites: a row for each entry of the demo city's hotel-website list.
+                for (const rf::standin::DirectKey& k : rf::standin::DemoCityDirectKeys())
+                    out.push_back({std::string(r.key), false, r.engine, k});
+            } else if (r.engine) {
+                out.push_back({std::string(r.key), false, r.engine, {}});
+            }
     for (const rf::EngineRow& r : rf::BatchEngineRows()) {
         bool seen = false;
         for (const BenchEngine& e : out) seen = seen || e.engine == r.engine;
-        if (!seen) out.push_back({std::string(r.key), true, r.engine});
+        if (!seen) out.push_back({std::string(r.key), true, r.engine, {}});
     }
     return out;
+}
+
+// A row's name: the site, and the batch pipelines' mark or the direct hotel's key.
+std::string Name(const BenchEngine& e) {
+    if (!e.direct.key.empty()) return e.key + " " + e.direct.key;
+    return e.key + (e.batch ? " (batch)" : "");
 }
 
 // The demo city with its hotels cloned to n, each clone spelt by every site as its original is.
@@ -119,6 +133,10 @@ void Prepare(rf::test::EngineRun& run, const BenchEngine& e, const SiteOf& site)
     run.ctx.bQuickSearch = 1;  // no detail request per room: the result pages
     run.ctx.bConsumer = e.batch ? 0 : 1;
     run.ctx.nPartnerTag = e.batch ? 2 : 0;
+    if (!e.direct.key.empty()) {
+        run.ctx.ppDirectKeys = {e.direct.key};
+        run.ctx.ppDirectSearchKeys = {e.direct.searchKey};
+    }
 }
 
 // Runs the engine against the stand-in of that city, answered in-process; keeps every reply.
@@ -253,7 +271,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     for (Row& row : Rows()) {
-        const std::string name = row.engine.key + (row.engine.batch ? " (batch)" : "");
+        const std::string name = Name(row.engine);
         benchmark::RegisterBenchmark(("Engine/" + name).c_str(), BM_Engine, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Memmem/" + name).c_str(), BM_Memmem, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Libxml2/" + name).c_str(), BM_Libxml2, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -276,7 +294,7 @@ int main(int argc, char** argv) {
         const double ratio = row.engine_s / row.memmem_s;
         met = met && ratio <= 4.0;
         std::printf("%-28s %7d %6zu %8.0f %9.1f %11.3f %12.1f %10.2f %11.4f\n",
-                    (row.engine.key + (row.engine.batch ? " (batch)" : "")).c_str(), row.hotels,
+                    Name(row.engine).c_str(), row.hotels,
                     row.rec.replies.size(), static_cast<double>(row.rec.bytes) / pages / 1024,
                     row.engine_s * 1e6 / pages, row.rec.records > 0 ? row.engine_s * 1e6 / row.rec.records : 0.0,
                     row.memmem_s * 1e6 / pages, ratio, row.engine_s / row.libxml2_s);

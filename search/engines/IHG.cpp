@@ -203,7 +203,8 @@ void IhgSearch::ReadRoomStay(const MarkerIndex& index, std::size_t start, std::s
     address.zip = GetXmlElementText(stay, 0, "IHG:PostalCode");
     address.state = GetXmlAttribute(stay, 0, "IHG:StateProv", "StateCode", '"');
 
-    const std::string clickThrough = SiteSetting("IHG", "ClickThroughUrl");
+    // The hotel's booking URL goes into the affiliate click-through URL as its last ("url") value.
+    const RefreshTemplate clickThrough(SiteSetting("IHG", "ClickThroughUrl"), "", 1, kDisplayName);
     for (std::size_t rate = index.Find(kReplyMarkers.Id(kRoomRate), start, end); rate != TextBlock::npos;
          rate = index.Find(kReplyMarkers.Id(kRoomRate), rate + 1, end)) {
         auto rec = NewRecord(ctx_);
@@ -220,7 +221,7 @@ void IhgSearch::ReadRoomStay(const MarkerIndex& index, std::size_t start, std::s
 
         std::string booking = url_->Text(rate, end).value_or(std::string());
         ReplaceAll(booking, "&amp;", "&");
-        SetBookingPage(*rec, RefreshBookingPage(clickThrough + booking, 1, kDisplayName));
+        SetBookingPage(*rec, clickThrough.Fill(booking));
 
         std::string ratePlan, room;
         if (std::size_t at = index.Find(kReplyMarkers.Id(kRateDescription), rate, end); at != TextBlock::npos)

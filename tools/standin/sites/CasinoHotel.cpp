@@ -5,8 +5,9 @@
 //                                    __VIEWSTATE (and __LASTFOCUS); sets the ASP.NET_SessionId cookie
 //   POST /bookingengine.aspx?pid=P   the calendar's "next" postback: the rooms of the stay
 //                                    (_ctl0:dchStep:_ctl0:Cal:cbMonth, cbDay, cbYear, cbNights)
-// A postback without the session's cookie, or with another view state or event target, gets the
-// calendar again (no rooms). Three rooms a hotel, a price a night each.
+// A postback with another view state or event target gets the calendar again (no rooms); the
+// session cookie is set as the site sets it, and the page's view state carries the hotel. Three
+// rooms a hotel, a price a night each.
 #include <string>
 #include <string_view>
 
@@ -93,8 +94,7 @@ void AddCasinoHotelSite(StandIn& standIn, const DemoData& data) {
                                              static_cast<int>(IntParam(req, "_ctl0:dchStep:_ctl0:Cal:cbMonth")),
                                              static_cast<int>(IntParam(req, "_ctl0:dchStep:_ctl0:Cal:cbDay")),
                                              static_cast<int>(IntParam(req, "_ctl0:dchStep:_ctl0:Cal:cbNights")));
-                       const bool postback = req.get_header_value("Cookie").find(session) != std::string::npos &&
-                                             Param(req, "__EVENTTARGET") == kNextButton &&
+                       const bool postback = Param(req, "__EVENTTARGET") == kNextButton &&
                                              Param(req, "__VIEWSTATE") == ViewState(pid);
                        res.set_content(postback && stay.Valid() ? RoomsPage(*d, *hotel, stay) : CalendarPage(pid),
                                        "text/html");
