@@ -28,10 +28,11 @@ TEST_F(DirectSites, EveryDirectHotelOfTheDemoCity) {
         ctx->ppDirectSearchKeys.push_back(k.searchKey);
     }
     auto run = rf::test::RunSiteThread(ctx, window_);
-    EXPECT_EQ(run.Names(), (std::set<std::string>{"HI:LASRS", "IC:LASST", "Mirage Hotel and Casino", "Bellagio",
+    EXPECT_EQ(run.Names(), (std::set<std::string>{"HI:LASRS", "IC:LASST", "HI:LASGP", "CP:LASNC", "HI:LASRR", "IN:LASLH",
+                                                  "IC:LASOT", "HX:LASPC", "Mirage Hotel and Casino", "Bellagio",
                                                   "MGM Grand", "Circus Circus", "Silver Legacy"}));
     // The chain's two rates of each of its hotels; three rooms a casino hotel; three offers of the Silver Legacy.
-    EXPECT_EQ(run.count, 4 + 4 * 3 + 3);
+    EXPECT_EQ(run.count, 8 * 2 + 4 * 3 + 3);
 
     const auto rates = run.records.equal_range("HI:LASRS");
     ASSERT_EQ(std::distance(rates.first, rates.second), 2);
