@@ -4,8 +4,10 @@
 #include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/MapTab.h"
 #include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
@@ -21,6 +23,8 @@ void RegisterProgramWindows() {
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
+    CMapTab::Register();
+    CBookTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
