@@ -31,6 +31,7 @@
 #include "tests/harness/EngineHarness.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/sites/DirectSites.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ struct BenchEngine {
     rf::FlagEngineFunction withFlag = nullptr;  // the LodgingCom row's engines, called with false
     std::string label = {};                     // which of a row's engines, for the table
     bool stayAhead = false;  // the engines' clock ten days before the stay (an engine that chooses by it)
+    rf::standin::DirectKey direct = {};  // the " Direct" site: the one hotel-website entry of this row
 };
-
-std::string Name(const BenchEngine& e) { return e.key + e.label + (e.batch ? " (batch)" : ""); }
 
 // Runs the engine on the context, with its clock where the row wants it.
 void Call(const BenchEngine& e, SiteSearchContext& ctx) {
@@ -70,6 +70,12 @@ std::vector<BenchEngine> Engines() {
     for (const rf::EngineSite& site : rf::EngineSites()) {
         for (const rf::EngineRow& r : site.rows) {
             if (!r.engine) continue;
+            if (rf::EqualsNoCase(r.key, rf::standin::kDirectSite)) {
+                // The hotels' own sites: a row for each entry of the demo city's hotel-website list.
+                for (const rf::standin::DirectKey& k : rf::standin::DemoCityDirectKeys())
+                    out.push_back({.key = std::string(r.key), .engine = r.engine, .direct = k});
+                continue;
+            }
             out.push_back({.key = std::string(r.key), .engine = r.engine});
             // HotelClub reads its result pages for stays four days ahead or more, its XML rows for
             // nearer ones (the benchmark's stay lies in the past).
@@ -84,6 +90,12 @@ std::vector<BenchEngine> Engines() {
         if (!seen) out.push_back({.key = std::string(r.key), .batch = true, .engine = r.engine});
     }
     return out;
+}
+
+// A row's name: the site, and the batch pipelines' mark or the direct hotel's key.
+std::string Name(const BenchEngine& e) {
+    if (!e.direct.key.empty()) return e.key + " " + e.direct.key;
+    return e.key + e.label + (e.batch ? " (batch)" : "");
 }
 
 // The demo city with its hotels cloned to n, each clone spelt by every site as its original is.
@@ -147,6 +159,10 @@ void Prepare(rf::test::EngineRun& run, const BenchEngine& e, const SiteOf& site)
     run.ctx.bQuickSearch = 1;  // no detail request per room: the result pages
     run.ctx.bConsumer = e.batch ? 0 : 1;
     run.ctx.nPartnerTag = e.batch ? 2 : 0;
+    if (!e.direct.key.empty()) {
+        run.ctx.ppDirectKeys = {e.direct.key};
+        run.ctx.ppDirectSearchKeys = {e.direct.searchKey};
+    }
 }
 
 // Runs the engine against the stand-in of that city, answered in-process; keeps every reply.

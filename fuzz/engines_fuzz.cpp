@@ -27,6 +27,7 @@
 #include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
+#include "search/engines/DirectHotels.h"
 #include "search/engines/EngineKit.h"
 #include "tests/harness/EngineHarness.h"
 
@@ -118,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.nOrbitzDepth = (options & 0x02) ? 1 : 0;
     ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
     ctx.szSearchSeparator = separator;
+    if (rf::EqualsNoCase(engine->key, " Direct")) {  // the hotels' own sites: one direct-hotel key
+        const std::vector<std::string_view> keys = DirectHotelKeys();
+        if (!keys.empty()) ctx.ppDirectKeys = {std::string(keys[options % keys.size()])};
+        ctx.ppDirectSearchKeys = {(options & 0x04) ? "London,NA,GB,United Kingdom" : "Las Vegas,NV,US,United States"};
+    }
     if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;
     if (engine->key == "LodgingCom") {
         ctx.szSearchKey = (options & 0x04) ? "&garea=Lake+Tahoe&state=&remote=R7&country=GB"
