@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
+#include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
@@ -128,7 +129,11 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     Recorded rec;
     rf::test::FakeSite fake;
     fake.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
-        rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, q.headers);
+        std::vector<std::string> headers = q.headers;
+        // A site that asks for the connection's credentials gets them, as the client sends them then.
+        if (!q.user.empty() || !q.password.empty())
+            headers.push_back("Authorization: Basic " + Base64Encode(q.user + ":" + q.password));
+        rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
         if (a.status != 200) return nullptr;
         rec.bytes += a.body.size();
         rec.largest = std::max(rec.largest, a.body.size());

@@ -2,6 +2,7 @@
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/search/ui/GalileoSettingsDlg.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
@@ -14,6 +15,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterGalileoSettingsDlg();
 }
 
 }  // namespace rf

@@ -53,6 +53,7 @@ struct FakeRequest {
     std::string method, host, target, body;
     std::vector<std::string> headers;
     bool secure = false;
+    std::string user, password;  // the connection's credentials
 };
 
 class FakeSite {
@@ -133,7 +134,7 @@ public:
 
 private:
     bool Respond(const rf::HttpTransportRequest& rq, rf::HttpTransportReply& reply) {
-        FakeRequest r{rq.method, rq.host, rq.target, rq.body, rq.headers, rq.secure};
+        FakeRequest r{rq.method, rq.host, rq.target, rq.body, rq.headers, rq.secure, rq.user, rq.password};
         if (!keepNone_) {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(r);
