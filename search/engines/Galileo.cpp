@@ -66,6 +66,12 @@ bool PostGalileoRecord(SiteSearchContext& ctx, std::unique_ptr<HOTEL_ROOM_INFO> 
     return true;
 }
 
+// Which page of the index a request asks for: the first, or the one the paging keys name.
+std::string PageOf(long long runningTotal, const IndexPaging& last) {
+    if (runningTotal == 0) return "first";
+    return last.startDBKey + '\n' + last.endDBKey + '\n' + last.refPtDBKey + '\n' + last.bitMap;
+}
+
 class GalileoSearch {
 public:
     explicit GalileoSearch(SiteSearchContext& ctx)
@@ -108,10 +114,10 @@ int GalileoSearch::Run() {
     IndexPaging last;
     long long total = 0;  // the sum of the TotCnt values so far
     std::string body = Envelope(service_.profile, service_.ns, IndexRequestElement(ctx_, total, last));
-    // A reply that asks for more but names no new page (its TotCnt missing, or the same keys again)
-    // leads to a request already sent, which the service would answer as before for ever.
+    // A reply that asks for more but names no new page (its TotCnt missing, which asks for the first
+    // page again, or the keys of a page already asked for) would be answered as before for ever.
     PageRepeatGuard sent;
-    sent.Sent("POST", kPath, body);
+    sent.Sent("POST", kPath, PageOf(total, last));
     bool pending = true;
     while (!Cancelled() && pending) {
         reply_.clear();
@@ -138,7 +144,7 @@ int GalileoSearch::Run() {
 
         if (EqualsNoCase(last.moreInd, "Y")) {
             body = Envelope(service_.profile, service_.ns, IndexRequestElement(ctx_, total, last));
-            pending = !sent.Sent("POST", kPath, body);
+            pending = !sent.Sent("POST", kPath, PageOf(total, last));
         }
     }
     Trace("Ending the sessions");
