@@ -3,9 +3,17 @@
 // constant (keyed look-ups of the hotel, its result and its grid row), so the instructions per
 // offer stay the same; any search of the rows or the table by name would grow with the hotels.
 // What still grows is the cost of reaching memory that no longer fits the caches, which the
-// memory-floor benchmark measures on its own. The program ends with both ratios of the two times
-// per offer (goal for the merge: at most 1.3).
+// memory-floor benchmark measures on its own.
+//
+// Only the merges are timed. The set-up (the hotel map, the alias lookup and the merge's index,
+// from the location reply) and the freeing of the table and the grid after a search are timed
+// apart. The program ends with a table: microseconds per offer at both sizes, their ratio and the
+// memory floor beside them (goals for the merge: at most 1 us per offer at 10,000 offers, a ratio
+// of at most 1.3). "best" is the fastest pass over all the offers, the figure least disturbed by
+// other work on the machine.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +82,8 @@ struct World {
     HotelRatesModel rates{&dlg};
     int hotels;
 
-    explicit World(int n) : hotels(n) {
+    // The location reply of `hotels` hotels with their aliases.
+    static std::string Reply(int hotels) {
         std::string reply = "HotelHeader=HotelID|LocationID|Name|City|Class|Latitude|Longitude|Enabled\r\n";
         reply += "Hotels=" + std::to_string(hotels) + "\r\n";
         for (int h = 0; h < hotels; ++h) {
@@ -88,6 +97,10 @@ struct World {
             }
         }
         reply += "\r\n";
+        return reply;
+    }
+
+    World(int n, const std::string& reply) : hotels(n) {
         dlg.ApplyLocationBody(kLocation, 1.0, reply);
         dlg.m_nLocationID = kLocation;
         dlg.m_strCity = "Springfield";
@@ -162,37 +175,81 @@ struct World {
     }
 };
 
+// The processor time of this thread: the merge runs on one thread and waits for nothing, so this
+// is its time on a quiet machine, without the time the thread waits for a processor on a busy one.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Records reach the merge a few hundred at a time, as the window's message queue hands them over
-// fresh from the engines; each batch is made outside the timing.
+// fresh from the engines; each batch is made outside the timing, and only the merges are timed.
 void BM_MergeOffers(benchmark::State& state) {
     constexpr std::size_t kBatch = 256;
-    World world(static_cast<int>(state.range(0)));
+    const int hotels = static_cast<int>(state.range(0));
+    World world(hotels, World::Reply(hotels));
     const std::vector<World::OfferPlan> plan = world.Plan();
     std::vector<std::unique_ptr<HOTEL_ROOM_INFO>> batch;
     batch.reserve(kBatch);
+    double best = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         world.Reset();
-        state.ResumeTiming();
+        double seconds = 0;
         for (std::size_t first = 0; first < plan.size(); first += kBatch) {
-            state.PauseTiming();
             batch.clear();
             for (std::size_t i = first; i < std::min(plan.size(), first + kBatch); ++i)
                 batch.push_back(World::MakeOffer(plan[i]));
-            state.ResumeTiming();
+            const double start = ThreadSeconds();
             for (auto& rec : batch) world.dlg.MergeHotelRate(std::move(rec));
+            seconds += ThreadSeconds() - start;
         }
+        state.SetIterationTime(seconds);
+        if (best == 0 || seconds < best) best = seconds;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plan.size()));
     state.counters["offers"] = static_cast<double>(plan.size());
+    state.counters["best_ns"] = best * 1e9 / static_cast<double>(plan.size());
 }
-BENCHMARK(BM_MergeOffers)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MergeOffers)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+
+// The set-up the merge needs, timed apart: the location reply read into the hotel map and the
+// alias map, the alias lookup and the merge's index built from them.
+void BM_SetUp(benchmark::State& state) {
+    const int hotels = static_cast<int>(state.range(0));
+    const std::string reply = World::Reply(hotels);
+    for (auto _ : state) {
+        auto world = std::make_unique<World>(hotels, reply);
+        benchmark::DoNotOptimize(world.get());
+        state.PauseTiming();  // the dialog's own end is not part of it
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["offers"] = static_cast<double>(hotels * kOffersPerHotel);
+}
+BENCHMARK(BM_SetUp)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Freeing the table and the grid rows after a search, timed apart (a new search does it first).
+void BM_FreeTable(benchmark::State& state) {
+    const int hotels = static_cast<int>(state.range(0));
+    World world(hotels, World::Reply(hotels));
+    const std::vector<World::OfferPlan> plan = world.Plan();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const World::OfferPlan& p : plan) world.dlg.MergeHotelRate(World::MakeOffer(p));
+        state.ResumeTiming();
+        world.Reset();
+    }
+    state.counters["offers"] = static_cast<double>(plan.size());
+}
+BENCHMARK(BM_FreeTable)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor that the memory of the machine sets: the same offers, in the same order, each reading
 // one hash entry among 40 per hotel (as the alias lookup) and one site slot of its hotel (as the
 // result table), and nothing else. Its ratio is what a merge without any linear step can reach.
 void BM_MemoryFloor(benchmark::State& state) {
-    World world(static_cast<int>(state.range(0)));
+    const int hotels = static_cast<int>(state.range(0));
+    World world(hotels, World::Reply(hotels));
     const std::vector<World::OfferPlan> plan = world.Plan();
     std::unordered_map<int, int> aliases;
     for (int h = 0; h < world.hotels; ++h) {
@@ -215,16 +272,28 @@ void BM_MemoryFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryFloor)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps the time per offer of each run beside the console output.
-class PerOfferReporter : public benchmark::ConsoleReporter {
+// Keeps the figures of each run beside the console output: per offer (mean and best) or per run.
+class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> nsPerOffer;
+    struct Figures {
+        double perOffer = 0;  // ns, mean over the iterations
+        double best = 0;      // ns, the fastest iteration (where measured)
+        double perRun = 0;    // ms per iteration
+    };
+    std::map<std::string, Figures> figures;  // "name/hotels"
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            auto it = run.counters.find("offers");
-            if (it == run.counters.end() || run.iterations == 0) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            nsPerOffer[run.benchmark_name()] = seconds * 1e9 / it->second.value;
+            auto offers = run.counters.find("offers");
+            if (offers == run.counters.end() || run.iterations == 0) continue;
+            // Manual times are the merge's own processor time; the others are taken as processor
+            // time too, so that a busy machine's waits for a processor count in none of them.
+            const bool manual = run.run_name.time_type == "manual_time";
+            const double seconds =
+                (manual ? run.real_accumulated_time : run.cpu_accumulated_time) / static_cast<double>(run.iterations);
+            Figures& f = figures[run.run_name.function_name + "/" + run.run_name.args];
+            f.perOffer = seconds * 1e9 / offers->second.value;
+            f.perRun = seconds * 1e3;
+            if (auto best = run.counters.find("best_ns"); best != run.counters.end()) f.best = best->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -234,18 +303,29 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    PerOfferReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* name, const char* what) {
-        const auto small = reporter.nsPerOffer.find(std::string(name) + "/200/min_time:1.000");
-        const auto large = reporter.nsPerOffer.find(std::string(name) + "/2000/min_time:1.000");
-        if (small == reporter.nsPerOffer.end() || large == reporter.nsPerOffer.end()) return;
-        std::printf("%s per offer: %.1f ns over 200 hotels, %.1f ns over 2,000 hotels; ratio %.2f\n", what,
-                    small->second, large->second, large->second / small->second);
+    const auto find = [&](const std::string& name, int hotels) -> const SummaryReporter::Figures* {
+        auto it = reporter.figures.find(name + "/" + std::to_string(hotels));
+        return it == reporter.figures.end() ? nullptr : &it->second;
     };
-    ratio("BM_MergeOffers", "merge");
-    ratio("BM_MemoryFloor", "memory floor (one hash entry and one slot read)");
-    std::printf("goal for the merge: ratio <= 1.30\n");
+    std::printf("\n%-44s %14s %14s %7s\n", "", "10,000 offers", "100,000 offers", "ratio");
+    const auto row = [&](const char* what, const char* name, double SummaryReporter::Figures::*field, double scale,
+                         const char* format) {
+        const auto* small = find(name, 200);
+        const auto* large = find(name, 2000);
+        if (!small || !large || small->*field <= 0) return;
+        char a[32], b[32];
+        std::snprintf(a, sizeof a, format, small->*field * scale);
+        std::snprintf(b, sizeof b, format, large->*field * scale);
+        std::printf("%-44s %14s %14s %7.2f\n", what, a, b, large->*field / small->*field);
+    };
+    row("merge, us per offer (mean)", "BM_MergeOffers", &SummaryReporter::Figures::perOffer, 1e-3, "%.3f");
+    row("merge, us per offer (best pass)", "BM_MergeOffers", &SummaryReporter::Figures::best, 1e-3, "%.3f");
+    row("memory floor, us per offer", "BM_MemoryFloor", &SummaryReporter::Figures::perOffer, 1e-3, "%.3f");
+    row("set-up: hotel map, alias lookup, index, ms", "BM_SetUp", &SummaryReporter::Figures::perRun, 1, "%.1f");
+    row("freeing the table and the grid, ms", "BM_FreeTable", &SummaryReporter::Figures::perRun, 1, "%.1f");
+    std::printf("goals for the merge: at most 1 us per offer at 10,000 offers; ratio at most 1.30\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,7 @@ const std::vector<ImplementationSetting>& ShellSettings() {
         {setting::kCruisesURL, "http://www.cruises.test/", "Cruises button"},
         {setting::kPackagesURL, "http://www.packages.test/", "Packages button"},
         {setting::kBooksURL, "http://www.books.test/", "Books button"},
+        {setting::kGroupsBookingPage, "http://www.groups.test/", "groups-booking page (captioned \"Book Groups\")"},
         {setting::kDistributionKey, "1234567890", "distribution key inside the built-in category links"},
         {setting::kGuestCredential, "_gvxq_", "e-mail and password of a guest login"},
         {setting::kUpdaterPublisherKey, "", "publisher key of program updates (PEM); empty: no update"},

@@ -32,6 +32,9 @@ inline constexpr char kGroupsURL[] = "GroupsURL";
 inline constexpr char kCruisesURL[] = "CruisesURL";
 inline constexpr char kPackagesURL[] = "PackagesURL";
 inline constexpr char kBooksURL[] = "BooksURL";
+// The groups-booking partner's page: the Surf the Web page captions it "Book Groups" when the page
+// comes titled "Untitled-1".
+inline constexpr char kGroupsBookingPage[] = "GroupsBookingPage";
 // The ten-digit distribution key inside the built-in airfare, rental-car and vacation links; the
 // partner key of site 20 replaces it.
 inline constexpr char kDistributionKey[] = "DistributionKey";

@@ -53,6 +53,29 @@ void ForEachField(std::string_view text, char sep, Fn&& fn) {
     }
 }
 
+// A key as the record stores it (lower case), for looking it up: short keys, which are nearly
+// all of them, are folded on the stack, so a look-up allocates nothing.
+class LookupKey {
+public:
+    explicit LookupKey(std::string_view key) {
+        if (key.size() <= sizeof buf_) {
+            rf::CopyLower(key, buf_);
+            view_ = std::string_view(buf_, key.size());
+        } else {
+            long_ = rf::ToLower(key);
+            view_ = long_;
+        }
+    }
+    LookupKey(const LookupKey&) = delete;
+    LookupKey& operator=(const LookupKey&) = delete;
+    operator std::string_view() const { return view_; }  // NOLINT
+
+private:
+    char buf_[48];
+    std::string long_;
+    std::string_view view_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +98,7 @@ std::string CNameValue::Unwrap(std::string_view stored) {
 }
 
 std::string CNameValue::Get(std::string_view key) const {
-    auto it = pairs_.find(rf::ToLower(key));
+    auto it = pairs_.find(std::string_view(LookupKey(key)));
     return it == pairs_.end() ? std::string() : Unwrap(it->second);
 }
 
@@ -83,24 +106,27 @@ int CNameValue::SetInt(std::string_view key, int value) { return Set(key, rf::Fo
 
 namespace {
 // The stored text without its wrapping, as a view.
-std::string_view Unwrapped(const std::string& stored) {
-    return stored.size() < 2 ? std::string_view() : std::string_view(stored).substr(1, stored.size() - 2);
+std::string_view Unwrapped(std::string_view stored) {
+    return stored.size() < 2 ? std::string_view() : stored.substr(1, stored.size() - 2);
 }
 }  // namespace
 
-int CNameValue::GetInt(std::string_view key) const {
-    auto it = pairs_.find(rf::ToLower(key));
-    if (it == pairs_.end()) return 0;
-    long long v = rf::LeadingInt(Unwrapped(it->second));
+int CNameValue::UnwrapInt(std::string_view stored) {
+    const long long v = rf::LeadingInt(Unwrapped(stored));
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
+int CNameValue::GetInt(std::string_view key) const {
+    auto it = pairs_.find(std::string_view(LookupKey(key)));
+    return it == pairs_.end() ? 0 : UnwrapInt(it->second);
+}
+
 int CNameValue::SetDouble(std::string_view key, double value) { return Set(key, rf::FormatDouble(value, 6)); }
 
 double CNameValue::GetDouble(std::string_view key) const {
-    auto it = pairs_.find(rf::ToLower(key));
+    auto it = pairs_.find(std::string_view(LookupKey(key)));
     return it == pairs_.end() ? 0.0 : rf::LeadingDouble(Unwrapped(it->second));
 }
 
@@ -109,14 +135,16 @@ int CNameValue::SetBool(std::string_view key, int value) { return Set(key, value
 bool CNameValue::GetBool(std::string_view key) const { return rf::EqualsNoCase(Get(key), "TRUE"); }
 
 bool CNameValue::RemoveKey(std::string_view key) {
-    auto it = pairs_.find(rf::ToLower(key));
+    auto it = pairs_.find(std::string_view(LookupKey(key)));
     if (it == pairs_.end()) return false;
     pairs_.erase(it);
     Changed();
     return true;
 }
 
-bool CNameValue::Exists(std::string_view key) const { return pairs_.find(rf::ToLower(key)) != pairs_.end(); }
+bool CNameValue::Exists(std::string_view key) const {
+    return pairs_.find(std::string_view(LookupKey(key))) != pairs_.end();
+}
 
 void CNameValue::RemoveAll() {
     pairs_.clear();

@@ -114,6 +114,8 @@ public:
     Pairs::const_iterator end() const { return pairs_.end(); }
     // The text of a stored value without its first and last byte ("" when shorter than two).
     static std::string Unwrap(std::string_view stored);
+    // A stored value read as GetInt reads it.
+    static int UnwrapInt(std::string_view stored);
 
 private:
     friend struct NameValueLoader;

@@ -5,8 +5,10 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace rf {
 namespace {
@@ -44,7 +46,25 @@ char FoldLower(char c) { return static_cast<char>(Lo(c)); }
 char FoldUpper(char c) { return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]); }
 
 void MakeLower(std::string& text) {
-    for (char& c : text) c = FoldLower(c);
+    for (char& c : text) c = static_cast<char>(Lo(c));
+}
+
+void CopyLower(std::string_view text, char* out) {
+    // Eight bytes at a time while they are ASCII, whose capitals are A-Z alone: each byte gets 0x20
+    // where it lies in 'A'..'Z' (bytes below 0x80 cannot carry into their neighbours here).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & (kOnes * 0x80)) break;
+        const std::uint64_t aboveA = word + kOnes * (0x80 - 'A');      // high bit: byte >= 'A'
+        const std::uint64_t aboveZ = word + kOnes * (0x80 - 'Z' - 1);  // high bit: byte > 'Z'
+        const std::uint64_t capitals = (aboveA & ~aboveZ) & (kOnes * 0x80);
+        word |= capitals >> 2;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) out[i] = static_cast<char>(Lo(text[i]));
 }
 
 void MakeUpper(std::string& text) {
@@ -52,8 +72,8 @@ void MakeUpper(std::string& text) {
 }
 
 std::string ToLower(std::string_view text) {
-    std::string out(text);
-    MakeLower(out);
+    std::string out(text.size(), '\0');
+    CopyLower(text, out.data());
     return out;
 }
 
@@ -168,13 +188,56 @@ void AppendEscapedHtml(std::string& out, std::string_view text) {
     out.append(text.data() + plain, text.size() - plain);
 }
 
-std::string FormatDouble(double value, int decimals) {
+namespace {
+
+// The digits of value rounded to `decimals` places, for the values where that is plain integer
+// work: positive, scaled below 2^31 and not within a millionth of a half. The scaled product is
+// then off the exact one by less than 2^-22, so it rounds to the same integer; anything else (a
+// near tie, a large or negative number, NaN) is left to to_chars. Returns the end, or null.
+char* FormatFixedFast(char* out, double value, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (decimals > 8 || !(value >= 0) || std::signbit(value)) return nullptr;
+    const double scaled = value * kScale[decimals];
+    if (!(scaled < 2147483648.0)) return nullptr;
+    const auto whole = static_cast<std::uint32_t>(scaled);  // the floor, for a number this size
+    const double fraction = scaled - whole;                 // exact below 2^52
+    if (std::fabs(fraction - 0.5) <= 1e-6) return nullptr;
+    const std::uint32_t n = whole + (fraction > 0.5 ? 1 : 0);  // at most 2^31
+    out = std::to_chars(out, out + 16, n / kPower[decimals]).ptr;
+    if (decimals == 0) return out;
+    *out++ = '.';
+    std::uint32_t rest = n % kPower[decimals];
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return out + decimals;
+}
+
+}  // namespace
+
+std::size_t FormatDoubleTo(char* out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 17) decimals = 17;
-    char buf[400];  // the largest double in fixed notation has 309 digits before the point
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return std::string("0");
-    return std::string(buf, res.ptr);
+    if (const char* end = FormatFixedFast(out, value, decimals)) return static_cast<std::size_t>(end - out);
+    auto res = std::to_chars(out, out + kFixedTextRoom, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) {
+        out[0] = '0';
+        return 1;
+    }
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
+void AppendDouble(std::string& out, double value, int decimals) {
+    char buf[kFixedTextRoom];
+    out.append(buf, FormatDoubleTo(buf, value, decimals));
+}
+
+std::string FormatDouble(double value, int decimals) {
+    std::string out;
+    AppendDouble(out, value, decimals);
+    return out;
 }
 
 long long LeadingInt(std::string_view text) {

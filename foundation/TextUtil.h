@@ -22,6 +22,8 @@ char FoldUpper(char c);
 void MakeLower(std::string& text);
 void MakeUpper(std::string& text);
 std::string ToLower(std::string_view text);
+// Writes the lower case of text to out (text.size() bytes).
+void CopyLower(std::string_view text, char* out);
 std::string ToUpper(std::string_view text);
 
 // Comparisons without regard to case.
@@ -58,6 +60,12 @@ void AppendEscapedHtml(std::string& out, std::string_view text);
 std::string FormatInt(long long value);
 // "%.<decimals>f" of a number, always with "." (decimals 0..17). "%lf" is FormatDouble(v, 6).
 std::string FormatDouble(double value, int decimals);
+// The same text appended to `out`.
+void AppendDouble(std::string& out, double value, int decimals);
+// The same text written to `out`, which has room for kFixedTextRoom bytes (the longest such text,
+// 309 digits before the point); its length.
+constexpr std::size_t kFixedTextRoom = 400;
+std::size_t FormatDoubleTo(char* out, double value, int decimals);
 
 // atoi: blanks (and tabs, line ends) skipped, an optional sign and the decimal digits that follow;
 // 0 when there are none. Saturates instead of overflowing.

@@ -297,6 +297,23 @@ std::string FormEncode(std::string_view text) {
     return out;
 }
 
+std::string QueryEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || c == '&' || c == '#' || c == '%' || c == '+' || c == '=') {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string GetXmlAttribute(std::string_view xml, int start, std::string_view tag, std::string_view attr,
                             char endChar) {
     if (start < 0) start = 0;

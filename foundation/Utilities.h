@@ -50,6 +50,11 @@ void UrlEncode(std::string& text);
 // The text as a value of an application/x-www-form-urlencoded body: a blank becomes "+", letters,
 // digits and - . _ ~ stay, every other byte becomes "%XX" (upper-case hexadecimal).
 std::string FormEncode(std::string_view text);
+// A value put into a query of the service or of a site, where the rest of the query is written as
+// it stands: each of & # % + =, the control bytes (below 0x20, and 0x7F) and the bytes from 0x80 up
+// become "%XX" (upper-case hexadecimal); every other byte stays ("HI:58093" stays, "A&B" is
+// "A%26B", a blank stays a blank).
+std::string QueryEncode(std::string_view text);
 
 // The value of attribute attr of the first tag "<tag " at or after start: the text after
 // " attr=" and one more character (the opening quote) up to the next endChar inside the tag; ""

@@ -8,16 +8,19 @@
 // is the site map's hotel marker (szSearchSeparator), for the engines that read one.
 //
 // The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
-// engine is built; 64 + k the k-th row of the batch pipelines' engine set (by key); any other value
-// the built engine at that value modulo their number. Seeds for an engine go into
-// fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
+// engine is built; 64 + k the batch pipelines' engine of the k-th key of the batch thread's set
+// (batch/BatchSiteSearch.h, fixed too: HotelDiscounts 64, Expedia 65, Orbitz 66, Travelocity 67)
+// when it is built; any other value the built engine at that value modulo their number. Seeds for
+// an engine go into fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/BatchSiteSearch.h"
 #include "foundation/Globals.h"
+#include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
 #include "tests/harness/EngineHarness.h"
@@ -40,8 +43,10 @@ std::vector<FuzzEngine> BuiltEngines() {
         if (site.lodgingHtml) out.push_back({"LodgingCom", FindSiteKey("LodgingCom"), false, nullptr, site.lodgingHtml});
     }
     const std::vector<rf::EngineRow> batch = rf::BatchEngineRows();
-    for (std::size_t k = 0; k < batch.size(); ++k)
-        out.push_back({std::string(batch[k].key), 64 + static_cast<int>(k), true, batch[k].engine});
+    for (std::size_t k = 0; k < rf::BatchEngines::kKeys.size(); ++k)
+        for (const rf::EngineRow& r : batch)
+            if (rf::EqualsNoCase(r.key, rf::BatchEngines::kKeys[k]))
+                out.push_back({std::string(r.key), 64 + static_cast<int>(k), true, r.engine});
     return out;
 }
 
@@ -90,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_bTaxIncluded = (options & 0x01) ? 0 : 1;
     g_bUseExpediaLink = (options & 0x02) ? 1 : 0;
     g_strExpediaURL = (options & 0x02) ? "http://link.test/b?x=1" : "";
+    g_bOrbitzDrillDown = (options & 0x02) ? 1 : 0;
     ctx.nChildren = 1;
     ctx.dTaxRate = 0.12;
     ctx.szSearchKey = (options & 0x04) ? "London, United Kingdom" : "Las Vegas";
@@ -99,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.nPartnerTag = (options & 0x20) || engine->batch ? 7 : 0;
     ctx.bGetCancelPolicy = ctx.nPartnerTag ? 1 : 0;
     ctx.nTopHotelCount = (options & 0x0C) == 0x0C ? 3 : 0;
+    ctx.nOrbitzDepth = (options & 0x02) ? 1 : 0;
     ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
     ctx.szSearchSeparator = separator;
     if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;

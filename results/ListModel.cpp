@@ -52,7 +52,8 @@ bool ListModel::SetColumnWidth(int index, int width) {
 
 int ListModel::AppendRow(std::string text, std::int64_t itemData) {
     Row r;
-    r.cells.push_back(std::move(text));
+    r.cells.resize(std::max<std::size_t>(columns_.size(), 1));  // every cell at once: the owners fill them next
+    r.cells[0] = std::move(text);
     r.itemData = itemData;
     rows_.push_back(std::move(r));
     rowsRevision_ = NewRowsRevision();
@@ -70,7 +71,7 @@ int ListModel::InsertRow(int index, std::string text, std::int64_t itemData) {
     rows_.insert(rows_.begin() + index, std::move(r));
     if (selected_ >= index) ++selected_;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsInserted(index, 1);
     return index;
 }
@@ -84,7 +85,7 @@ bool ListModel::DeleteRow(int index) {
         --selected_;
     }
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsDeleted(index, 1);
     return true;
 }
@@ -95,7 +96,7 @@ void ListModel::DeleteAllRows() {
     selected_ = -1;
     byItem_.clear();
     indexValid_ = true;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_ && n > 0) observer_->RowsDeleted(0, n);
 }
 
@@ -106,13 +107,27 @@ const std::string& ListModel::CellText(int row, int column) const {
     return r.cells[static_cast<std::size_t>(column)];
 }
 
-bool ListModel::SetCellText(int row, int column, std::string text) {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return false;
+std::string* ListModel::CellToWrite(int row, int column) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return nullptr;
     Row& r = rows_[static_cast<std::size_t>(row)];
     if (static_cast<std::size_t>(column) >= r.cells.size()) r.cells.resize(static_cast<std::size_t>(column) + 1);
-    std::string& cell = r.cells[static_cast<std::size_t>(column)];
-    if (cell == text) return true;
-    cell = std::move(text);
+    return &r.cells[static_cast<std::size_t>(column)];
+}
+
+bool ListModel::SetCellText(int row, int column, std::string text) {
+    std::string* cell = CellToWrite(row, column);
+    if (!cell) return false;
+    if (*cell == text) return true;
+    *cell = std::move(text);
+    if (observer_) observer_->CellChanged(row, column);
+    return true;
+}
+
+bool ListModel::AssignCellText(int row, int column, std::string_view text) {
+    std::string* cell = CellToWrite(row, column);
+    if (!cell) return false;
+    if (*cell == text) return true;
+    cell->assign(text);
     if (observer_) observer_->CellChanged(row, column);
     return true;
 }
@@ -126,7 +141,7 @@ bool ListModel::SetItemData(int row, std::int64_t data) {
     if (row < 0 || row >= RowCount()) return false;
     rows_[static_cast<std::size_t>(row)].itemData = data;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     return true;
 }
 
@@ -149,7 +164,7 @@ std::uint64_t ListModel::NewRowsRevision() {
 
 void ListModel::PrefetchCells(int row, std::initializer_list<int> columns) const {
     if (row < 0 || row >= RowCount()) return;
-    const std::vector<std::string>& cells = rows_[static_cast<std::size_t>(row)].cells;
+    const auto& cells = rows_[static_cast<std::size_t>(row)].cells;
     for (int column : columns) {
         if (column >= 0 && static_cast<std::size_t>(column) < cells.size())
             __builtin_prefetch(&cells[static_cast<std::size_t>(column)]);

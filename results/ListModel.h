@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/LargePages.h"
+
 class HotelResultTable;
 struct HotelResult;
 
@@ -104,6 +106,9 @@ public:
     // Sets a cell of an existing row and column; false otherwise. Tells the observer only when
     // the text changed.
     bool SetCellText(int row, int column, std::string text);
+    // The same with a copy of text (made in a buffer of the caller's, so no string is made for
+    // a text the cell already holds).
+    bool AssignCellText(int row, int column, std::string_view text);
 
     std::int64_t ItemData(int row) const;
     bool SetItemData(int row, std::int64_t data);
@@ -115,6 +120,9 @@ public:
     // Grows whenever rows are added, removed or reordered or an item data changes (for readers that
     // keep a row FindRowByItemData gave).
     std::uint64_t RowsRevision() const { return rowsRevision_; }
+    // The same but for rows appended at the end, which leave every other row where it was: a row
+    // that was found stays found while this is unchanged.
+    std::uint64_t RowsMovedRevision() const { return movedRevision_; }
 
     // --- selection (single)
     int SelectedRow() const { return selected_; }
@@ -160,11 +168,13 @@ public:
 
 private:
     struct Row {
-        std::vector<std::string> cells;
+        std::vector<std::string, rf::PooledAllocator<std::string>> cells;  // read at random by the merge
         std::int64_t itemData = 0;
     };
     void Reindex() const;
     void IndexAppended(int row);
+    // The cell to write (made when the row has none yet); null outside the rows and columns.
+    std::string* CellToWrite(int row, int column);
 
     std::vector<ListColumn> columns_;
     std::vector<Row> rows_;
@@ -182,6 +192,7 @@ private:
     // a revision that list had.
     static std::uint64_t NewRowsRevision();
     std::uint64_t rowsRevision_ = NewRowsRevision();
+    std::uint64_t movedRevision_ = rowsRevision_;
 };
 
 template <class Cmp>
@@ -201,6 +212,6 @@ void ListModel::SortByItemData(Cmp cmp) {
     rows_ = std::move(sorted);
     selected_ = newSelected;
     indexValid_ = false;
-    rowsRevision_ = NewRowsRevision();
+    rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsReset();
 }

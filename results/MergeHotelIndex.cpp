@@ -1,8 +1,7 @@
 #include "results/MergeHotelIndex.h"
 
-#include <climits>
+#include <charconv>
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 
 #include "foundation/NameValue.h"
@@ -12,13 +11,30 @@
 
 namespace {
 
-std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
-
-// A stored value read as CNameValue::GetInt reads it.
-int StoredInt(const std::string& stored) {
-    const long long v =
-        rf::LeadingInt(stored.size() < 2 ? std::string_view() : std::string_view(stored).substr(1, stored.size() - 2));
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+// The hash of an alias key, eight bytes at a time: its low bits pick the slot, its high 32 bits
+// are the slot's tag.
+std::uint64_t KeyHash(std::string_view key) {
+    constexpr std::uint64_t kMultiplier = 0xbf58476d1ce4e5b9ULL;
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ key.size();
+    const auto mix = [&](std::uint64_t word) {
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 31;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        mix(word);
+    }
+    if (i < key.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + i, key.size() - i);
+        mix(word);
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
 }
 
 // Where the fields of a result that every merge reads and writes lie in it (the others wait).
@@ -59,7 +75,7 @@ void MergeHotelIndex::Build(const CNameValue& aliasLookup, const CNameValueMap& 
     hotels_.clear();
     std::unordered_map<int, std::uint32_t> byId;  // HotelID -> hotels_ index + 1, 0 when not in the map
     for (const auto& [key, stored] : aliasLookup) {
-        const int hotelId = StoredInt(stored);
+        const int hotelId = CNameValue::UnwrapInt(stored);
         if (hotelId == 0 || key.size() > UINT32_MAX || keys_.size() > UINT32_MAX - key.size()) continue;
         auto [it, added] = byId.try_emplace(hotelId, 0);
         if (added) {
@@ -100,9 +116,11 @@ std::string_view MergeHotelIndex::KeyOf(const Slot& slot) const {
 }
 
 HotelResult* MergeHotelIndex::ResultOf(Hotel& hotel, HotelResultTable& table) {
-    if (hotel.resultRevision != table.Revision()) {
+    // A result found stays while results are only added; "none" holds only while none is.
+    const auto current = [&] { return hotel.result ? table.RemovedRevision() : table.Revision(); };
+    if (hotel.resultRevision != current()) {
         hotel.result = table.Find(hotel.hotelId);
-        hotel.resultRevision = table.Revision();
+        hotel.resultRevision = current();
         hotel.slots = hotel.result ? hotel.result->pSiteRates.data() : nullptr;
     }
     return hotel.result;
@@ -124,9 +142,11 @@ void MergeHotelIndex::Prefetch(const Hotel& hotel, int k) {
 }
 
 int MergeHotelIndex::RowOf(Hotel& hotel, const ListModel& grid) {
-    if (hotel.rowsRevision != grid.RowsRevision()) {
+    // A row found stays while rows are only appended; "none" holds only while none is.
+    const auto current = [&] { return hotel.row >= 0 ? grid.RowsMovedRevision() : grid.RowsRevision(); };
+    if (hotel.rowsRevision != current()) {
         hotel.row = grid.FindRowByItemData(hotel.hotelId);
-        hotel.rowsRevision = grid.RowsRevision();
+        hotel.rowsRevision = current();
     }
     return hotel.row;
 }
@@ -135,13 +155,15 @@ MergeHotelIndex::Query MergeHotelIndex::Prepare(const CNameValue& aliasLookup, c
                                                 std::string_view siteHotelName, int travelSiteId, int locationId) {
     Refresh(aliasLookup, hotelMap);
     // The key as the alias lookup stores it: lower case.
-    query_ = rf::FormatInt(travelSiteId);
-    query_ += '-';
-    query_ += rf::FormatInt(locationId);
-    query_ += '-';
-    const std::size_t name = query_.size();
-    query_ += siteHotelName;
-    for (std::size_t i = name; i < query_.size(); ++i) query_[i] = rf::FoldLower(query_[i]);
+    char prefix[32];
+    char* end = std::to_chars(prefix, prefix + 12, travelSiteId).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, end + 12, locationId).ptr;
+    *end++ = '-';
+    const auto prefixLength = static_cast<std::size_t>(end - prefix);
+    query_.resize(prefixLength + siteHotelName.size());
+    std::memcpy(query_.data(), prefix, prefixLength);
+    rf::CopyLower(siteHotelName, query_.data() + prefixLength);
     Query query;
     query.hash = KeyHash(query_);
     __builtin_prefetch(&slots_[static_cast<std::size_t>(query.hash) & (slots_.size() - 1)]);
@@ -154,7 +176,9 @@ MergeHotelIndex::Hotel* MergeHotelIndex::Find(const Query& query) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask; slots_[i].hotel != 0; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.tag == tag && s.keyLength == query_.size() && KeyOf(s) == query_) return &hotels_[s.hotel - 1];
+        if (s.tag != tag || s.keyLength != query_.size()) continue;
+        __builtin_prefetch(&hotels_[s.hotel - 1]);  // asked for while the key is compared
+        if (KeyOf(s) == query_) return &hotels_[s.hotel - 1];
     }
     return nullptr;
 }

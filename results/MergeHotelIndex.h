@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargePages.h"
+
 class CNameValue;
 class CNameValueMap;
 class HotelResultTable;
@@ -32,9 +34,10 @@ public:
         int enabled = 0;     // GetInt("Enabled")
         int hotelClass = 0;  // GetInt("Class")
 
-        // The hotel's result and grid row as the last merge found them, kept while the table
-        // (the grid's rows) did not change. The revisions of tables and grids are unique in the
-        // process, so a revision also tells which table (grid) it was.
+        // The hotel's result and grid row as the last merge found them, kept while the table (the
+        // grid's rows) did not change, or only grew by other hotels' results (rows) when one was
+        // found. The revisions of tables and grids are unique in the process, so a revision also
+        // tells which table (grid) it was.
         int row = -1;
         HotelResult* result = nullptr;
         std::uint64_t resultRevision = 0;
@@ -78,9 +81,9 @@ private:
     std::string_view KeyOf(const Slot& slot) const;
     void Build(const CNameValue& aliasLookup, const CNameValueMap& hotelMap);
 
-    std::vector<Slot> slots_;  // open addressing, a power of two of them
+    std::vector<Slot, rf::LargePageAllocator<Slot>> slots_;  // open addressing, a power of two of them
     std::string keys_;         // the alias keys too long for their slot, one after the other
-    std::vector<Hotel> hotels_;
+    std::vector<Hotel, rf::LargePageAllocator<Hotel>> hotels_;
     std::string query_;  // the key being looked up (kept for its buffer)
     const CNameValue* aliasLookup_ = nullptr;
     const CNameValueMap* hotelMap_ = nullptr;

@@ -23,31 +23,51 @@ double GreatCircleMiles(double lat1, double lon1, double lat2, double lon2) {
     return 2 * std::atan2(std::sqrt(h), std::sqrt(1 - h)) * kEarthMiles;
 }
 
-int AverageStarRatingOf(const HotelResult& r, int hotelClass) {
+namespace {
+
+struct RatingSum {
     double sum = 0;
     int count = 0;
-    if (hotelClass > 0) {
-        sum = hotelClass;
-        count = 1;
-    }
-    const int whole[] = {r.nExpediaStars,       r.nWorldResStars, r.nOneTravelStars,   r.nOrbitzStars,
-                         r.nHotelClubStars,     r.nTripResStars,  r.nTravelocityStars, r.nTravelocityDiamonds,
-                         r.nOctopusTravelStars, r.nNexresStars};
-    const double decimal[] = {r.dStars, r.dRating, r.dSkooshRating, r.dHermesRating, r.dNrbRating};
-    for (int v : whole) {
+    void Whole(int v) {
         if (v >= 1 && v <= 5) {
             sum += v;
             ++count;
         }
     }
-    for (double v : decimal) {
+    void Decimal(double v) {
         if (v >= 1.0 && v <= 5.0) {
             sum += v;
             ++count;
         }
     }
+};
+
+}  // namespace
+
+int AverageStarRatingOf(const HotelResult& r, int hotelClass) {
+    RatingSum s;
+    if (hotelClass > 0) {
+        s.sum = hotelClass;
+        s.count = 1;
+    }
+    s.Whole(r.nExpediaStars);
+    s.Whole(r.nWorldResStars);
+    s.Whole(r.nOneTravelStars);
+    s.Whole(r.nOrbitzStars);
+    s.Whole(r.nHotelClubStars);
+    s.Whole(r.nTripResStars);
+    s.Whole(r.nTravelocityStars);
+    s.Whole(r.nTravelocityDiamonds);
+    s.Whole(r.nOctopusTravelStars);
+    s.Whole(r.nNexresStars);
+    s.Decimal(r.dStars);
+    s.Decimal(r.dRating);
+    s.Decimal(r.dSkooshRating);
+    s.Decimal(r.dHermesRating);
+    s.Decimal(r.dNrbRating);
     int result = hotelClass;
-    if (sum >= 1 && count > 0) result = static_cast<int>(std::floor(sum / count + 0.5));
+    // The mean is at least 1 here, so truncation is its floor.
+    if (s.sum >= 1 && s.count > 0) result = static_cast<int>(s.sum / s.count + 0.5);
     return std::clamp(result, 0, 5);
 }
 

@@ -37,30 +37,6 @@ SiteRate& SiteRate::operator=(SiteRate&& other) noexcept {
     return *this;
 }
 
-std::unique_ptr<SiteRate> SiteRate::CopyOffer() const {
-    auto copy = std::make_unique<SiteRate>();
-    copy->nNights = nNights;
-    copy->pNightlyRates = pNightlyRates;
-    copy->dTaxes = dTaxes;
-    copy->dTotal = dTotal;
-    copy->dSubtotal = dSubtotal;
-    copy->pszBooking = pszBooking;
-    copy->BookingKind = BookingKind;
-    copy->bExpediaSpecialRate = bExpediaSpecialRate;
-    copy->bRateSourceLDC = bRateSourceLDC;
-    copy->bRateSourceLDP = bRateSourceLDP;
-    copy->bRateSourceGTA = bRateSourceGTA;
-    copy->bExpediaPromotion = bExpediaPromotion;
-    copy->bOrbitzPromotion = bOrbitzPromotion;
-    copy->bA1Promotion = bA1Promotion;
-    copy->bTravelocitySpecialRate = bTravelocitySpecialRate;
-    copy->szRateSource = szRateSource;
-    copy->pszRoomType = pszRoomType;
-    copy->pszCancellation = pszCancellation;
-    copy->nTravelSiteID = nTravelSiteID;
-    return copy;
-}
-
 std::size_t SiteRate::ChainLength() const {
     std::size_t n = 0;
     for (const SiteRate* p = pNext.get(); p; p = p->pNext.get()) ++n;
@@ -112,6 +88,7 @@ HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
     const int id = result->nHotelID;
     auto it = index_.find(id);
     if (it != index_.end()) {
+        removedRevision_ = revision_;
         items_[it->second] = std::move(result);
         return *items_[it->second];
     }
@@ -121,7 +98,7 @@ HotelResult& HotelResultTable::Add(std::unique_ptr<HotelResult> result) {
 }
 
 void HotelResultTable::RemoveAll() {
-    revision_ = NewRevision();
+    revision_ = removedRevision_ = NewRevision();
     index_.clear();
     items_.clear();
 }

@@ -4,6 +4,10 @@
 //
 // Only the main thread reads or changes the table. Grid rows refer to a result by its HotelID,
 // never by address, so freeing the table can leave no row pointing into it.
+//
+// The results, their slot arrays, the offers of the chains and their nightly rates live in the pool of
+// platform/LargePages.h: a merge reads them at random, one hotel after another, and on huge pages
+// that costs no page-table walk per read once the table is large.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/LargePages.h"
 #include "results/ResultFilters.h"
 
 // Field sizes of the records (texts keep at most size - 1 bytes).
@@ -29,11 +34,14 @@ constexpr std::size_t kRoomMasterID = 10;
 constexpr std::size_t kRateDescription = 128;
 }  // namespace rf::field
 
+// The nightly rates of an offer in the table (in the pool, as the offers are).
+using NightlyRates = std::vector<double, rf::PooledAllocator<double>>;
+
 // One offer of one site for one hotel. The head of a slot lives in the hotel's slot array; the
 // site's further offers hang behind it through pNext, dearer ones later.
 struct SiteRate {
     int nNights = 0;
-    std::vector<double> pNightlyRates;
+    NightlyRates pNightlyRates;
     double dTaxes = 0;
     double dTotal = 0;  // <= 0: the slot holds no offer
     double dSubtotal = 0;
@@ -60,10 +68,11 @@ struct SiteRate {
     SiteRate(const SiteRate&) = delete;
     SiteRate& operator=(const SiteRate&) = delete;
 
-    // A copy of the offer alone (the chain behind it is not copied).
-    std::unique_ptr<SiteRate> CopyOffer() const;
     // Number of offers behind the head.
     std::size_t ChainLength() const;
+
+    static void* operator new(std::size_t size) { return rf::AllocatePooled(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { rf::FreePooled(p, size); }
 };
 
 struct HotelResult {
@@ -104,7 +113,7 @@ struct HotelResult {
     int nTravelocityStars = 0;
     int nTravelocityDiamonds = 0;
     int nOctopusTravelStars = 0;
-    std::vector<SiteRate> pSiteRates;  // nSiteSlots heads
+    std::vector<SiteRate, rf::PooledAllocator<SiteRate>> pSiteRates;  // nSiteSlots heads
     std::string szChainCode;
     std::string szPropertyCode;
     std::string szRoomMasterID;
@@ -132,6 +141,9 @@ struct HotelResult {
     const SiteRate* Slot(int k) const;
     // Head total of slot k; 0 when k is not a slot.
     double SlotTotal(int k) const;
+
+    static void* operator new(std::size_t size) { return rf::AllocatePooled(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { rf::FreePooled(p, size); }
 };
 
 // The table of results, keyed by HotelID. It owns its records; iteration follows insertion.
@@ -147,6 +159,9 @@ public:
     bool Empty() const { return items_.empty(); }
     // Grows whenever a result is added, replaced or freed (for readers that keep what Find gave).
     std::uint64_t Revision() const { return revision_; }
+    // The same but for results added under a new HotelID, which leave every other result as it
+    // was: a result that was found stays valid while this is unchanged.
+    std::uint64_t RemovedRevision() const { return removedRevision_; }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -157,6 +172,7 @@ private:
     // Unique among all tables of the process (see ListModel's rows revision).
     static std::uint64_t NewRevision();
     std::uint64_t revision_ = NewRevision();
+    std::uint64_t removedRevision_ = revision_;
 };
 
 // What the shown test reads besides the result and the filters.

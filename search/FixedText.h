@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/TextUtil.h"
 
@@ -37,6 +38,13 @@ public:
 
     // Assigns at most `max` bytes (for the fields an engine cuts shorter than the buffer).
     void Assign(std::string_view text, std::size_t max) { text_ = CutToField(text, std::min(max, kMax) + 1); }
+
+    // Hands the text over and leaves the field empty (for a record that is done with).
+    std::string Take() {
+        std::string out = std::move(text_);
+        text_.clear();
+        return out;
+    }
 
     const std::string& str() const { return text_; }
     const char* c_str() const { return text_.c_str(); }

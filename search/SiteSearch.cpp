@@ -97,6 +97,17 @@ void SitePause(const SiteSearchContext& ctx, std::chrono::milliseconds pause) {
     }
 }
 
+namespace {
+std::atomic<SiteHotelLookup> g_siteHotelLookup{nullptr};
+}  // namespace
+
+void SetSiteHotelLookup(SiteHotelLookup lookup) { g_siteHotelLookup.store(lookup); }
+
+bool SiteHotelKnown(const std::string& siteHotelName, int travelSiteId, int locationId) {
+    SiteHotelLookup lookup = g_siteHotelLookup.load();
+    return lookup && lookup(siteHotelName.c_str(), travelSiteId, locationId);
+}
+
 void SetSitePauseHook(SitePauseHook hook) {
     std::lock_guard<std::mutex> lock(g_pauseHookMutex);
     g_pauseHook = std::move(hook);

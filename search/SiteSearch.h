@@ -97,6 +97,9 @@ struct SiteSearchContext {
     std::uint8_t bGetCancelPolicy = 0;
     std::uint8_t bGetRoomType = 0;
     std::uint8_t bConsumer = 0;  // an ordinary consumer search
+    // Set by the engine, on its own thread, when the site has answered for good without offers (a
+    // location the site does not offer): the thread makes no further attempt and reports the count.
+    std::uint8_t bNoRetry = 0;
 
     // Stamped on every site message (see the top of this file).
     std::uint64_t nSearchGeneration = 0;  // set by the builder: the search's generation
@@ -196,6 +199,14 @@ void SitePause(const SiteSearchContext& ctx, std::chrono::milliseconds pause);
 using SitePauseHook = std::function<void(const SiteSearchContext&, std::chrono::milliseconds)>;
 // Tests only: replaces the real pause (an empty hook restores it). Set before threads start.
 void SetSitePauseHook(SitePauseHook hook);
+
+// Whether the hotel data knows a site's spelling of a hotel, asked from a site thread by the engines
+// that read more of the hotels the alias list does not know yet. The main dialog installs its
+// lookup (FindHotelBySiteNameFromThread, under HotelLookupLock) when it publishes its maps; tests
+// install their own. Without one no hotel is known.
+using SiteHotelLookup = bool (*)(const char* siteHotelName, int travelSiteId, int locationId);
+void SetSiteHotelLookup(SiteHotelLookup lookup);
+bool SiteHotelKnown(const std::string& siteHotelName, int travelSiteId, int locationId);
 
 // The count field of WM_SITE_SEARCH_DONE: the count as a 16-bit value in the high half of lParam,
 // 0xFFFF for -1 (a fatal failure of the site). Counts above 65534 are sent as 65534, so that a busy

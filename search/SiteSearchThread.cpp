@@ -85,18 +85,18 @@ bool SiteEngines::Set(std::string_view key, Engine engine) {
     return true;
 }
 
-namespace {
-
-// One engine call; whatever escapes the engine ends only that call, which then counts 0.
-template <class Fn>
-int CallEngine(SiteSearchContext& ctx, Fn&& fn) {
+int CallSiteEngine(SiteSearchContext& ctx, const std::function<int()>& call) {
     try {
         rf::HttpCancelScope cancel(&ctx.bCancel);
-        return fn();
+        return call();
     } catch (...) {
         return 0;
     }
 }
+
+namespace {
+
+int CallEngine(SiteSearchContext& ctx, const std::function<int()>& fn) { return CallSiteEngine(ctx, fn); }
 
 struct Attempt {
     int count = 0;
@@ -176,6 +176,7 @@ int SiteSearchThread(std::shared_ptr<SiteSearchContext> ctx, std::shared_ptr<Sit
         // A per-hotel attempt whose results add up to 0 although some name posted records (1 and -1)
         // is not repeated: a repeat would post those records again.
         if (count != 0 || a.posted) break;
+        if (ctx->bNoRetry) break;  // the site has answered for good
         if (attempt < kAttempts) SitePause(*ctx, std::chrono::milliseconds(1000));
     }
 

@@ -61,6 +61,10 @@ struct SiteEngines {
 int SiteSearchThread(std::shared_ptr<SiteSearchContext> ctx, std::shared_ptr<SiteSlotTable> slots,
                      const SiteEngines& engines = SiteEngines::Built());
 
+// One engine call of a site thread (interactive or batch): the call runs under the context's HTTP
+// cancel scope, and whatever escapes the engine ends only that call, which then counts 0.
+int CallSiteEngine(SiteSearchContext& ctx, const std::function<int()>& call);
+
 // Starts SiteSearchThread on a registered worker thread (close cancels it through bCancel).
 std::uint64_t StartSiteSearchThread(std::shared_ptr<SiteSearchContext> ctx, std::shared_ptr<SiteSlotTable> slots);
 

@@ -48,6 +48,7 @@
 #include "platform/SystemTime.h"
 #include "results/HotelLookup.h"
 #include "results/MergeHotelIndex.h"
+#include "results/MergeRecordValues.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "search/SiteSearch.h"
@@ -239,6 +240,9 @@ public:
     std::recursive_mutex HotelLookupLock;
     // The merge's compact view of AliasLookup and HotelMap (results/MergeHotelIndex.h). Main thread.
     MergeHotelIndex MergeHotels;
+    // The values of UserInfo, SiteColumns, TravelSites and CouponList that every merge reads
+    // (results/MergeRecordValues.h), derived again when they change. Main thread.
+    mutable MergeRecordValues MergeValues;
 
     // ==== search: state of the search run ====
     SearchProgressModel* m_pProgressDlg = nullptr;  // progress dialog of a running search
@@ -394,7 +398,7 @@ public:
     std::string CurrentRateText(int hotelId, int travelSiteId) const;
     int AverageStarRating(const HotelResult* result, int hotelClass) const;
     void UpdateHotelDistances();
-    std::string CurrencySymbol() const;
+    const std::string& CurrencySymbol() const;
     // Withdraws g_pAliasLookup, g_pHotelMap and the published lock when the dialog goes.
     HotelLookupPublication m_HotelLookupPublication{this};
 
@@ -406,6 +410,24 @@ public:
     std::function<void(EditHotelsModel&)> m_fnRunEditHotels;
     // The location versions the maintenance dialogs posted this run (LocationID -> version).
     std::map<int, double> PostedLocationVersions;
+
+    // ==== results: the Surf the Web and Website pages (shell/results/RoomfinchDlgSurf.cpp) ====
+    // GO of the main window and Enter in its address box, with the box's text: a text of more than
+    // 3 characters is shown in the Surf the Web page; shorter ones do nothing.
+    void OnGo(const std::string& address);
+    // Makes the Surf the Web page the active page and shows the address there (NavigateAndReport,
+    // which reports it to the service).
+    void ShowInSurfTab(const std::string& url);
+    // The Website page, made when it does not exist, with the tab caption and tooltip, made active,
+    // showing the address (an empty one only changes its caption line).
+    void ShowWebsitePage(const std::string& url, const std::string& caption, const std::string& tooltip);
+    // The side-by-side page's Search button shows its own faces again and is enabled (the map
+    // start-up has ended).
+    void ShowSearchReady();
+    // The map start-up's time ran out (the window's MainView::EndMapStartup): the Surf the Web page
+    // waits for the map site no longer, the Search button is ready, the tab sheet takes the focus
+    // and the Surf the Web page shows firstPage.
+    void OnMapStartupEnded(const std::string& firstPage);
 
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not

@@ -21,6 +21,7 @@
 #include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/WWWModel.h"
 
 namespace {
 
@@ -380,7 +381,9 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     // The map start-up runs in the Surf the Web page; without it there is none.
     if (rf::EqualsNoCase(g_strMapSource, "MSN") && g_bMapEnabled && m_pWWWTab) {
         g_bMapInitializing = 1;
+        if (m_pRatesTab) m_pRatesTab->ShowSearchInitializing(true);
         m_nMapStartupTimer = view.Timers().SetTimer(rf::kMapStartupTimer, rf::kMapStartupPeriodMs);
+        m_pWWWTab->BeginMapStartup(rf::ShellSetting(rf::setting::kMapSite) + "/home.aspx");
     }
 
     if (updatingShown) window.ShowUpdatingWindow(false);

@@ -234,7 +234,9 @@ void CWebBrowser2::OnReady() {
 void CWebBrowser2::StartBlank() {
     m_phase = Phase::Blank;
     m_view->LoadURL(wxWebViewDefaultURLStr);
-    m_view->SetFocus();
+    // Only a browser the user sees takes the focus: a tab sheet shows the page of the window that
+    // has it, so a page loading behind another would come to the front.
+    if (IsShownOnScreen()) m_view->SetFocus();
 }
 
 void CWebBrowser2::LoadPending() {
@@ -284,20 +286,34 @@ void CWebBrowser2::LoadNow(const std::string& url) {
     if (m_view) m_view->LoadURL(rf::FromBytes(url));
 }
 
-void CWebBrowser2::GoBack() {
-    if (m_view && m_view->CanGoBack()) m_view->GoBack();
+// The blank pages of the history (the view's own first page and each blank step) are passed over:
+// back and forward go to the nearest page of a site.
+void* CWebBrowser2::NearestHistoryPage(int direction) const {
+    if (!m_view) return nullptr;
+    WebKitBackForwardList* list =
+        webkit_web_view_get_back_forward_list(static_cast<WebKitWebView*>(m_view->GetNativeBackend()));
+    for (int n = direction;; n += direction) {
+        WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, n);
+        if (!item) return nullptr;
+        const char* uri = webkit_back_forward_list_item_get_uri(item);
+        if (!rf::IsBlank(uri ? uri : "")) return item;
+    }
 }
 
-void CWebBrowser2::GoForward() {
-    if (m_view && m_view->CanGoForward()) m_view->GoForward();
+void CWebBrowser2::GoToHistoryPage(int direction) {
+    if (auto* item = static_cast<WebKitBackForwardListItem*>(NearestHistoryPage(direction)))
+        webkit_web_view_go_to_back_forward_list_item(static_cast<WebKitWebView*>(m_view->GetNativeBackend()), item);
 }
+
+void CWebBrowser2::GoBack() { GoToHistoryPage(-1); }
+void CWebBrowser2::GoForward() { GoToHistoryPage(1); }
 
 void CWebBrowser2::Reload() {
     if (m_view) m_view->Reload();
 }
 
-bool CWebBrowser2::CanGoBack() const { return m_view && m_view->CanGoBack(); }
-bool CWebBrowser2::CanGoForward() const { return m_view && m_view->CanGoForward(); }
+bool CWebBrowser2::CanGoBack() const { return NearestHistoryPage(-1) != nullptr; }
+bool CWebBrowser2::CanGoForward() const { return NearestHistoryPage(1) != nullptr; }
 bool CWebBrowser2::IsBusy() const { return m_view && m_view->IsBusy(); }
 std::string CWebBrowser2::LocationURL() const { return m_view ? rf::ToBytes(m_view->GetCurrentURL()) : std::string(); }
 std::string CWebBrowser2::Title() const { return m_view ? rf::ToBytes(m_view->GetCurrentTitle()) : std::string(); }

@@ -3,7 +3,8 @@
 // panel holding a wxWebView (WebKitGTK) and keeps the rules all of them follow:
 //
 //   - Navigate loads in two steps, "about:blank" first and then the address; NavigateDirect loads
-//     at once. The blank step is the control's own: the owner hears nothing of it.
+//     at once. The blank step is the control's own: the owner hears nothing of it, and Back and
+//     Forward pass over it.
 //   - Before a page of a site loads, the cookies the HTTP client holds for its host are copied into
 //     the browser's cookie store (the two share one store in the original).
 //   - "roomfinch://" links never load: they are vetoed and handed to onInternalLink. Every other
@@ -93,6 +94,8 @@ public:
     void Navigate(const std::string& url);
     // Shows the address at once.
     void NavigateDirect(const std::string& url);
+    // Back and forward through the history, passing over its blank pages (the view's own first
+    // page and the blank steps), so they go from page to page as the user saw them.
     void GoBack();
     void GoForward();
     void Reload();
@@ -162,6 +165,10 @@ private:
     void CommandState();
     void Route(const std::string& url, bool newWindow);
     bool IsSameDocument(const std::string& url) const;
+    // The nearest history item in that direction (-1 back, 1 forward) that is not a blank page (a
+    // WebKitBackForwardListItem); null when there is none.
+    void* NearestHistoryPage(int direction) const;
+    void GoToHistoryPage(int direction);
 
     wxWebView* m_view = nullptr;
     wxTimer m_loadingTimer;

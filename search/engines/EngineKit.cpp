@@ -793,7 +793,7 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
     return amount * ctx.dCurrencyExchangeRate;
 }
 
-bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc) {
+bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, bool americanAutoAssoc, bool corpRate) {
     // One pass over the text: at each byte only the words that start with it are compared.
     auto at = [&](std::size_t i, std::string_view word) { return lower.compare(i, word.size(), word) == 0; };
     for (std::size_t i = 0; i < lower.size(); ++i) {
@@ -807,7 +807,7 @@ bool RefusedDiscountRoom(std::string_view lower, const SiteSearchContext& ctx, b
                 if (!ctx.bAmexRate && at(i, "amex")) return true;
                 break;
             case 'c':
-                if (!ctx.bCorporateRate && at(i, "corporate")) return true;
+                if (!ctx.bCorporateRate && (at(i, "corporate") || (corpRate && at(i, "corp rate")))) return true;
                 break;
             case 'b':
                 if (!ctx.bCorporateRate && at(i, "business")) return true;
@@ -919,6 +919,29 @@ std::string RefreshBookingPage(std::string_view url, int seconds, std::string_vi
     out += u;
     out += "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
     return out;
+}
+
+RefreshTemplate::RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds,
+                                 std::string_view displayName)
+    : head_(EscapeHtml(linkHead)), tail_(EscapeHtml(linkTail)) {
+    start_ = "<html>\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"";
+    start_ += FormatInt(seconds);
+    start_ += "; URL='";
+    middle_ = "'\">\r\n</head>\r\n<body>\r\n";
+    middle_ += WaitingTextRefreshPage(displayName);
+    middle_ += "If the reservation page doesn't load within 30 seconds, <a href=\"";
+    end_ = "\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>";
+}
+
+std::string RefreshTemplate::Fill(std::string_view linkValue) const {
+    std::string value;
+    AppendEscapedHtml(value, linkValue);
+    std::string page;
+    page.reserve(start_.size() + middle_.size() + end_.size() + 2 * (head_.size() + value.size() + tail_.size()));
+    page += start_;
+    const std::string& v = value;
+    for (const std::string* part : {&head_, &v, &tail_, &middle_, &head_, &v, &tail_, &end_}) page += *part;
+    return page;
 }
 
 void FormTemplate::Text(std::string_view text) { segments_.back() += text; }
@@ -1131,6 +1154,22 @@ std::string EngineDebugLog::Separator(std::string_view word, std::string_view de
     return out;
 }
 
+std::string EngineDebugLog::TaggedSeparator(std::string_view word, std::string_view tag) {
+    std::string out = "\r\n\r\n<!-- ";
+    out += word;
+    out += " Debug Separator for Roomfinch";
+    out += tag;
+    out += " -->\r\n\r\n";
+    return out;
+}
+
+void EngineDebugLog::TaggedEntry(std::string_view text, std::string_view tag) const {
+    if (!enabled_) return;
+    std::string all = TaggedSeparator(word_, tag);
+    all += text;
+    Append(all);
+}
+
 void EngineDebugLog::Entry(std::string_view text, std::string_view detail) const {
     if (!enabled_) return;
     std::string all = Separator(word_, detail);
@@ -1144,6 +1183,8 @@ void EngineDebugLog::Append(std::string_view text) const {
     std::string masked(text);
     MaskCookieValues(masked, "********");
     for (const std::string& s : secrets_) ReplaceAll(masked, s, "********");
+    std::unique_lock<std::mutex> lock;
+    if (lock_) lock = std::unique_lock<std::mutex>(*lock_);
     AppendToFile(path_, masked);
 }
 

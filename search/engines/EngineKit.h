@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -344,8 +345,9 @@ double ToUsd(double amount, std::string_view currencyCode, const SiteSearchConte
 // The discount-rate filters of the sites that list member and corporate rates beside the public
 // ones: a room whose lower-cased text names a discount the search did not ask for ("senior" or
 // "aarp", "aaa" or, with americanAutoAssoc, "american auto assoc", "amex", "corporate" or
-// "business") is refused.
-bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc);
+// "business" or, with corpRate, "corp rate") is refused.
+bool RefusedDiscountRoom(std::string_view lowerRoomText, const SiteSearchContext& ctx, bool americanAutoAssoc,
+                         bool corpRate = false);
 
 enum class FirstRateSignal {
     kAfterFirstPost,   // WM_SITE_FIRST_RATE right after the first WM_HOTEL_RATE (the rule)
@@ -417,6 +419,17 @@ std::string WaitingTextFormPageCrLf(std::string_view displayName);
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
+// Refresh pages whose links differ in one value only (the hotel of each offer of a page): the
+// link's fixed parts escaped once, the value per offer. Fill(value) is exactly
+// RefreshBookingPage(head + value + tail, seconds, displayName).
+class RefreshTemplate {
+public:
+    RefreshTemplate(std::string_view linkHead, std::string_view linkTail, int seconds, std::string_view displayName);
+    std::string Fill(std::string_view linkValue) const;
+
+private:
+    std::string start_, head_, tail_, middle_, end_;
+};
 // A form page whose fixed parts (the head, the form tag, the hidden inputs whose values are the
 // same for every offer of a page) are put together once, and whose other inputs are filled in per
 // offer. Fill gives exactly what FormBookingPage-style appending of the same inputs would give.
@@ -517,10 +530,19 @@ public:
     // after "Debug" when given ("Booking Form (name)"), followed by the text.
     void Entry(std::string_view text, std::string_view detail = {}) const;
     static std::string Separator(std::string_view word, std::string_view detail = {});
+    // The separator with `tag` right after "Roomfinch", as some engines write it
+    // ("<!-- Orbitz Debug Separator for Roomfinch [HotelDetails] -->", tag " [HotelDetails]"),
+    // followed by the text.
+    void TaggedEntry(std::string_view text, std::string_view tag) const;
+    static std::string TaggedSeparator(std::string_view word, std::string_view tag);
     // Text appended as it is (after masking).
     void Append(std::string_view text) const;
+    // Every write then holds `lock` too: for a log that shares its file with WriteTraceLog, whose
+    // lock is g_hGalileoMutex2, so that entries and trace lines of several threads never mix.
+    void SerializeWith(std::mutex& lock) { lock_ = &lock; }
 
 private:
+    std::mutex* lock_ = nullptr;
     bool enabled_ = false;
     std::string word_;
     std::string path_;

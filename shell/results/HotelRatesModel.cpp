@@ -1,6 +1,8 @@
 #include "shell/results/HotelRatesModel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "foundation/NameValue.h"
@@ -18,8 +20,22 @@ HotelRatesModel::HotelRatesModel(CRoomfinchDlg* pMainDlg) : m_pMainDlg(pMainDlg)
 std::string HotelRatesModel::CurrencySymbol() const { return m_pMainDlg ? m_pMainDlg->CurrencySymbol() : "$"; }
 
 std::string HotelRatesModel::PriceText(double price) const {
-    if (price <= 0) return std::string();
-    return CurrencySymbol() + rf::FormatDouble(price, 2);
+    PriceBuffer buffer;
+    return std::string(PriceText(price, buffer));
+}
+
+std::string_view HotelRatesModel::PriceText(double price, PriceBuffer& buffer) const {
+    if (price <= 0) return std::string_view();
+    const std::string_view symbol = m_pMainDlg ? std::string_view(m_pMainDlg->CurrencySymbol()) : "$";
+    const std::size_t prefix = std::min<std::size_t>(symbol.size(), sizeof buffer - rf::kFixedTextRoom);
+    std::memcpy(buffer, symbol.data(), prefix);
+    return std::string_view(buffer, prefix + rf::FormatDoubleTo(buffer + prefix, price, 2));
+}
+
+std::string_view HotelRatesModel::RatingText(int stars, PriceBuffer& buffer) {
+    if (stars == 0) return "n/a";
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, stars).ptr;
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 int HotelRatesModel::AppendHotelRow(const HotelResult& result) {
@@ -31,13 +47,14 @@ int HotelRatesModel::AppendHotelRow(const HotelResult& result) {
 void HotelRatesModel::SetHotelRowTexts(int row, const HotelResult& r) {
     using namespace rf::grid;
     m_List.SetCellText(row, kName, r.szName);
-    m_List.SetCellText(row, kRating, r.nStars != 0 ? rf::FormatInt(r.nStars) : "n/a");
+    PriceBuffer buffer;
+    m_List.AssignCellText(row, kRating, RatingText(r.nStars, buffer));
     m_List.SetCellText(row, kCity, r.szCity);
     m_List.SetCellText(row, kDistance, r.dDistance >= 0 ? rf::FormatDouble(r.dDistance, 2) : "n/a");
-    m_List.SetCellText(row, kBestTotal, PriceText(r.dLowestPrice));
-    m_List.SetCellText(row, kSavings, PriceText(r.dHighestPrice - r.dLowestPrice));
+    m_List.AssignCellText(row, kBestTotal, PriceText(r.dLowestPrice, buffer));
+    m_List.AssignCellText(row, kSavings, PriceText(r.dHighestPrice - r.dLowestPrice, buffer));
     for (int k = 0; k < r.nSiteSlots && kFirstSite + k < m_List.ColumnCount(); ++k) {
-        m_List.SetCellText(row, kFirstSite + k, PriceText(r.SlotTotal(k)));
+        m_List.AssignCellText(row, kFirstSite + k, PriceText(r.SlotTotal(k), buffer));
     }
 }
 

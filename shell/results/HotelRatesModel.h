@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/TextUtil.h"
 #include "platform/SystemTime.h"
 #include "results/ListModel.h"
 #include "results/ResultFilters.h"
@@ -112,6 +113,11 @@ public:
     std::string CurrencySymbol() const;
     // CurrencySymbol + "%.2lf" of a price above 0; empty otherwise.
     std::string PriceText(double price) const;
+    // The same text made in `buffer` (for cells that may already hold it).
+    using PriceBuffer = char[rf::kFixedTextRoom + 8];
+    std::string_view PriceText(double price, PriceBuffer& buffer) const;
+    // The rating cell's text of a star rating: "%d", or "n/a" for 0.
+    static std::string_view RatingText(int stars, PriceBuffer& buffer);
 
     // Appends the row of a shown hotel with every cell text; returns its index.
     int AppendHotelRow(const HotelResult& result);
@@ -194,6 +200,10 @@ public:
     bool StartSearch();
     bool StartQueuedSearch(const QueuedSearch& item);
     void SendDatesToFlexibleSearch();
+    // The map start-up: while it runs the Search button shows its "Initializing" faces and is
+    // disabled; at its end it shows its own faces again and is enabled.
+    std::uint8_t m_bSearchInitializing = 0;
+    void ShowSearchInitializing(bool initializing);
 
     // ==== grid columns, detail list and sorting (shell/results/HotelRatesModelGrid.cpp) ====
     ListModel m_Details;                 // the detail list: row k = site slot k

@@ -417,6 +417,12 @@ void HotelRatesModel::EnableCriteria() {
     TellCriteria();
 }
 
+void HotelRatesModel::ShowSearchInitializing(bool initializing) {
+    m_bSearchInitializing = initializing ? 1 : 0;
+    m_bSearchEnabled = !initializing;
+    TellCriteria();
+}
+
 void HotelRatesModel::EnableAllCriteria() {
     EnableCriteria();  // the results page, which would enable its twin, is not part of this program yet
 }

@@ -24,7 +24,7 @@ int CRoomfinchDlg::AverageStarRating(const HotelResult* result, int hotelClass) 
     return result ? AverageStarRatingOf(*result, hotelClass) : 0;
 }
 
-std::string CRoomfinchDlg::CurrencySymbol() const { return CurrencySymbolFor(UserInfo.Get("CurrencyCode")); }
+const std::string& CRoomfinchDlg::CurrencySymbol() const { return MergeValues.UserOf(UserInfo).currencySymbol; }
 
 void CRoomfinchDlg::UpdateHotelDistances() {
     if (IsPointMissing(m_dRefLatitude, m_dRefLongitude)) return;

@@ -11,6 +11,7 @@
 #include "foundation/TextUtil.h"
 #include "results/HotelLookup.h"
 #include "results/ResultTable.h"
+#include "search/SiteSearch.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
 
@@ -69,6 +70,10 @@ HotelRecord* CRoomfinchDlg::FindHotelBySiteName(std::string_view siteHotelName, 
 
 void CRoomfinchDlg::BuildAliasLookup() {
     g_pHotelLookupLock.store(&HotelLookupLock);
+    // The engines ask through the search library, which knows nothing of the hotel data.
+    SetSiteHotelLookup([](const char* name, int travelSiteId, int locationId) {
+        return FindHotelBySiteNameFromThread(name, travelSiteId, locationId) != nullptr;
+    });
     std::lock_guard<std::recursive_mutex> lock(HotelLookupLock);
     AliasLookup.RemoveAll();
     for (const auto& [key, stored] : AliasMap) {
@@ -83,11 +88,7 @@ void CRoomfinchDlg::BuildAliasLookup() {
     MergeHotels.Refresh(AliasLookup, HotelMap);
 }
 
-int CRoomfinchDlg::SiteColumnIndex(int travelSiteId) const {
-    const std::string key = rf::FormatInt(travelSiteId);
-    if (!SiteColumns.Exists(key)) return -1;
-    return SiteColumns.GetInt(key);
-}
+int CRoomfinchDlg::SiteColumnIndex(int travelSiteId) const { return MergeValues.SlotOf(SiteColumns, travelSiteId); }
 
 void CRoomfinchDlg::FreeResults() { ResultTable.RemoveAll(); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "foundation/File.h"
 #include "foundation/Downloader.h"
@@ -27,24 +28,48 @@ namespace {
 
 constexpr const char kSeeBookingPage[] = "See booking page";
 
+// The merge owns the record and frees it when it is done, so its texts are handed over, not
+// copied: TakeCut takes a field's text, cut to a field of `size` bytes.
+template <std::size_t N>
+std::string TakeCut(rf::FixedText<N>& from, std::size_t size) {
+    std::string text = from.Take();
+    if (text.size() >= size) text.resize(size > 0 ? size - 1 : 0);
+    return text;
+}
+
+// Puts a text the offer does not bring ("See booking page", a site's fee) into `into`. Such a text
+// would need a buffer of its own for every offer; the record's hotel name, which the merge no
+// longer reads once the hotel is found, lends its buffer when `into` has none large enough.
+void AssignText(std::string& into, std::string_view text, HOTEL_ROOM_INFO& rec) {
+    if (into.capacity() < text.size() && rec.szHotelName.str().capacity() >= text.size()) into = rec.szHotelName.Take();
+    into.assign(text);
+}
+
 // The offer's room type, or "See booking page" when it gives none.
-std::string RateRoomText(const HOTEL_ROOM_INFO& rec) {
-    return rec.szRoomType.empty() ? std::string(kSeeBookingPage) : rec.szRoomType.str();
+void TakeRoomText(std::string& into, HOTEL_ROOM_INFO& rec) {
+    if (rec.szRoomType.empty()) {
+        AssignText(into, kSeeBookingPage, rec);
+    } else {
+        into = rec.szRoomType.Take();
+    }
 }
 
 // The offer's cancellation policy; without one, the site's cancellation fee text of the login's
 // site list, or "See booking page" for a site that is not listed.
-std::string RateCancellationText(const CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
-    if (!rec.szCancellationPolicy.empty()) return rec.szCancellationPolicy.str();
-    if (const CNameValue* site = dlg.TravelSites.FindByInt("TravelSiteID", rec.nTravelSiteID)) {
-        return site->Get("CancelationFee");
+void TakeCancellationText(const CRoomfinchDlg& dlg, std::string& into, HOTEL_ROOM_INFO& rec) {
+    if (!rec.szCancellationPolicy.empty()) {
+        into = rec.szCancellationPolicy.Take();
+    } else if (const std::string* fee = dlg.MergeValues.CancellationFeeOf(dlg.TravelSites, rec.nTravelSiteID)) {
+        AssignText(into, *fee, rec);
+    } else {
+        AssignText(into, kSeeBookingPage, rec);
     }
-    return kSeeBookingPage;
 }
 
-// Copies the offer into a SiteRate: its values, marks, booking text and kind, room and cancellation
-// texts (not the nightly rates, nor the chain).
-void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, const HOTEL_ROOM_INFO& rec) {
+// Hands the offer over to a SiteRate: its values, marks, booking text and kind, room and
+// cancellation texts (not the nightly rates, nor the chain). Only once the offer's hotel is found:
+// the record's hotel name may go with it.
+void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, HOTEL_ROOM_INFO& rec) {
     rate.nNights = rec.nNights;
     rate.bExpediaSpecialRate = rec.bExpediaSpecialRate;
     rate.bRateSourceLDC = rec.bRateSourceLDC;
@@ -54,20 +79,20 @@ void TakeOffer(const CRoomfinchDlg& dlg, SiteRate& rate, const HOTEL_ROOM_INFO& 
     rate.bOrbitzPromotion = rec.bOrbitzPromotion;
     rate.bA1Promotion = rec.bA1Promotion;
     rate.bTravelocitySpecialRate = rec.bTravelocitySpecialRate;
-    rate.szRateSource = rf::CutToField(rec.szRateSource, rf::field::kRateSource);
+    rate.szRateSource = TakeCut(rec.szRateSource, rf::field::kRateSource);
     rate.nTravelSiteID = rec.nTravelSiteID;
     rate.dSubtotal = rec.dSubtotal;
     rate.dTaxes = rec.dTaxes;
     rate.dTotal = rec.dTotal;
-    rate.pszBooking = rec.pszBooking;
+    rate.pszBooking = std::move(rec.pszBooking);
     rate.BookingKind = rec.BookingKind;
-    rate.pszRoomType = RateRoomText(rec);
-    rate.pszCancellation = RateCancellationText(dlg, rec);
+    TakeRoomText(rate.pszRoomType, rec);
+    TakeCancellationText(dlg, rate.pszCancellation, rec);
 }
 
 // Nightly rates into a head's array, for as many nights as both hold; nights the offer does not
 // give read 0, so the head never shows the nightly rates of the offer it replaced.
-void CopyNightlyRates(std::vector<double>& into, const std::vector<double>& from) {
+void CopyNightlyRates(NightlyRates& into, const std::vector<double>& from) {
     const std::size_t n = std::min(into.size(), from.size());
     std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), into.begin());
     std::fill(into.begin() + static_cast<std::ptrdiff_t>(n), into.end(), 0.0);
@@ -81,13 +106,14 @@ template <class T>
 void KeepWhenStar(T& field, T value) {
     if (value >= 1 && value <= 5) field = value;
 }
-void KeepWhenText(std::string& field, std::string_view value, std::size_t size) {
-    if (!value.empty()) field = rf::CutToField(value, size);
+template <std::size_t N>
+void KeepWhenText(std::string& field, rf::FixedText<N>& value, std::size_t size) {
+    if (!value.empty()) field = TakeCut(value, size);
 }
 
 // The hotel-wide values of an offer (ranks, ratings, partner prices, codes, descriptions and the
 // Galileo figures); the star rating is recomputed from them.
-void ApplyRecordFields(const CRoomfinchDlg& dlg, HotelResult& r, const HOTEL_ROOM_INFO& rec, int hotelClass) {
+void ApplyRecordFields(const CRoomfinchDlg& dlg, HotelResult& r, HOTEL_ROOM_INFO& rec, int hotelClass) {
     if (rec.nPartnerTag == 1) {
         if (rec.dOrbitzRegularTotal != 0) {
             r.dOrbitzRegularTotal = rec.dOrbitzRegularTotal;
@@ -144,7 +170,7 @@ void ApplyRecordFields(const CRoomfinchDlg& dlg, HotelResult& r, const HOTEL_ROO
     pair(r.dHighestTotal, r.dHighestTotalWithTax, rec.dHighestTotal, rec.dHighestTotalWithTax);
 }
 
-void KeepOrbitzDescriptions(HotelResult& r, const HOTEL_ROOM_INFO& rec) {
+void KeepOrbitzDescriptions(HotelResult& r, HOTEL_ROOM_INFO& rec) {
     KeepWhenText(r.szOrbitzSaverDescription, rec.szOrbitzSaverDescription, rf::field::kRateDescription);
     KeepWhenText(r.szOrbitzRegularDescription, rec.szOrbitzRegularDescription, rf::field::kRateDescription);
 }
@@ -205,7 +231,7 @@ void LogUnknownHotel(CRoomfinchDlg& dlg, const HOTEL_ROOM_INFO& rec) {
             log.Write(line);
         }
     }
-    if (!g_bEditAliases || dlg.UserInfo.GetInt("Admin") != 1) return;
+    if (!g_bEditAliases || dlg.MergeValues.UserOf(dlg.UserInfo).admin != 1) return;
     const bool allCities = !dlg.m_pRatesTab || dlg.m_pRatesTab->m_bAllCities;
     if (!allCities && !rf::EqualsNoCase(rec.szCity, dlg.m_strCity)) return;
 
@@ -262,11 +288,13 @@ void FetchThumbnail(const HOTEL_ROOM_INFO& rec, const CNameValue& hotel) {
     HttpGetUrl(rf::ServicePage(path.c_str()), &reply);
 }
 
-// The grid texts of a result's row after its prices changed.
-void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r) {
+// The grid texts of a result's row after its prices changed: the best total when the lowest total
+// changed, the savings in any case.
+void SetPriceCells(CRoomfinchDlg& dlg, int row, const HotelResult& r, bool lowestChanged) {
     ListModel& grid = dlg.m_pRatesTab->m_List;
-    grid.SetCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice));
-    grid.SetCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice));
+    HotelRatesModel::PriceBuffer buffer;
+    if (lowestChanged) grid.AssignCellText(row, rf::grid::kBestTotal, dlg.m_pRatesTab->PriceText(r.dLowestPrice, buffer));
+    grid.AssignCellText(row, rf::grid::kSavings, dlg.m_pRatesTab->PriceText(r.dHighestPrice - r.dLowestPrice, buffer));
     if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
 }
 
@@ -282,17 +310,22 @@ void AppendRowWhenShown(CRoomfinchDlg& dlg, const HotelResult& r, const CNameVal
 // Merges an offer into slot k (head h) of the hotel's result: a cheaper offer (or the first) takes
 // the head, whose old offer moves into the chain; a dearer, equal or unpriced one goes into the
 // chain. The hotel's grid row follows.
-void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel& hotel, const HOTEL_ROOM_INFO& rec,
-                     int k, std::int32_t now) {
+void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel& hotel, HOTEL_ROOM_INFO& rec, int k,
+                     std::int32_t now) {
     HotelRatesModel* page = dlg.m_pRatesTab;
+    // A dearer offer walks the chain from its first node, an offer for an empty head writes the
+    // head's nightly array: each is asked for now, to arrive while the hotel's fields are brought up
+    // to date.
+    if (h.pNext) __builtin_prefetch(h.pNext.get());
+    if (h.dTotal <= 0) __builtin_prefetch(h.pNightlyRates.data(), 1);
     r.tUpdated = now;
     bool changed = false;
     ApplyRecordFields(dlg, r, rec, hotel.hotelClass);
 
     if (h.dTotal > 0 && (h.dTotal <= rec.dTotal || rec.dTotal <= 0)) {
         auto node = std::make_unique<SiteRate>();
+        node->pNightlyRates.assign(rec.pNightlyRates.begin(), rec.pNightlyRates.end());
         TakeOffer(dlg, *node, rec);
-        node->pNightlyRates = rec.pNightlyRates;
         std::unique_ptr<SiteRate>* link = &h.pNext;
         while (*link && (*link)->dTotal <= node->dTotal) link = &(*link)->pNext;
         node->pNext = std::move(*link);
@@ -300,12 +333,18 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     } else {
         const double oldHead = h.dTotal;
         if (oldHead > 0) {
-            std::unique_ptr<SiteRate> old = h.CopyOffer();
-            old->pNext = std::move(h.pNext);
+            // The old head, with the chain behind it, moves into a node as it is; the head gets a
+            // nightly array of the nights it holds, with the offer's.
+            auto old = std::make_unique<SiteRate>();
+            NightlyRates nights(h.pNightlyRates.size());
+            CopyNightlyRates(nights, rec.pNightlyRates);
+            *old = std::move(h);
             h.pNext = std::move(old);
+            h.pNightlyRates = std::move(nights);
+        } else {
+            CopyNightlyRates(h.pNightlyRates, rec.pNightlyRates);
         }
         TakeOffer(dlg, h, rec);  // the booking text too: the head books its own offer
-        CopyNightlyRates(h.pNightlyRates, rec.pNightlyRates);
         KeepOrbitzDescriptions(r, rec);
         // The highest total is the largest head total, so it can fall only when this head held it.
         if (oldHead >= r.dHighestPrice) {
@@ -319,8 +358,9 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
         if (page) {
             const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
             if (row >= 0) {
-                page->m_List.SetCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal));
-                page->m_List.SetCellText(row, rf::grid::kRating, r.nStars != 0 ? rf::FormatInt(r.nStars) : "n/a");
+                HotelRatesModel::PriceBuffer buffer;
+                page->m_List.AssignCellText(row, rf::grid::kFirstSite + k, page->PriceText(h.dTotal, buffer));
+                page->m_List.AssignCellText(row, rf::grid::kRating, HotelRatesModel::RatingText(r.nStars, buffer));
                 if (dlg.m_pView) dlg.m_pView->RefreshGridRows(row, 1);
             } else {
                 AppendRowWhenShown(dlg, r, *hotel.record);  // a hotel that was hidden until now
@@ -329,10 +369,11 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     }
 
     // Lowest and highest totals; an offer without a price changes neither.
+    bool lowestChanged = false;
     if (h.dTotal > 0) {
         if (r.dLowestPrice <= 0 || h.dTotal < r.dLowestPrice) {
             r.dLowestPrice = h.dTotal;
-            changed = true;
+            lowestChanged = changed = true;
         }
         if (r.dHighestPrice <= 0 || h.dTotal > r.dHighestPrice) {
             r.dHighestPrice = h.dTotal;
@@ -341,12 +382,12 @@ void MergeIntoResult(CRoomfinchDlg& dlg, HotelResult& r, SiteRate& h, MergeHotel
     }
     if (changed && page) {
         const int row = MergeHotelIndex::RowOf(hotel, page->m_List);
-        if (row >= 0) SetPriceCells(dlg, row, r);
+        if (row >= 0) SetPriceCells(dlg, row, r, lowestChanged);
     }
 }
 
 // A new result for the hotel with the offer in slot k, and its grid row when the hotel is shown.
-void AddResult(CRoomfinchDlg& dlg, const MergeHotel& entry, const HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
+void AddResult(CRoomfinchDlg& dlg, const MergeHotel& entry, HOTEL_ROOM_INFO& rec, int k, std::int32_t now) {
     const int slots = static_cast<int>(dlg.SiteColumns.GetCount());  // the search's site columns (one per context)
     if (k >= slots) return;
     const CNameValue& hotel = *entry.record;
@@ -357,7 +398,7 @@ void AddResult(CRoomfinchDlg& dlg, const MergeHotel& entry, const HOTEL_ROOM_INF
     r.szName = rf::CutToField(hotel.Get("Name"), rf::field::kHotelName);
     r.szCity = rf::CutToField(hotel.Get("City"), rf::field::kCity);
     r.tUpdated = now;
-    if (const CNameValue* coupon = dlg.CouponList.FindByInt("HotelID", hotelId)) {
+    if (const CNameValue* coupon = dlg.MergeValues.CouponOf(dlg.CouponList, hotelId)) {
         r.szCouponSource = rf::CutToField(coupon->Get("Source"), rf::field::kCouponSource);
         r.szCouponURL = rf::CutToField(coupon->Get("URL"), rf::field::kCouponURL);
     }
@@ -423,7 +464,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     }
 
     // CendantUser idle stop: every offer restarts the idle count.
-    if (UserInfo.GetInt("CendantUser") == 1) {
+    if (MergeValues.UserOf(UserInfo).cendantUser == 1) {
         m_nIdleSeconds = 0;
         if (m_nIdleTimer == -1 && m_pView)
             m_nIdleTimer = m_pView->Timers().SetTimer(rf::kCendantIdleTimer, rf::kCendantIdlePeriodMs);
@@ -437,7 +478,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     }
     const CNameValue* hotel = entry->record;
     if (entry->locationId != m_nLocationID) return;
-    if (entry->enabled != 1 && UserInfo.GetInt("Admin") == 0) return;
+    if (entry->enabled != 1 && MergeValues.UserOf(UserInfo).admin == 0) return;
 
     // The hotel's result, its slot for the site and its grid row lie far apart in memory: they are
     // asked for here at once, and arrive while the checks below run.
@@ -455,7 +496,7 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     if (!allCities && !rf::EqualsNoCase(hotel->Get("City"), m_strCity)) return;
 
     // Currency: prices arrive in US dollars; the rate is the dollar value of one unit.
-    const double rate = UserInfo.GetDouble("CurrencyRate");
+    const double rate = MergeValues.UserOf(UserInfo).currencyRate;
     if (rate > 0 && rate != 1) {
         for (double* p : {&r0.dTaxes, &r0.dOrbitzSaverTotal, &r0.dOrbitzRegularTotal, &r0.dOrbitzSaverExtras,
                           &r0.dOrbitzRegularExtras, &r0.dOrbitzHighestRegularTotal, &r0.dOrbitzSaverAverage,

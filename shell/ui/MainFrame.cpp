@@ -134,6 +134,8 @@ void CMainFrame::CreateClientPanel() {
     m_panel = wxXmlResource::Get()->LoadPanel(this, "IDD_ROOMFINCH_DIALOG");
     if (!m_panel) m_panel = new wxPanel(this, 102);  // resources missing: an empty client area
     m_panel->Bind(wxEVT_PAINT, &CMainFrame::OnPaintPanel, this);
+    // The address box tells its parent, the panel, about Enter (WM_EDIT_ENTER).
+    m_panel->Bind(RF_EVT_MESSAGE, &CMainFrame::OnMessage, this);
     m_panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     // The banner browser goes where its placeholder is (XRC names a placeholder "<name>_container").
@@ -398,7 +400,7 @@ void CMainFrame::CreatePage(Page page) {
     auto it = Factories().find(page);
     // A page whose own window is not built is left out: with no results page the side-by-side
     // page comes first.
-    if (it == Factories().end()) return;
+    if (it == Factories().end() || !it->second) return;
     wxWindow* w = it->second(m_TabSheet, *m_dlg);
     if (!w) return;
     m_pages[page] = w;
@@ -440,6 +442,8 @@ void CMainFrame::ShowMessageDialog(const std::string& text, const std::string& u
                                    bool showAutoClose) {
     ShowServiceMessageDialog(IsShown() ? this : nullptr, text, url, urlCaption, showAutoClose);
 }
+
+void CMainFrame::EndMapStartup(const std::string& firstPage) { m_dlg->OnMapStartupEnded(firstPage); }
 
 void CMainFrame::PostClose() {
     CallAfter([this] { Close(); });

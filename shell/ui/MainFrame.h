@@ -41,7 +41,8 @@ public:
     ~CMainFrame() override;
 
     CRoomfinchDlg& Dlg() { return *m_dlg; }
-    // The pages whose classes exist; the others show as disabled, empty pages.
+    // The pages whose classes exist; the others show as disabled, empty pages. A null factory takes
+    // a page's registration back (tests that make their own pages).
     static void RegisterPage(rf::Page page, PageFactory factory);
     // The login dialog, provided by the login's window; without it no login can complete.
     using LoginRunner = std::function<void(wxWindow* parent, CRoomfinchDlg& dlg, rf::LoginSession& session)>;
@@ -75,6 +76,8 @@ public:
     void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
                            bool showAutoClose) override;
     void PostClose() override;
+    // The map start-up's time ran out: the main dialog's OnMapStartupEnded.
+    void EndMapStartup(const std::string& firstPage) override;
 
     // --- rf::ShellWindow ---
     void ShowUpdatingWindow(bool show) override;

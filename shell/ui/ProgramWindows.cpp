@@ -2,6 +2,8 @@
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/WWWTab.h"
+#include "shell/results/ui/WebsiteTab.h"
 #include "shell/search/ui/GalileoSettingsDlg.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
@@ -12,6 +14,8 @@ namespace rf {
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
     CHotelRatesTab::Register();
+    CWWWTab::Register();
+    CWebsiteTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();

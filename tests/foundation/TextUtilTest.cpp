@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/TextUtil.h"
 
@@ -19,6 +24,17 @@ TEST(CaseFold, Windows1252Letters) {
     for (int c = 0; c < 256; ++c) {
         char ch = static_cast<char>(c);
         EXPECT_EQ(FoldLower(FoldUpper(FoldLower(ch))), FoldLower(ch)) << c;
+    }
+    // Whole texts fold byte by byte, whatever the length and wherever the bytes from 0x80 up lie.
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (std::size_t from = 0; from < 256; from += 7) {
+        for (std::size_t length : {0, 1, 7, 8, 9, 16, 23, 64, 200}) {
+            const std::string text = all.substr(from, length);
+            std::string expected;
+            for (char c : text) expected += FoldLower(c);
+            ASSERT_EQ(ToLower(text), expected) << from << "+" << length;
+        }
     }
 }
 
@@ -78,4 +94,35 @@ TEST(Numbers, FormatAndParseIgnoreTheLocale) {
     EXPECT_EQ(LeadingInt("- 5"), 0);
     EXPECT_EQ(LeadingInt("99999999999999999999999"), LLONG_MAX);
     EXPECT_EQ(LeadingInt("-99999999999999999999999"), LLONG_MIN);
+}
+
+// Fixed decimals are the binary value correctly rounded, as to_chars (and printf) give them: every
+// kind of value, the ties and near ties of the prices above all.
+TEST(Numbers, FixedDecimalsAreTheCorrectlyRoundedValue) {
+    const auto reference = [](double v, int decimals) {
+        char buf[400];
+        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        return std::string(buf, res.ptr);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.675, 1.005, 99.995, 100.0, 0.999999,
+                                  2147483.64, 2147483.645, 21474836.48, 1e9, 1e20, -1.5, -0.004,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+    for (int cents = 0; cents < 100000; cents += 7) {
+        const double price = cents / 1000.0;  // halves of a cent among them
+        values.insert(values.end(), {price, std::nextafter(price, 0.0), std::nextafter(price, 1e9), price / 8});
+    }
+    std::mt19937_64 random(41);
+    std::uniform_real_distribution<double> prices(0.0, 5000.0);
+    std::uniform_real_distribution<double> exponents(-12.0, 12.0);
+    for (int i = 0; i < 10000; ++i) values.insert(values.end(), {prices(random), std::pow(10.0, exponents(random))});
+    for (double v : values) {
+        for (int decimals : {0, 1, 2, 3, 6, 8, 9}) {
+            const std::string expected = reference(v, decimals);
+            ASSERT_EQ(FormatDouble(v, decimals), expected) << v << " to " << decimals;
+            std::string appended = "$";
+            AppendDouble(appended, v, decimals);
+            ASSERT_EQ(appended, "$" + expected);
+        }
+    }
 }

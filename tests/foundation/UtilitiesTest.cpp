@@ -160,6 +160,21 @@ TEST(TextForms, StripTagsCsvQuoteUrlEncode) {
     EXPECT_EQ(kept2, kept);
 }
 
+TEST(TextForms, QueryEncodeKeepsAllButTheQuerysOwnBytes) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"HI:58093", "HI:58093"},
+        {"A&B", "A%26B"},
+        {"a=b+c#d%e", "a%3Db%2Bc%23d%25e"},
+        {"New York, NY/(1)", "New York, NY/(1)"},  // a blank stays: the callers write it "+"
+        {std::string("\x01\x1F\x7F\x80\xE9", 5), "%01%1F%7F%80%E9"},
+        {std::string("a\0b", 3), "a%00b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QueryEncode(c.in), c.out) << c.in;
+}
+
 TEST(TextForms, XmlReaders) {
     const std::string xml = "<a><Hotel id='7' name=\"Grand\" x><Hotel id='8'></a>";
     EXPECT_EQ(GetXmlAttribute(xml, 0, "Hotel", "id", '\''), "7");

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "foundation/FileUtil.h"
 #include "platform/Folders.h"
 
@@ -22,6 +24,27 @@ std::string Env(const char* name) {
 }
 
 void Touch(const std::string& path, const std::string& text = "") { std::ofstream(path, std::ios::binary) << text; }
+
+// The helper modes of the test files (HelperMode), registered during static initialisation.
+struct Registered {
+    std::string mode;
+    int (*work)();
+};
+std::vector<Registered>& Modes() {
+    static std::vector<Registered> modes;
+    return modes;
+}
+
+// Runs a test file's helper mode once every file is initialised, before the first test prints
+// anything; a mode nobody registered ends the helper with 99 instead of running the tests.
+class RegisteredModeRunner final : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        const std::string mode = Env("RF_TEST_HELPER");
+        for (const Registered& r : Modes())
+            if (r.mode == mode) std::_Exit(r.work());
+        std::_Exit(99);
+    }
+};
 
 // The helper's work; runs before main when RF_TEST_HELPER is set.
 struct HelperHook {
@@ -56,6 +79,10 @@ struct HelperHook {
             Touch(Env("RF_TEST_OUT"), text);
         } else if (mode == "sleep") {
             std::this_thread::sleep_for(std::chrono::seconds(30));
+        } else {
+            // A test file's own mode: it runs when the tests would start.
+            ::testing::UnitTest::GetInstance()->listeners().Append(new RegisteredModeRunner);
+            return;
         }
         std::_Exit(code);
     }
@@ -64,6 +91,8 @@ struct HelperHook {
 HelperHook hook;
 
 }  // namespace
+
+HelperMode::HelperMode(std::string mode, int (*work)()) { Modes().push_back({std::move(mode), work}); }
 
 ProcessOptions HelperOptions(const std::string& mode, std::vector<std::string> environment) {
     ProcessOptions options;

@@ -15,6 +15,16 @@ namespace rf::test {
 // Options that start the test program as the helper `mode`, with further NAME=value entries.
 ProcessOptions HelperOptions(const std::string& mode, std::vector<std::string> environment = {});
 
+// A helper mode of a test file's own, constructed at namespace scope: a helper started as `mode`
+// runs `work` once the program is initialised, before any test, and ends with its result as the
+// exit status.
+//   const rf::test::HelperMode kAppend("append-results", [] { ...; return 0; });
+// A helper started as a mode nobody has ends with status 99 before any test runs.
+class HelperMode {
+public:
+    HelperMode(std::string mode, int (*work)());
+};
+
 // Waits until the file exists, at most timeoutMs; true when it does.
 bool WaitForFile(const std::string& path, int timeoutMs);
 

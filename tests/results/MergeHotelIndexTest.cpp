@@ -163,6 +163,32 @@ TEST(MergeHotelIndex, KeptResultAndRowFollowTheTableAndTheGrid) {
     }
 }
 
+// What was found is kept while other hotels' results and rows are only added, and found again as
+// soon as the hotel's own result is replaced or a row moves.
+TEST(MergeHotelIndex, KeptResultAndRowSurviveOnlyAdditionsOfOthers) {
+    MergeHotelIndex::Hotel hotel;
+    hotel.hotelId = 5;
+    HotelResultTable table;
+    HotelResult* found = &table.Add(HotelResult::Make(5, 2, 1));
+    EXPECT_EQ(MergeHotelIndex::ResultOf(hotel, table), found);
+    table.Add(HotelResult::Make(6, 2, 1));
+    EXPECT_EQ(MergeHotelIndex::ResultOf(hotel, table), found);
+    HotelResult* replaced = &table.Add(HotelResult::Make(5, 2, 1));
+    EXPECT_EQ(MergeHotelIndex::ResultOf(hotel, table), replaced);
+
+    ListModel grid;
+    grid.InsertColumn(0, "name");
+    grid.AppendRow("a", 5);
+    EXPECT_EQ(MergeHotelIndex::RowOf(hotel, grid), 0);
+    grid.AppendRow("b", 6);
+    grid.AppendRow("c", 5);  // a second row of the hotel: the first still counts
+    EXPECT_EQ(MergeHotelIndex::RowOf(hotel, grid), 0);
+    grid.DeleteRow(0);
+    EXPECT_EQ(MergeHotelIndex::RowOf(hotel, grid), 1);
+    grid.SortByItemData([](std::int64_t a, std::int64_t b) { return static_cast<int>(a - b); });
+    EXPECT_EQ(MergeHotelIndex::RowOf(hotel, grid), 0);
+}
+
 // The merge follows what changes between offers: a hotel disabled, an alias added, a hotel taken
 // out of the map.
 TEST_F(ResultsFixture, MergeFollowsChangedHotelData) {

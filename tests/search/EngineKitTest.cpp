@@ -359,8 +359,10 @@ TEST(EngineKit, DiscountFilters) {
     EXPECT_TRUE(RefusedDiscountRoom("amex", ctx, true));
     EXPECT_TRUE(RefusedDiscountRoom("business king", ctx, true));
     EXPECT_FALSE(RefusedDiscountRoom("standard king", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("corp rate, 1 king", ctx, false));
+    EXPECT_TRUE(RefusedDiscountRoom("corp rate, 1 king", ctx, false, true));
     ctx.bSeniorRate = ctx.bAAARate = ctx.bAmexRate = ctx.bCorporateRate = 1;
-    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate", ctx, true));
+    EXPECT_FALSE(RefusedDiscountRoom("senior aaa amex corporate corp rate", ctx, true, true));
 }
 
 TEST(EngineKit, PosterCountsSignalsAndDropsWhenCancelled) {
@@ -425,6 +427,22 @@ TEST(EngineKit, BookingPagesByteForByte) {
         "website to complete your reservation.<BR><BR>Please wait...</font><br><br>\r\n"
         "If the reservation page doesn't load within 30 seconds, "
         "<a href=\"http://h.test/b?x=1&amp;y=&#39;2&#39;\">click here</a>.\r\n</CENTER>\n</BODY>\n</HTML>");
+    // A refresh template gives the same page, whatever the value and the link's parts hold.
+    struct Link {
+        const char* head;
+        const char* value;
+        const char* tail;
+        int seconds;
+    } links[] = {
+        {"http://h.test/b?x=1&name=", "A&B 'Inn' <1>", "&d=2", 1},
+        {"", "", "", 2},
+        {"http://h.test/\"q\"", "v", "", 1},
+    };
+    for (const Link& l : links) {
+        RefreshTemplate page(l.head, l.tail, l.seconds, "Site & Co");
+        EXPECT_EQ(page.Fill(l.value),
+                  RefreshBookingPage(std::string(l.head) + l.value + l.tail, l.seconds, "Site & Co"));
+    }
     EXPECT_EQ(WaitingTextFormPageCrLf("World & Res"),
               "<CENTER><BR><BR><BR><font size=+1>Roomfinch is taking you to the <b><u>World &amp; Res</u></b> "
               "website to complete your reservation.<BR><BR>Please wait...</font></CENTER>\r\n</BODY>\r\n</HTML>");
@@ -474,11 +492,13 @@ TEST(EngineKit, DebugLogAppendsMaskedEntriesAndTraceLog) {
     log.Mask("s3cret");
     log.Entry("user=me&pwd=s3cret");
     log.Entry("reply", "HotelInfo (Hotel A)");
+    log.TaggedEntry("page", " [HotelDetails]");
     log.Append("tail");
     log.Append("HTTP/1.1 200 OK\r\nSet-Cookie: MC1=GUID=77ab; path=/\r\n\r\n");
     EXPECT_EQ(ReadFileText(log.Path()),
               "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch -->\r\n\r\nuser=me&pwd=********"
               "\r\n\r\n<!-- Expedia Debug HotelInfo (Hotel A) Separator for Roomfinch -->\r\n\r\nreply"
+              "\r\n\r\n<!-- Expedia Debug Separator for Roomfinch [HotelDetails] -->\r\n\r\npage"
               "tailHTTP/1.1 200 OK\r\nSet-Cookie: MC1=********; path=/\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(log.Path()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

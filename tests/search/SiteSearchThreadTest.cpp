@@ -135,6 +135,23 @@ TEST(SiteSearchThread, AttemptRuleAndPauses) {
     }
 }
 
+// An engine whose site answered for good without offers ends the attempts and is reported done
+// with 0, at once.
+TEST(SiteSearchThread, AnEngineThatSaysNoRetryIsReportedDoneWithZero) {
+    PauseRecorder pauses;
+    Site site("HotelDiscounts", 2);
+    int calls = 0;
+    SiteEngines engines = With("HotelDiscounts", [&](SiteSearchContext* ctx) {
+        ++calls;
+        ctx->bNoRetry = 1;
+        return 0;
+    });
+    SiteSearchThread(site.ctx, site.slots, engines);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pauses.pauses.empty());
+    EXPECT_EQ(site.DoneCounts(), std::vector<int>{0});
+}
+
 TEST(SiteSearchThread, PerHotelLoopSumsAndCopiesEachName) {
     PauseRecorder pauses;
     Site site("EXPEDIA");

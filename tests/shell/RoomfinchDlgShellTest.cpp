@@ -21,6 +21,7 @@
 #include "foundation/ImplementationSettings.h"
 #include "shell/RecordingView.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/WWWModel.h"
 #include "shell/RoomfinchDlg.h"
 
 using namespace std::chrono_literals;
@@ -533,4 +534,40 @@ TEST_F(ShellSequence, TheSideBySidePageStartsWithTheSavedFiltersAndTheTakenCurre
     EXPECT_TRUE(page->m_bFilterOn[kDistanceFilter]);
     EXPECT_NE(page->m_strPriceCaption.find(" added in EUR."), std::string::npos) << page->m_strPriceCaption;
     dlg.m_pRatesTab = nullptr;
+}
+
+TEST_F(ShellSequence, TheMapStartupShowsTheMapSiteInTheSurfPageWithTheSearchButtonInitializing) {
+    // The pages as their windows make them; the Surf page's reports are recorded.
+    std::unique_ptr<HotelRatesModel> rates;
+    std::unique_ptr<WWWModel> www;
+    std::vector<std::string> reports;
+    view.onPageChanged = [&](rf::Page p, bool created) {
+        if (!created) return;
+        if (p == rf::Page::Rates) {
+            rates = std::make_unique<HotelRatesModel>(&dlg);
+            dlg.m_pRatesTab = rates.get();
+        } else if (p == rf::Page::WWW) {
+            www = std::make_unique<WWWModel>(&dlg);
+            www->m_fnReport = [&](const std::string& url) { reports.push_back(url); };
+            dlg.m_pWWWTab = www.get();
+        }
+    };
+    for (const char* source : {"Google", "MSN"}) {
+        SCOPED_TRACE(source);
+        g_strMapSource = source;
+        reports.clear();
+        ASSERT_TRUE(dlg.OnInitDialog(window));
+        const bool msn = std::string(source) == "MSN";
+        EXPECT_EQ(g_bMapInitializing, msn ? 1 : 0);
+        EXPECT_EQ(rates->m_bSearchInitializing, msn ? 1 : 0);
+        EXPECT_EQ(rates->m_bSearchEnabled, !msn);
+        EXPECT_EQ(www->m_bMapStartup, msn ? 1 : 0);
+        EXPECT_EQ(view.scheduler.IsRunning(rf::kMapStartupTimer), msn);
+        EXPECT_EQ(reports, msn ? std::vector<std::string>{"http://www.mapsite.test/home.aspx"}
+                               : std::vector<std::string>{});
+        view.scheduler.KillTimer(rf::kMapStartupTimer);
+        g_bMapInitializing = 0;
+    }
+    dlg.m_pRatesTab = nullptr;
+    dlg.m_pWWWTab = nullptr;
 }

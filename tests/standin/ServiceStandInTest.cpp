@@ -235,6 +235,9 @@ TEST_F(ServiceStandInTest, AUsersOwnMapSourceReplacesTheConfiguredOne) {
     const std::string demo = Script("RF_LoginEx257.asp?Email=demo@roomfinch.test&Password=" +
                                     std::string(kDemoPassword) + "&Version=2.75&IP=&OSInfo=&DistributionPartnerID=0");
     EXPECT_EQ(GetReplyValue("MapSource", demo), "Google");
+    const std::string maps = Script("RF_LoginEx257.asp?Email=maps@roomfinch.test&Password=" +
+                                    std::string(kDemoPassword) + "&Version=2.75&IP=&OSInfo=&DistributionPartnerID=0");
+    EXPECT_EQ(GetReplyValue("MapSource", maps), "MSN");
 }
 
 TEST_F(ServiceStandInTest, AdminScriptsNeedTheCredentialAndChangeTheLocationReply) {

@@ -58,6 +58,19 @@ TEST(SiteKit, TheStayOfARequest) {
     EXPECT_EQ(Stay::YearOf(2, 20, now), 2009);
     EXPECT_EQ(Stay::YearOf(1, 2, now), 2010);
     EXPECT_EQ(Stay::YearOf(12, 31, now), 2009);
+    // A stay sent without its year: its check-in in the year YearOf gives, the check-out after it.
+    struct Case {
+        int month, day, outMonth, outDay;
+        const char* token;
+    } cases[] = {
+        {3, 14, 3, 16, "W20090314N2"},
+        {3, 12, 3, 13, "W20090312N1"},  // a little before today: still this year's
+        {2, 1, 2, 3, "W20100201N2"},    // more than a month before: next year's
+        {12, 30, 1, 2, "W20091230N3"},  // across the year's end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stay::FromMonthDays(c.month, c.day, c.outMonth, c.outDay, now).Token(), c.token) << c.token;
+    EXPECT_FALSE(Stay::FromMonthDays(3, 14, 3, 14, now).Valid());  // the same day is a year on: too long
 }
 
 // One rule for every site, from the data set: deterministic, sites apart, and the edge prices.
@@ -91,3 +104,15 @@ TEST(SiteKit, DemoPriceRule) {
 }
 
 }  // namespace
+
+TEST(SiteKit, TheDemoCityAndTheHotelsASiteLists) {
+    const DemoData& data = Demo();
+    EXPECT_EQ(CityAndState(data), "Las Vegas, NV");
+    std::size_t enabled = 0;
+    for (const DemoHotel& h : data.hotels) enabled += h.enabled;
+    EXPECT_EQ(ListedHotels(data).size(), enabled);
+    const auto named = ListedHotels(data, "Orbitz", "golden PALM");  // by the site's spelling, any case
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]->hotelId, 1003);
+    EXPECT_TRUE(ListedHotels(data, "Orbitz", "Nowhere Palace").empty());
+}

@@ -62,7 +62,7 @@ TEST_F(MainWindow, StartsShowsItsTabsAndClosesThroughTheCloseSequence) {
     ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 3s));
     frame->SetSize(40, 40, 1100, 800);
 
-    // Pages whose own windows are not built yet (the results page, Surf the Web) are left out, so
+    // Pages this test does not register (the results page, Surf the Web) are left out, so
     // the side-by-side page comes first; no flexible search for a guest.
     CPropertySheetCustom* sheet = frame->TabSheet();
     ASSERT_EQ(sheet->GetPageCount(), 1u);

@@ -30,6 +30,9 @@
 #include "results/ui/CustomListStyle.h"
 #include "results/ui/DateDialogs.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/WWWTab.h"
+#include "foundation/ui/CustomEdit.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "shell/search/ui/SearchProgressDlg.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
@@ -188,6 +191,27 @@ TEST_F(WindowFit, AFilledGridTheDetailListAndTheCriteriaShowWhatTheyHold) {
 
     frame->Close();
     ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 5s));
+}
+
+TEST_F(WindowFit, TheSurfPageShowsItsDrawnButtonsWholeAndAWholeLineOfAddress) {
+    const rf::CommandTable saved = rf::MainCommands();
+    CWWWTab::Register();
+    CMainFrame* frame = OpenAsGuest();
+    ASSERT_NE(frame, nullptr);
+    auto* page = dynamic_cast<CWWWTab*>(frame->PageWindow(rf::Page::WWW));
+    ASSERT_NE(page, nullptr);
+    frame->ActivatePage(rf::Page::WWW);
+    rf::PumpFor(200ms);
+    ExpectDrawnFacesWhole(frame, "surf-page-faces");
+    // The address box is as high as a line of its text needs, and lies above the browser.
+    const wxRect address = page->AddressBox()->GetRect();
+    EXPECT_GE(address.GetHeight(), page->AddressBox()->GetBestSize().GetHeight());
+    EXPECT_LT(address.GetBottom(), page->Browser()->GetRect().GetTop());
+    EXPECT_LT(address.GetRight(), page->Button(CWWWTab::IDC_GO)->GetRect().GetLeft());
+    frame->Close();
+    ASSERT_TRUE(rf::PumpUntil([&] { return wxTopLevelWindows.IndexOf(frame) == wxNOT_FOUND; }, 5s));
+    CMainFrame::RegisterPage(rf::Page::WWW, {});
+    rf::MainCommands() = saved;
 }
 
 TEST_F(WindowFit, TheDialogsShowTheirDrawnButtonsWhole) {

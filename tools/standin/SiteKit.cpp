@@ -84,6 +84,12 @@ Stay Stay::FromTexts(std::string_view checkIn, std::string_view checkOut, std::s
     return FromDays(y1, m1, d1, y2, m2, d2);
 }
 
+Stay Stay::FromMonthDays(int month, int day, int outMonth, int outDay, std::time_t now) {
+    const int year = YearOf(month, day, now);
+    const int outYear = (outMonth < month || (outMonth == month && outDay <= day)) ? year + 1 : year;
+    return FromDays(year, month, day, outYear, outMonth, outDay);
+}
+
 Stay Stay::FromToken(std::string_view token) {
     int ymd = 0, nights = 0;
     if (std::sscanf(std::string(token).c_str(), "W%8dN%d", &ymd, &nights) != 2) return Stay();
@@ -184,6 +190,20 @@ double DemoPrices::Total(const DemoHotel& hotel, const Stay& stay, double factor
     double sum = 0;
     for (int i = 0; i < stay.nights; ++i) sum += Night(hotel, stay, i, factor);
     return sum;
+}
+
+// ---- the demo city ----
+
+std::string CityAndState(const DemoData& data) { return data.location.name + ", " + data.location.state; }
+
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site, std::string_view name) {
+    std::vector<const DemoHotel*> hotels;
+    for (const DemoHotel& h : data.hotels) {
+        if (!h.enabled) continue;
+        if (!name.empty() && FindNoCase(data.SpellingOf(site, h.hotelId).name, name) == std::string::npos) continue;
+        hotels.push_back(&h);
+    }
+    return hotels;
 }
 
 // ---- requests ----

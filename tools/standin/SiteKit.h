@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/standin/DemoData.h"
 
@@ -56,6 +57,10 @@ struct Stay {
     // The year of a day that a site is sent without one: the year of `now`, or the next when the day
     // would then lie more than 31 days before `now`.
     static int YearOf(int month, int day, std::time_t now = std::time(nullptr));
+    // From a check-in and a check-out month (1..12) and day without a year, as some sites' forms
+    // send them: the check-in in the year YearOf gives, and the first check-out after it (the next
+    // year's when its day comes earlier in the year).
+    static Stay FromMonthDays(int month, int day, int outMonth, int outDay, std::time_t now = std::time(nullptr));
 };
 
 // Reads a day written by a DayText pattern: numbers for d, dd, m, mm, y, yy (2000 added), yyyy;
@@ -81,6 +86,13 @@ public:
     double base = 50, perStar = 28, perId = 3, weekend = 1.15;
     int fiveDollarHotel = 0, thousandHotel = 0;
 };
+
+// The demo city as the sites' search forms name it: "Las Vegas, NV".
+std::string CityAndState(const DemoData& data);
+// The data set's hotels a site lists, in the data set's order: the enabled ones, and, when `name` is
+// given, only those whose spelling on `site` holds it (ignoring case).
+std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site = {},
+                                           std::string_view name = {});
 
 // A request's parameter (query or form field), "" when it is not there.
 std::string Param(const httplib::Request& req, const char* name);

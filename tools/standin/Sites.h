@@ -53,6 +53,10 @@ void AddRoomfinchService(StandIn& standIn, const DemoData& data);
 // The outside map sites, Yahoo and MSN (tools/standin/sites/MapSites.cpp): no travel sites, so they
 // are not in the service's site list.
 void AddMapSites(StandIn& standIn, const DemoData& data);
+// The MSN map site's slow variant ("http://slow." + the MapSite host): the same pages, each answered
+// only after 30 seconds (or when the stand-in stops). Registered by AddMapSites with the MapSite
+// setting of that moment.
+std::string SlowMapSite();
 // Every registered site. Call before StandIn::Start, so the certificate names their hosts.
 void AddStandInSites(StandIn& standIn, const DemoData& data);
 // The service, the map sites and every registered site.

@@ -181,6 +181,10 @@ void CHotelRatesTab::CriteriaChanged() {
     ShowChoice(m_pPointsOfInterest, m_Model.m_PointsOfInterest);
     m_pCheckIn->ChangeValue(rf::FromBytes(m_Model.m_strCheckIn));
     m_pCheckOut->ChangeValue(rf::FromBytes(m_Model.m_strCheckOut));
+    if (m_bSearchFaceInitializing != (m_Model.m_bSearchInitializing != 0)) {
+        m_bSearchFaceInitializing = m_Model.m_bSearchInitializing != 0;
+        rf::ApplyButtonBitmaps(m_pSearch, m_bSearchFaceInitializing ? "Initializing" : "Search");
+    }
     m_pSearch->Enable(m_Model.m_bSearchEnabled);
     m_pCalendars->Enable(m_Model.m_bCalendarsEnabled);
     m_pWatchList->SetValue(m_Model.m_bUseWatchList != 0);

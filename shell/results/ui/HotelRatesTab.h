@@ -75,6 +75,7 @@ private:
     CCustomListCtrl* m_pGrid = nullptr;
     CCustomListCtrl* m_pDetails = nullptr;
     bool m_bSyncing = false;
+    bool m_bSearchFaceInitializing = false;  // the Search button shows its "Initializing" faces
     // The criteria's labels: where each stands across (in the layout's units) and in which row.
     struct CriteriaLabel {
         wxStaticText* label;

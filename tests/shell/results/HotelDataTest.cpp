@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "results/HotelLookup.h"
+#include "search/SiteSearch.h"
 #include "foundation/Globals.h"
 #include "tests/results/ResultsFixture.h"
 
@@ -148,6 +149,9 @@ TEST_F(ResultsFixture, ThreadLookupNeedsThePublishedMapsAndHoldsTheLock) {
     g_pHotelMap = &dlg.HotelMap;
     EXPECT_NE(FindHotelBySiteNameFromThread("Grand Plaza Hotel", 17, 7), nullptr);
     EXPECT_EQ(FindHotelBySiteNameFromThread(nullptr, 17, 7), nullptr);
+    // The engines reach the same lookup through the search library.
+    EXPECT_TRUE(SiteHotelKnown("Grand Plaza Hotel", 17, 7));
+    EXPECT_FALSE(SiteHotelKnown("Grand Plaza Hotel", 2, 7));
 
     // A site thread looks up while the main thread applies the location again and again.
     std::atomic<bool> stop{false};

@@ -617,6 +617,14 @@ void ServiceStandIn::WithholdSearchIds(int n) {
     withheldSearchIds_ = n;
 }
 
+void ServiceStandIn::SetUserMapSource(int userId, const std::string& mapSource) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const int row = UserRow(userId);
+    const int column = users_.Column("MapSource");
+    if (row >= 0 && column >= 0)
+        users_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = mapSource;
+}
+
 void ServiceStandIn::SetLoginMessages(std::vector<StandInMessage> messages) {
     std::lock_guard<std::mutex> lock(mu_);
     loginMessages_ = std::move(messages);

@@ -153,6 +153,8 @@ public:
     void FailAdminScripts(bool fail);
     // The next n search logs are answered without a SearchID (SearchID 0).
     void WithholdSearchIds(int n);
+    // The user's own map source in the login reply from now on (empty: the configuration's).
+    void SetUserMapSource(int userId, const std::string& mapSource);
     // Messages of the login reply and of the heartbeat replies (none by default).
     void SetLoginMessages(std::vector<StandInMessage> messages);
     void SetHeartbeatMessages(std::vector<StandInMessage> messages);

@@ -6,7 +6,10 @@
 //   Anything else gives a page without markers.
 // - the MSN map site (the server of the MapSite setting): "/home.aspx". GET shows the home page
 //   with its search form and a hidden "__VIEWSTATE"; POST of the form's address fields gives the
-//   result page with the hidden inputs MapForm_TextLatitude and MapForm_TextLongitude.
+//   result page with the hidden inputs MapForm_TextLatitude and MapForm_TextLongitude. The same
+//   site on the host "slow." + that host (SlowMapSite) answers only after 30 seconds, past the
+//   client's time limit of its map start-up.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +62,8 @@ std::string Page(const std::string& title, const std::string& body) {
     return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
 
+constexpr std::chrono::seconds kSlowMapSiteDelay(30);
+
 void SendHtml(httplib::Response& res, const std::string& html) {
     res.status = 200;
     res.set_content(html, "text/html");
@@ -95,7 +100,11 @@ void AddMapSites(StandIn& standIn, const DemoData& data) {
     if (scheme != std::string::npos) server.erase(0, scheme + 3);
     const std::string host = HostOfHeader(server.substr(0, server.find('/')));
     const std::string home = rf::ShellSetting(rf::setting::kMapSite) + "/home.aspx";
-    standIn.Handle(host, "/home.aspx", [&data, home](const httplib::Request& req, httplib::Response& res) {
+    const std::string slowHost = "slow." + host;
+    const Handler msn = [&data, home, slowHost, &standIn](const httplib::Request& req, httplib::Response& res) {
+        if (rf::EqualsNoCase(HostOfHeader(req.get_header_value("Host")), slowHost) &&
+            !standIn.SleepUnlessStopped(kSlowMapSiteDelay))
+            return;
         if (req.method != "POST") {
             SendHtml(res, Page("MSN Maps", "<form name=\"FndControl\" method=\"post\" action=\"" + home +
                                                "\"><input type=\"hidden\" name=\"__VIEWSTATE\" "
@@ -115,7 +124,16 @@ void AddMapSites(StandIn& standIn, const DemoData& data) {
                                "\" /><input name=\"MapForm:TextLongitude\" "
                                "id=\"MapForm_TextLongitude\" type=\"hidden\" value=\"" +
                                rf::FormatDouble(p.longitude, 6) + "\" /></form>"));
-    });
+    };
+    standIn.Handle(host, "/home.aspx", msn);
+    standIn.Handle(slowHost, "/home.aspx", msn);
+}
+
+std::string SlowMapSite() {
+    std::string site = rf::ShellSetting(rf::setting::kMapSite);
+    const std::size_t scheme = site.find("://");
+    site.insert(scheme == std::string::npos ? 0 : scheme + 3, "slow.");
+    return site;
 }
 
 }  // namespace rf::standin
