@@ -185,6 +185,14 @@ public:
         items_.clear();
         ++revision_;
     }
+    // Deletes every record for which pred(const CNameValue&) holds, in one pass; the number deleted.
+    template <class Pred>
+    std::size_t RemoveAndDeleteIf(Pred pred) {
+        const std::size_t before = items_.size();
+        items_.remove_if([&pred](const std::unique_ptr<CNameValue>& r) { return pred(static_cast<const CNameValue&>(*r)); });
+        if (items_.size() != before) ++revision_;
+        return before - items_.size();
+    }
 
     std::size_t GetCount() const { return items_.size(); }
     bool IsEmpty() const { return items_.empty(); }

@@ -74,16 +74,18 @@ const AdminScriptInfo& AdminScriptOf(AdminScript script) {
     return kScripts[static_cast<int>(script)];
 }
 
-AdminResult PostAdminScript(AdminScript script, const std::string& body) {
+namespace {
+
+// One request to the admin endpoint; answered: it came back with status 200.
+AdminResult AdminRequest(const char* verb, const std::string& path, const std::string& body, bool withCredentials,
+                         bool http11, int attempts, bool cookies) {
     AdminResult result;
     rf::admin::AdminEndpoint endpoint;
-    if (!rf::admin::ReadAdminEndpoint(endpoint, true, &result.error)) return result;
-    const AdminScriptInfo& info = AdminScriptOf(script);
-    const std::string path = std::string("/Roomfinch/Scripts/Admin/") + info.name;
+    if (!rf::admin::ReadAdminEndpoint(endpoint, withCredentials, &result.error)) return result;
     result.sent = true;
-    const int rc = HttpRequest(endpoint.host.c_str(), endpoint.port, "POST", path.c_str(), endpoint.user.c_str(),
-                               endpoint.password.c_str(), body.c_str(), &result.reply, info.http11, false, nullptr, 0,
-                               nullptr, endpoint.secure, info.attempts, !info.cookies, false, false, false);
+    const int rc = HttpRequest(endpoint.host.c_str(), endpoint.port, verb, path.c_str(), endpoint.user.c_str(),
+                               endpoint.password.c_str(), body.c_str(), &result.reply, http11, false, nullptr, 0,
+                               nullptr, endpoint.secure, attempts, !cookies, false, false, false);
     if (rc != 0) {
         result.error = "The admin host " + endpoint.host + " could not be reached.";
         return result;
@@ -94,10 +96,27 @@ AdminResult PostAdminScript(AdminScript script, const std::string& body) {
         return result;
     }
     result.answered = true;
+    return result;
+}
+
+}  // namespace
+
+AdminResult PostAdminScript(AdminScript script, const std::string& body) {
+    const AdminScriptInfo& info = AdminScriptOf(script);
+    AdminResult result = AdminRequest("POST", std::string("/Roomfinch/Scripts/Admin/") + info.name, body, true,
+                                      info.http11, info.attempts, info.cookies);
+    if (!result.answered) return result;
     if (script == AdminScript::DeleteHotel && result.reply.find("Deleted hotel") == std::string::npos)
         result.error = "The admin host did not confirm the deletion.";
     else
         result.succeeded = true;
+    return result;
+}
+
+AdminResult GetPartnerHotelList(const std::string& scriptAndQuery) {
+    AdminResult result =
+        AdminRequest("GET", "/Roomfinch/Scripts/license/" + scriptAndQuery, std::string(), false, true, 1, true);
+    result.succeeded = result.answered;
     return result;
 }
 

@@ -10,7 +10,8 @@
 //   AdminUser      HTTP user name of the posts                         no default
 //   AdminPassword  HTTP password of the posts                          no default
 // The credentials go over plain http only to a loopback host; without a user and a password
-// nothing is posted. The password is never logged, shown or put on a command line.
+// nothing is posted. The password is never logged, shown or put on a command line. The partner
+// hotel lists are read from the same endpoint without credentials.
 //
 // Bodies: every value goes through FormEncode (foundation/Utilities.h: each byte but letters, digits
 // and - . _ ~ as %XX of the byte as it is held, a blank as '+'), so a '&', '+' or '%' in a name, an
@@ -81,6 +82,11 @@ struct AdminResult {
 // Posts the body to the script. Success needs status 200 (a 500 page is a failure), and for the
 // delete the text "Deleted hotel" in the reply.
 AdminResult PostAdminScript(AdminScript script, const std::string& body);
+
+// A partner hotel list of the service: GET of "/Roomfinch/Scripts/license/" + scriptAndQuery (the
+// caller encodes the query's values) on the admin host, scheme and port, without credentials,
+// HTTP/1.1, one attempt, cookies kept. Success needs status 200.
+AdminResult GetPartnerHotelList(const std::string& scriptAndQuery);
 
 // The fields of a hotel as the create and modify bodies send them (texts as typed; the builders
 // encode them).

@@ -134,6 +134,10 @@ public:
     // their order; the selection follows its row.
     template <class Cmp>
     void SortByItemData(Cmp cmp);
+    // Deletes, in one pass, every row whose item data pred holds for; the selection follows its
+    // row (none when its row went). The number deleted.
+    template <class Pred>
+    int DeleteRowsIf(Pred pred);
 
     // --- drawing state, set by the owners
     int m_nSortColumn = 0;
@@ -214,4 +218,24 @@ void ListModel::SortByItemData(Cmp cmp) {
     indexValid_ = false;
     rowsRevision_ = movedRevision_ = NewRowsRevision();
     if (observer_) observer_->RowsReset();
+}
+
+template <class Pred>
+int ListModel::DeleteRowsIf(Pred pred) {
+    std::vector<Row> kept;
+    kept.reserve(rows_.size());
+    int newSelected = -1;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (pred(rows_[i].itemData)) continue;
+        if (static_cast<int>(i) == selected_) newSelected = static_cast<int>(kept.size());
+        kept.push_back(std::move(rows_[i]));
+    }
+    const int deleted = static_cast<int>(rows_.size() - kept.size());
+    if (deleted == 0) return 0;
+    rows_ = std::move(kept);
+    selected_ = newSelected;
+    indexValid_ = false;
+    rowsRevision_ = NewRowsRevision();
+    if (observer_) observer_->RowsReset();
+    return deleted;
 }

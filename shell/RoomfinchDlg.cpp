@@ -7,6 +7,7 @@
 CRoomfinchDlg::CRoomfinchDlg(rf::MainView* pView) : m_pView(pView) {
     HotelMap.SetKeyField("HotelID");
     m_strOrbitzHost = rf::SiteHost("Orbitz", "SearchHost");
+    m_SearchRunHooks.RunEditAliases = [this](int option) { RunEditAliases(option != 0); };
 }
 
 CRoomfinchDlg::~CRoomfinchDlg() = default;

@@ -68,6 +68,7 @@ class SmartSearchModel;       // Flexible Search page (CSmartSearchTab)
 class SearchProgressModel;    // search progress dialog (CSearchProgressDlg)
 class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
 class EditHotelsModel;        // Edit Hotels dialog (CEditHotelsDlg)
+class HotelMaintenanceModel;  // Hotel Maintenance dialog (CHotelMaintenanceDlg)
 
 namespace rf {
 class CommandTable;
@@ -410,6 +411,14 @@ public:
     std::function<void(EditHotelsModel&)> m_fnRunEditHotels;
     // The location versions the maintenance dialogs posted this run (LocationID -> version).
     std::map<int, double> PostedLocationVersions;
+    // Command 32792 "Edit Hotel &Aliases": Hotel Maintenance for the current location, neither
+    // automatic nor loading the partner lists, for an administrator started with "-editaliases".
+    void OnEditHotelAliases();
+    // After each search (the search run's hook; an automated run asks for the partner lists) for
+    // that administrator: the status line's text again, then Hotel Maintenance with the partner
+    // sites 27 and 11 serving the current location while it runs. The dialog runs through
+    // rf::RunDialog (the window registers its runner; tests give their own).
+    void RunEditAliases(bool alsoLoadPartnerLists);
 
     // ==== results: the Surf the Web and Website pages (shell/results/RoomfinchDlgSurf.cpp) ====
     // GO of the main window and Enter in its address box, with the box's text: a text of more than

@@ -4,7 +4,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -142,7 +141,6 @@ CEditHotelsDlg::CEditHotelsDlg(wxWindow* parent, EditHotelsModel& model)
 
 CEditHotelsDlg::~CEditHotelsDlg() {
     m_sink.Unregister();
-    while (m_nWaitDepth > 0) EndWaitCursor();
     m_model.SetView(nullptr);
 }
 
@@ -246,30 +244,18 @@ void CEditHotelsDlg::ShowValues() {
 // ---- the window's part ----
 
 void CEditHotelsDlg::Tell(const std::string& text, const std::string& caption) {
-    wxMessageBox(rf::FromBytes(text), rf::FromBytes(caption), wxOK | wxICON_EXCLAMATION, this);
+    rf::maintui::TellBox(this, text, caption);
 }
 
 bool CEditHotelsDlg::Ask(const std::string& text, const std::string& caption) {
-    return wxMessageBox(rf::FromBytes(text), rf::FromBytes(caption), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    return rf::maintui::AskBox(this, text, caption);
 }
 
-void CEditHotelsDlg::BeginWaitCursor() {
-    ++m_nWaitDepth;
-    wxBeginBusyCursor();
-}
+void CEditHotelsDlg::BeginWaitCursor() { m_waitCursors.Begin(); }
 
-void CEditHotelsDlg::EndWaitCursor() {
-    if (m_nWaitDepth == 0) return;
-    --m_nWaitDepth;
-    wxEndBusyCursor();
-}
+void CEditHotelsDlg::EndWaitCursor() { m_waitCursors.End(); }
 
-void CEditHotelsDlg::EndDialog(int result) {
-    if (IsModal())
-        EndModal(result);
-    else
-        Hide();
-}
+void CEditHotelsDlg::EndDialog(int result) { rf::maintui::EndModalOrHide(*this, result); }
 
 void CEditHotelsDlg::OnButton(wxCommandEvent& e) {
     switch (e.GetId()) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "maintenance/EditHotelsModel.h"
+#include "maintenance/ui/MaintenanceDialogBoxes.h"
 #include "platform/wx/WxMessages.h"
 #include "platform/wx/WxScheduler.h"
 
@@ -64,7 +65,7 @@ private:
     // The buttons, in the order of kButtonIds.
     std::array<wxButton*, 8> m_pButtons{};
     bool m_bShowing = false;
-    int m_nWaitDepth = 0;
+    rf::maintui::WaitCursors m_waitCursors;
 };
 
 // Runs the dialog modally over the model (the main dialog's runner of it, which

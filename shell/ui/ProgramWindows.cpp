@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
+#include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
@@ -19,6 +20,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterHotelMaintenanceWindow();
     RegisterGalileoSettingsDlg();
 }
 

@@ -82,8 +82,8 @@ protected:
         Settings().Clear();
     }
 
-    // The answer of a request whose target contains the text (the first match wins); otherwise
-    // 200 with what each admin script answers when it succeeds.
+    // The answer of a request whose target or body contains the text (the first match wins);
+    // otherwise 200 with what each admin script answers when it succeeds.
     void Answers(std::string targetPart, Answer answer) {
         std::lock_guard<std::mutex> lock(mu_);
         answers_.emplace_back(std::move(targetPart), std::move(answer));
@@ -143,7 +143,7 @@ protected:
 private:
     Answer AnswerFor(const HttpTransportRequest& q) {
         for (const auto& [part, answer] : answers_)
-            if (q.target.find(part) != std::string::npos) return answer;
+            if (q.target.find(part) != std::string::npos || q.body.find(part) != std::string::npos) return answer;
         Answer a;
         if (q.target.find("Hotel_DeleteResult.asp") != std::string::npos)
             a.body = "Deleted hotel\r\n";

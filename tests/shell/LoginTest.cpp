@@ -89,8 +89,9 @@ TEST_F(SessionTest, GuestLoginConfiguresTheSession) {
     EXPECT_EQ(service_.OpenSessions(), 1);
     EXPECT_EQ(model_.m_bRemember, 0);
 
-    // The site list: every dispatcher name, searched, with the shown names of the Parts' rule.
-    EXPECT_EQ(dlg_.TravelSites.GetCount(), 42u);
+    // The site list: every dispatcher name and the two partner sites of the aliases, with their
+    // shown names.
+    EXPECT_EQ(dlg_.TravelSites.GetCount(), 44u);
     for (CNameValue* site : dlg_.TravelSites) EXPECT_EQ(site->Get("UseWebsite"), "TRUE");
     EXPECT_EQ(dlg_.TravelSites.FindByString("Name", " Direct")->Get("DisplayName"), "Hotel Website");
     EXPECT_EQ(dlg_.TravelSites.FindByString("Name", "HotelDiscounts")->Get("DisplayName"), "HotelsCom");
@@ -140,7 +141,7 @@ TEST_F(SessionTest, NamedLoginTakesTheRolesOfTheData) {
     EXPECT_EQ(dlg_.UserInfo.GetInt("AllowFullMarketSearches"), 1);
     EXPECT_EQ(dlg_.UserInfo.GetInt("Hotelier"), 0);
     EXPECT_EQ(dlg_.UserInfo.Get("CurrencyCode"), "USD");
-    EXPECT_EQ(dlg_.TravelSites.GetCount(), 42u);
+    EXPECT_EQ(dlg_.TravelSites.GetCount(), 44u);
     EXPECT_TRUE(dlg_.HotelierHotelList.IsEmpty());
 
     // The hotelier's watch list comes with the login.

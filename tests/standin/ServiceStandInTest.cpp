@@ -169,7 +169,9 @@ TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) 
     std::set<std::string> mapSites;
     const ServiceData& d = service_.Data();
     for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) mapSites.insert(d.siteMap.Get(r, "LocationID-TravelSiteID"));
-    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size());  // each site of the map spells each hotel
+    // Each site of the map spells each hotel; the database holds one partner key besides.
+    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size() + 1);
+    EXPECT_EQ(aliases.Get("27-1011"), "SI:10011");
     EXPECT_EQ(coupons.GetCount(), 3u);
     EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")),
               Demo().location.version);
@@ -195,8 +197,16 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
         EXPECT_TRUE(siteIds.insert(d.sites.Get(r, "TravelSiteID")).second) << "TravelSiteID twice";
         EXPECT_TRUE(names.insert(d.sites.Get(r, "Name")).second) << d.sites.Get(r, "Name");
     }
-    // Every name the dispatcher knows, spelt as it spells them.
-    EXPECT_EQ(names.size(), static_cast<std::size_t>(kSiteKeyCount));
+    // Every name the dispatcher knows, spelt as it spells them, and the two partner sites that only
+    // hold aliases.
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kSiteKeyCount) + 2);
+    EXPECT_EQ(names.count("OrbitzInternal"), 1u);
+    for (std::size_t r = 0; r < d.sites.rows.size(); ++r) {
+        const std::string& id = d.sites.Get(r, "TravelSiteID");
+        if (id != "11" && id != "27") continue;
+        EXPECT_EQ(d.sites.Get(r, "TravelSiteEnabled"), "0") << id;  // never searched
+        EXPECT_EQ(d.sites.Get(r, "EnabledForHoteliers"), "0") << id;
+    }
     for (const SiteDispatchEntry& e : kSiteDispatchTable) EXPECT_EQ(names.count(e.key), 1u) << e.key;
     for (const char* fixed : {kSiteNameLodgingCom, kSiteNamePlacesToStay, kSiteNameJazzNetHotels, kSiteName1800NYHotels,
                               kSiteNameTravelweb})
@@ -208,6 +218,12 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
     }
     for (const DataTable* t : {&d.watchList, &d.coupons, &d.hotelExtras})
         for (std::size_t r = 0; r < t->rows.size(); ++r) EXPECT_EQ(hotels.count(t->Get(r, "HotelID")), 1u);
+    // The partners' properties: of the partner sites, each a demo hotel or 0 for one the database lacks.
+    for (std::size_t r = 0; r < d.partnerHotels.rows.size(); ++r) {
+        EXPECT_EQ(std::set<std::string>({"27", "11", "20"}).count(d.partnerHotels.Get(r, "TravelSiteID")), 1u);
+        const std::string& id = d.partnerHotels.Get(r, "HotelID");
+        EXPECT_TRUE(id == "0" || hotels.count(id) == 1) << id;
+    }
 }
 
 TEST_F(ServiceStandInTest, ServesTheWebPagesOnItsOwnAddress) {

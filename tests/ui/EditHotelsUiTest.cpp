@@ -21,6 +21,7 @@
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/ui/MainFrame.h"
 #include "tests/maintenance/DemoAdministrator.h"
+#include "tests/ui/DemoAdministratorFrame.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"
 #include "tools/standin/Sites.h"
@@ -110,17 +111,8 @@ TEST_F(EditHotelsUi, AnAutomatedRunGeocodesEachHotelAndCloses) {
 }
 
 TEST_F(EditHotelsUi, TheAdministratorOpensItFromTheMenuReloadsAndGetsDistances) {
-    LoginPresser presser;
-    presser.Start([](CLoginDlg& login) -> wxButton* {
-        login.EmailEdit()->SetValue("admin@roomfinch.test");
-        login.PasswordEdit()->SetValue(rf::standin::kDemoPassword);
-        return login.LogInButton();
-    });
-    auto* frame = new CMainFrame;
-    rf::RegisterEditHotelsWindow();
-    ASSERT_TRUE(frame->Dlg().OnInitDialog(*frame));
-    presser.Stop();
-    ASSERT_TRUE(rf::PumpUntil([&] { return frame->IsShown(); }, 5s));
+    CMainFrame* frame = rf::test::OpenAsDemoAdministrator(rf::RegisterEditHotelsWindow);
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(g_strMapSource, "Yahoo");
     EXPECT_TRUE(frame->IsCommandEnabled(rf::ID_EDIT_HOTELS));
 

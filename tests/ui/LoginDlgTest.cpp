@@ -82,7 +82,7 @@ TEST_F(LoginWindow, FilledInAndSubmittedItLogsIn) {
     EXPECT_EQ(dlg->Result(), 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(mainDlg.UserInfo.GetInt("UserID"), 2001);
-    EXPECT_EQ(mainDlg.TravelSites.GetCount(), 42u);
+    EXPECT_EQ(mainDlg.TravelSites.GetCount(), 44u);
     EXPECT_EQ(dlg->Model().m_bRemember, 1);
 }
 

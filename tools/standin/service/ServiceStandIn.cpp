@@ -166,6 +166,7 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
         {"sitemap.txt", &siteMap},
         {"coupons.txt", &coupons},
         {"hotel-extras.txt", &hotelExtras},
+        {"partnerhotels.txt", &partnerHotels},
     };
     for (const auto& [file, table] : tables)
         if (!ReadDataTable(dir + file, *table, error)) return false;
@@ -217,6 +218,15 @@ bool ServiceStandIn::Load(const std::string& dataFolder) {
     users_ = data_.users;
     passwords_.clear();
     db_.Reset(demo_, data_.hotelExtras);
+    // The partner keys the database already holds as aliases.
+    const DataTable& partners = data_.partnerHotels;
+    for (std::size_t r = 0; r < partners.rows.size(); ++r) {
+        if (partners.Get(r, "AliasKnown") != "1") continue;
+        const int site = static_cast<int>(rf::LeadingInt(partners.Get(r, "TravelSiteID")));
+        const std::string key = partners.Get(r, "ChainCode") + ":" + partners.Get(r, "PropertyID");
+        db_.Modify(static_cast<int>(rf::LeadingInt(partners.Get(r, "HotelID"))),
+                   [&](StoredHotel& h) { h.aliases[site] = key; });
+    }
     return true;
 }
 
@@ -462,6 +472,7 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
 
     // Each site of the location's site map spells each hotel as its stand-in does.
     std::string aliases;
+    std::set<int> mapped;
     for (std::size_t m = 0; m < data_.siteMap.rows.size(); ++m) {
         const std::string& entry = data_.siteMap.Get(m, "LocationID-TravelSiteID");
         if (rf::LeadingInt(entry) != locationId) continue;
@@ -470,6 +481,7 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
         if (site.empty()) continue;
         const std::string& siteName = data_.sites.Get(site.front(), "Name");
         const int travelSiteId = static_cast<int>(rf::LeadingInt(siteId));
+        mapped.insert(travelSiteId);
         for (const StoredHotel& h : stored) {
             // The admin scripts' alias, else the site's spelling, else the hotel's own name.
             std::string alias = demo_.SpellingOf(siteName, h.hotel.hotelId).name;
@@ -478,6 +490,14 @@ std::string ServiceStandIn::LocationReply(int locationId) const {
             if (alias.empty()) continue;
             if (!aliases.empty()) aliases += '|';
             aliases += siteId + "-" + rf::FormatInt(h.hotel.hotelId) + "=" + alias;
+        }
+    }
+    // The aliases the database holds for sites outside the site map (the partner sites).
+    for (const StoredHotel& h : stored) {
+        for (const auto& [travelSiteId, alias] : h.aliases) {
+            if (alias.empty() || mapped.count(travelSiteId)) continue;
+            if (!aliases.empty()) aliases += '|';
+            aliases += rf::FormatInt(travelSiteId) + "-" + rf::FormatInt(h.hotel.hotelId) + "=" + alias;
         }
     }
     reply.Line("HotelAliases", aliases);
@@ -700,6 +720,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
     RegisterAdminScripts(standIn, keepAlive);
+    RegisterPartnerLists(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
     webSiteHost_ = rf::ShellSetting(rf::setting::kServiceWebSite);

@@ -12,7 +12,8 @@
 // The admin scripts (create, modify and delete a hotel, its aliases, the location's version) answer
 // on the AdminHost setting's host, and on the loopback addresses, for the stand-in's admin
 // credential (StandIn::AdminUser, AdminPassword) only: anything else gets 401 and changes nothing.
-// They change the in-memory hotel database that the location scripts serve.
+// They change the in-memory hotel database that the location scripts serve. The partner hotel
+// lists answer there too, without credentials.
 //
 // Scripts are matched without regard to case. The session scripts, the account scripts and the mail
 // script check that the UserID and the SessionID belong to one open session. A named user's
@@ -66,6 +67,9 @@ struct ServiceData {
     DataTable siteMap;        // LocationID-TravelSiteID, SearchKey, SearchSeparator
     DataTable coupons;        // HotelID, Source, URL
     DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
+    // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID, Name, Address, City,
+    // State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
+    DataTable partnerHotels;
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
     std::string headerTemplate, bodyTemplate, footerTemplate;
@@ -144,6 +148,10 @@ public:
     std::string UpdateUserInfoReply(const httplib::Params& params);
     std::string ChangePasswordReply(const httplib::Params& params);
     std::string SendEmailReply(const httplib::Params& params);
+    // A partner hotel list: the site's properties of the city (any state when state is empty), or
+    // with byState those of the state.
+    std::string PartnerListReply(int travelSiteId, std::string_view location, std::string_view state,
+                                 bool byState) const;
 
     // The hotel database the location scripts serve and the admin scripts change.
     HotelDatabase& Database() { return db_; }
@@ -179,6 +187,8 @@ private:
     void Record(const httplib::Request& req, std::string_view script);
     // The admin scripts (tools/standin/service/AdminScripts.cpp) on the admin host.
     void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
+    // The partner hotel lists (tools/standin/service/PartnerLists.cpp) on the admin host.
+    void RegisterPartnerLists(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
     // The users' row of a UserID in users_; -1 when none. Under mu_.
