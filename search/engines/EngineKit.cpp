@@ -107,9 +107,74 @@ std::size_t TextBlock::Find(std::string_view needle, std::size_t from) const {
     return hit ? static_cast<std::size_t>(hit - text_.data()) : npos;
 }
 
+NoCaseNeedle::NoCaseNeedle(std::string_view needle) : text(needle) {
+    if (needle.size() < 2) return;
+    auto rank = [](char c) { return ByteFrequency(static_cast<unsigned char>(FoldLower(c))); };
+    for (std::size_t i = 0; i < std::min<std::size_t>(needle.size(), 32); ++i) {
+        if (static_cast<unsigned char>(needle[i]) >= 0x80) continue;
+        if (first == std::string_view::npos || rank(needle[i]) < rank(needle[first])) {
+            second = first;
+            first = i;
+        } else if (second == std::string_view::npos || rank(needle[i]) < rank(needle[second])) {
+            second = i;
+        }
+    }
+    if (second == std::string_view::npos) {
+        first = std::string_view::npos;
+        return;
+    }
+    if (second < first) std::swap(first, second);
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    firstMask = isLetter(needle[first]) ? 0x20 : 0;
+    secondMask = isLetter(needle[second]) ? 0x20 : 0;
+    firstByte = static_cast<char>(needle[first] | firstMask);
+    secondByte = static_cast<char>(needle[second] | secondMask);
+}
+
+namespace {
+
+// rf::FindNoCase's result, found faster: the prefilter of the prepared needle (two of its rarer
+// plain ASCII bytes, a letter compared in both cases: its byte with 0x20 set) tested 16 positions
+// at a time, then the whole needle compared without regard to case. Needles without a prefilter go
+// the plain way.
+std::size_t FindNoCaseBytes(std::string_view text, const NoCaseNeedle& needle, std::size_t from) {
+#if defined(__SSE2__)
+    const std::size_t n = needle.text.size();
+    if (needle.first != std::string_view::npos && n <= text.size() - from) {
+        const __m128i m1 = _mm_set1_epi8(needle.firstMask), t1 = _mm_set1_epi8(needle.firstByte);
+        const __m128i m2 = _mm_set1_epi8(needle.secondMask), t2 = _mm_set1_epi8(needle.secondByte);
+        const std::size_t i1 = needle.first, i2 = needle.second;
+        const char* base = text.data();
+        const char* p = base + from;
+        const char* last = base + (text.size() - n);  // the last place the needle can start
+        while (last - p >= 15) {
+            const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i1)), m1);
+            const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i2)), m2);
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, t1), _mm_cmpeq_epi8(b, t2))));
+            while (mask) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+                if (EqualsNoCase(std::string_view(p + k, n), needle.text)) return static_cast<std::size_t>(p + k - base);
+                mask &= mask - 1;
+            }
+            p += 16;
+        }
+        return rf::FindNoCase(text, needle.text, static_cast<std::size_t>(p - base));
+    }
+#endif
+    return rf::FindNoCase(text, needle.text, from);
+}
+
+}  // namespace
+
+std::size_t TextBlock::FindNoCase(const NoCaseNeedle& needle, std::size_t from) const {
+    if (needle.text.empty() || from >= text_.size()) return npos;
+    return FindNoCaseBytes(text_, needle, from);
+}
+
 std::size_t TextBlock::FindNoCase(std::string_view needle, std::size_t from) const {
     if (needle.empty() || from >= text_.size()) return npos;
-    return rf::FindNoCase(text_, needle, from);
+    return FindNoCaseBytes(text_, NoCaseNeedle(needle), from);
 }
 
 std::size_t TextBlock::FindChar(char c, std::size_t from) const {
@@ -149,6 +214,20 @@ std::optional<std::string_view> TextBlock::Between(std::string_view start, std::
     std::size_t s = Find(start, from);
     if (s == npos) return std::nullopt;
     return UpTo(s + start.size(), end);
+}
+
+std::size_t BackwardFinderNoCase::FindBefore(std::size_t before) {
+    if (started_ && before < point_) return text_.FindBackNoCase(needle_.text, before);
+    if (!started_) {
+        started_ = true;
+        next_ = text_.FindNoCase(needle_, 0);
+    }
+    point_ = before;
+    while (next_ != TextBlock::npos && next_ < before) {
+        last_ = next_;
+        next_ = text_.FindNoCase(needle_, next_ + 1);
+    }
+    return last_;
 }
 
 std::size_t ForwardFinder::Find(std::size_t from) {
@@ -967,6 +1046,10 @@ std::string FormTemplate::Fill(std::initializer_list<std::string_view> values) c
         page += segments_[i];
     }
     return page;
+}
+
+bool HasWebScheme(std::string_view url) {
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url) {

@@ -36,6 +36,8 @@ namespace rf {
 // ---------------------------------------------------------------------------------------------
 // Bounded text scanning
 
+struct NoCaseNeedle;
+
 // A bounded view of a reply or of a block cut out of it. Positions are relative to the view and
 // every search stays inside it.
 class TextBlock {
@@ -55,6 +57,7 @@ public:
     // end, or when needle is empty (an empty marker never matches).
     std::size_t Find(std::string_view needle, std::size_t from = 0) const;
     std::size_t FindNoCase(std::string_view needle, std::size_t from = 0) const;
+    std::size_t FindNoCase(const NoCaseNeedle& needle, std::size_t from = 0) const;
     std::size_t FindChar(char c, std::size_t from = 0) const;
     // Start of the last occurrence of needle that begins before `before`; npos when none.
     std::size_t FindBack(std::string_view needle, std::size_t before) const;
@@ -95,6 +98,36 @@ private:
     bool searched_ = false;
     std::size_t searchedFrom_ = 0;
     std::size_t found_ = TextBlock::npos;
+};
+
+// A needle prepared for repeated searches without regard to case (TextBlock::FindNoCase): which two
+// of its plain ASCII bytes a fast prefilter tests, chosen once.
+struct NoCaseNeedle {
+    explicit NoCaseNeedle(std::string_view needle);
+    std::string_view text;
+    std::size_t first = std::string_view::npos, second = std::string_view::npos;  // npos: no prefilter
+    char firstMask = 0, firstByte = 0, secondMask = 0, secondByte = 0;  // a byte | mask == byte matches
+};
+
+// Where a needle last begins, without regard to case, before each of a series of points that move
+// forward (the sites' "walk back one character at a time from the hotel's marker to where
+// "/images/ratings/" begins", once per block): the answers of the whole series cost one forward pass
+// over the text, however far back the needle stands or whether it is there at all; a point that goes
+// back is searched anew, backwards.
+class BackwardFinderNoCase {
+public:
+    BackwardFinderNoCase(TextBlock text, std::string_view needle) : text_(text), needle_(needle) {}
+    // Start of the last occurrence that begins before `before` (as TextBlock::FindBackNoCase); npos
+    // when none.
+    std::size_t FindBefore(std::size_t before);
+
+private:
+    TextBlock text_;
+    NoCaseNeedle needle_;
+    bool started_ = false;
+    std::size_t point_ = 0;                 // the latest point asked for
+    std::size_t last_ = TextBlock::npos;    // the last occurrence that begins before point_
+    std::size_t next_ = TextBlock::npos;    // the first occurrence at or after point_
 };
 
 // Every occurrence of a few markers in a reply, found in one forward pass over it, so that an
@@ -452,6 +485,10 @@ public:
 private:
     std::vector<std::string> segments_{std::string()};
 };
+
+// Whether a URL a site gave for the user's browser is a web address: "http://" or "https://" at its
+// start, in any case (never javascript:, file: or data:).
+bool HasWebScheme(std::string_view url);
 
 // Booking by URL (BookingKind 0) or by a whole page (BookingKind 1).
 void SetBookingUrl(HOTEL_ROOM_INFO& rec, std::string url);

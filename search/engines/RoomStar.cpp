@@ -26,8 +26,6 @@ constexpr std::string_view kAddress = "<tr><td nowrap align=center colspan=3>";
 
 enum PageMarker : std::size_t { kHotel, kLinkAt, kFontAt, kPriceAt, kResultPageAt };
 
-bool IsWebUrl(std::string_view url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
-
 class RoomStarSearch {
 public:
     explicit RoomStarSearch(SiteSearchContext& ctx) : ctx_(ctx), poster_(ctx) {
@@ -109,7 +107,7 @@ void RoomStarSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std:
         ReplaceAll(path, hostUrl_, "");
         ReadAddress(path, *rec);
     }
-    if (IsWebUrl(url)) SetBookingUrl(*rec, std::move(url));  // never a script or file link
+    if (HasWebScheme(url)) SetBookingUrl(*rec, std::move(url));  // never a script or file link
 
     std::size_t from = nameStart;
     for (double& rate : rec->pNightlyRates) {

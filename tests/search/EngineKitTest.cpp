@@ -554,3 +554,43 @@ TEST(TextBlock, FindAgreesWithAPlainSearch) {
         EXPECT_EQ(TextBlock(page).Find(cell, at + 1), TextBlock::npos) << at;
     }
 }
+
+TEST(TextBlock, FindNoCaseAgreesWithThePlainFoldedSearch) {
+    // Letters in both cases and bytes the prefilter leaves out (above 0x7F, folding or not).
+    std::mt19937 rng(11);
+    const std::string alphabet = "aAbB/<\xC0\xE0\x8A";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 200, 'x');
+        for (char& c : text) c = alphabet[rng() % (round % 2 ? 4 : alphabet.size())];
+        std::string needle(1 + rng() % 6, 'x');
+        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        const std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        const std::size_t expected = from >= text.size() ? std::string::npos : rf::FindNoCase(text, needle, from);
+        ASSERT_EQ(TextBlock(text).FindNoCase(needle, from), expected) << text << " / " << needle << " / " << from;
+    }
+}
+
+TEST(BackwardFinderNoCase, AnswersAsTheBackwardSearchForPointsInAnyOrder) {
+    const std::string text = "x/IMAGES/ratings/4.gif y /images/Ratings/3.gif z /Images/ratings/";
+    TextBlock t(text);
+    BackwardFinderNoCase finder(t, "/images/ratings/");
+    // Forward, then a point that goes back, then forward again, with and without an occurrence.
+    for (std::size_t before : {0u, 1u, 2u, 20u, 25u, 26u, 60u, 10u, 49u, 50u, 200u, 3u}) {
+        EXPECT_EQ(finder.FindBefore(before), t.FindBackNoCase("/images/ratings/", before)) << before;
+    }
+    BackwardFinderNoCase none(t, "/cgi-bin/");
+    EXPECT_EQ(none.FindBefore(30), TextBlock::npos);
+    EXPECT_EQ(none.FindBefore(100), TextBlock::npos);
+    BackwardFinderNoCase empty(t, "");
+    EXPECT_EQ(empty.FindBefore(100), TextBlock::npos);
+}
+
+TEST(EngineKit, WebSchemesOnly) {
+    struct Case {
+        std::string_view url;
+        bool web;
+    } cases[] = {{"http://a.test/x", true}, {"HTTPS://a.test/", true}, {"javascript:alert(1)", false},
+                 {"file:///etc/passwd", false}, {"data:text/html,x", false}, {"/relative", false},
+                 {"", false}, {" http://a.test", false}};
+    for (const Case& c : cases) EXPECT_EQ(HasWebScheme(c.url), c.web) << c.url;
+}

@@ -105,6 +105,47 @@ TEST(SiteKit, DemoPriceRule) {
 
 }  // namespace
 
+TEST(SiteKit, PagesOfTheListedHotels) {
+    DemoData data;
+    for (int id = 1; id <= 7; ++id) {
+        DemoHotel h;
+        h.hotelId = id;
+        h.enabled = id != 3;  // not listed
+        data.hotels.push_back(h);
+    }
+    auto ids = [](const HotelPage& p) {
+        std::vector<int> out;
+        for (const DemoHotel* h : p.hotels) out.push_back(h->hotelId);
+        return out;
+    };
+    struct Case {
+        int page, hotelsPerPage;
+        std::vector<int> ids;
+        int shown, pages;
+    } cases[] = {
+        {1, 0, {1, 2, 4, 5}, 1, 2}, {2, 0, {6, 7}, 2, 2}, {9, 0, {6, 7}, 2, 2},  // kept within the pages
+        {0, 0, {1, 2, 4, 5}, 1, 2}, {1, 100, {1, 2, 4, 5, 6, 7}, 1, 1},           // the data set's page size
+    };
+    for (const Case& c : cases) {
+        data.hotelsPerPage = c.hotelsPerPage;
+        const HotelPage p = PageOfHotels(data, c.page, 4);
+        EXPECT_EQ(ids(p), c.ids) << c.page;
+        EXPECT_EQ(p.page, c.shown);
+        EXPECT_EQ(p.pages, c.pages);
+        EXPECT_EQ(p.Last(), c.shown == c.pages);
+    }
+    EXPECT_EQ(PageOfHotels(DemoData(), 3, 10).pages, 1);  // no hotels: one empty page
+
+    httplib::Response res;
+    EXPECT_EQ(HotelOr404(data, 4, res)->hotelId, 4);
+    EXPECT_NE(res.status, 404);
+    for (long long id : {0LL, 99LL, -4LL, 0x100000004LL}) {
+        httplib::Response missing;
+        EXPECT_EQ(HotelOr404(data, id, missing), nullptr) << id;
+        EXPECT_EQ(missing.status, 404);
+    }
+}
+
 TEST(SiteKit, TheDemoCityAndTheHotelsASiteLists) {
     const DemoData& data = Demo();
     EXPECT_EQ(CityAndState(data), "Las Vegas, NV");

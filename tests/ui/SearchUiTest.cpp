@@ -115,29 +115,32 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
     page->Model().SelectGridRow(0);
     EXPECT_EQ(page->Model().m_strDetailsCaption.rfind("Details for ", 0), 0u);
 
-    page->Grid()->Refresh();
+    // A priced row's cheapest cell, scrolled into the grid's window (with many sites the cheapest
+    // column can lie beyond its right edge).
+    CCustomListCtrl* list = page->Grid();
+    int yellowRow = -1, yellowColumn = -1;
+    for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
+        for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c)
+            if (grid.Look(row, c).fill == CellFill::Yellow) {
+                yellowRow = row;
+                yellowColumn = c;
+            }
+    ASSERT_GE(yellowRow, 1);
+    list->MakeCellVisible(yellowRow, yellowColumn);
+    list->Refresh();
     rf::PumpFor(500ms);
     const std::string shot = ShotPath("search.png");
     ASSERT_TRUE(rf::SaveScreenshot(shot, frame));
     EXPECT_GT(rf::NonBlankFraction(shot), 0.05);
-    // The picture is of this search: a priced row's cheapest cell is drawn yellow.
+    // The picture is of this search: that cell is drawn yellow.
     wxImage img(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
-    // The first such cell in the picture (with many sites, the cheapest can lie beyond the grid's right edge).
-    CCustomListCtrl* list = page->Grid();
+    const wxRect cell = list->CellToRect(yellowRow, yellowColumn);
+    const wxPoint at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
+                       frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
     const wxRect visible(list->GetGridWindow()->GetScreenRect().GetPosition() - frame->GetScreenRect().GetPosition(),
                          list->GetGridWindow()->GetClientSize());
-    int yellowRow = -1;
-    wxPoint at;
-    for (int row = 1; row < grid.RowCount() && yellowRow < 0; ++row)
-        for (int c = 9; c < grid.ColumnCount() && yellowRow < 0; ++c) {
-            if (grid.Look(row, c).fill != CellFill::Yellow) continue;
-            const wxRect cell = list->CellToRect(row, c);
-            at = list->GetGridWindow()->ClientToScreen(list->CalcScrolledPosition(cell.GetPosition())) -
-                 frame->GetScreenRect().GetPosition() + wxPoint(cell.width - 4, 3);
-            if (visible.Contains(at)) yellowRow = row;
-        }
-    ASSERT_GE(yellowRow, 1);
+    ASSERT_TRUE(visible.Contains(at));
     ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.GetWidth() && at.y < img.GetHeight());
     EXPECT_EQ(wxColour(img.GetRed(at.x, at.y), img.GetGreen(at.x, at.y), img.GetBlue(at.x, at.y)),
               wxColour(255, 255, 0));

@@ -1,5 +1,6 @@
 #include "tools/standin/SiteKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -207,6 +208,25 @@ std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_vie
 }
 
 // ---- requests ----
+
+HotelPage PageOfHotels(const DemoData& data, int page, std::size_t perPage) {
+    const std::vector<const DemoHotel*> all = ListedHotels(data);
+    if (data.hotelsPerPage > 0) perPage = static_cast<std::size_t>(data.hotelsPerPage);
+    perPage = std::max<std::size_t>(perPage, 1);
+    HotelPage out;
+    out.pages = std::max(1, static_cast<int>((all.size() + perPage - 1) / perPage));
+    out.page = std::clamp(page, 1, out.pages);
+    const std::size_t first = static_cast<std::size_t>(out.page - 1) * perPage;
+    for (std::size_t i = first; i < all.size() && i < first + perPage; ++i) out.hotels.push_back(all[i]);
+    return out;
+}
+
+const DemoHotel* HotelOr404(const DemoData& data, long long hotelId, httplib::Response& res) {
+    const DemoHotel* hotel =
+        hotelId > 0 && hotelId <= 0x7FFFFFFF ? data.Hotel(static_cast<int>(hotelId)) : nullptr;
+    if (!hotel) res.status = 404;
+    return hotel;
+}
 
 std::string Param(const httplib::Request& req, const char* name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();

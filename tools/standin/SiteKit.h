@@ -94,6 +94,18 @@ std::string CityAndState(const DemoData& data);
 std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site = {},
                                            std::string_view name = {});
 
+// One result page of the listed hotels: `perPage` hotels a page (the data set's hotelsPerPage when
+// it sets one), the page counted from 1 and kept within 1..pages.
+struct HotelPage {
+    std::vector<const DemoHotel*> hotels;  // the page's
+    int page = 1, pages = 1;
+    bool Last() const { return page >= pages; }
+};
+HotelPage PageOfHotels(const DemoData& data, int page, std::size_t perPage);
+
+// The demo hotel of that id; null, with the response's status set to 404, when there is none.
+const DemoHotel* HotelOr404(const DemoData& data, long long hotelId, httplib::Response& res);
+
 // A request's parameter (query or form field), "" when it is not there.
 std::string Param(const httplib::Request& req, const char* name);
 // Its leading number, 0 when it is not there.
