@@ -438,6 +438,29 @@ public:
     // and the Surf the Web page shows firstPage.
     void OnMapStartupEnded(const std::string& firstPage);
 
+    // ==== results: the filter commands (shell/results/RoomfinchDlgFilters.cpp); each runs its
+    // dialog's model through the runner the window registers (rf::RunDialog) ====
+    void OnPriceFilter();      // 32773
+    void OnRatingFilter();     // 32822
+    void OnNameFilter();       // 32825
+    void OnDistanceFilter();   // 32829
+    void OnAmenitiesFilter();  // 32836
+    void OnHotelFilter();      // 32772
+    void OnWebsiteFilter();    // 32827: nothing while site searches are outstanding
+    // The filter buttons of every page that exists: the side-by-side page, then the Flexible
+    // Search page, then the results page. Every filter, currency and search change ends with it.
+    void UpdateFilterButtonsOfPages();
+    // The side-by-side grid refilled through the filters (watch list, HotelierHotelList, no
+    // re-pricing).
+    void RefillHotelList();
+    // The Hotel Filter's refresh of a location before it lists the hotels: its version asked of the
+    // service unless it needs updating, and the location downloaded and applied when the service's
+    // is newer or it needs updating; under the wait cursor, on the main thread. Nothing while site
+    // searches are outstanding or for a location the list does not hold.
+    void RefreshLocationForHotelFilter(int locationId);
+    // The seven filter commands.
+    static void RegisterFilterHandlers(rf::CommandTable& table);
+
     // ==== shell: start-up sequence, close sequence, pages and tabs (shell/RoomfinchDlgShell.cpp) ====
     // The start-up sequence; false after it has ended the window because the login was not
     // completed (the close sequence then does not run).

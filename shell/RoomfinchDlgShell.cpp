@@ -338,8 +338,8 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
         page->m_dPriceMin = m_dPriceMin;
         page->m_bHideOutOfRange = m_bHideOutOfRange;
         page->m_dDistanceMax = m_dDistanceMax;
-        page->UpdateFilterButtons();
     }
+    UpdateFilterButtonsOfPages();
     window.PrepareControls(g_strFirstBrowserPage);
     m_nHeartbeatTimer = view.Timers().SetTimer(rf::kHeartbeatTimer, rf::kHeartbeatPeriodMs);
 
@@ -356,7 +356,7 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
     auto currencies = BuildCurrencyMenu(checkedCurrency);
     window.FillCurrencyMenu(currencies, checkedCurrency);
     // A currency taken: the pages' filter buttons and price caption name it.
-    if (checkedCurrency > 0 && m_pRatesTab) m_pRatesTab->UpdateFilterButtons();
+    if (checkedCurrency > 0) UpdateFilterButtonsOfPages();
 
     window.DeleteMenuEntries(rf::MenuEntriesToDelete(rf::MenuRolesOf(UserInfo)));
 

@@ -75,6 +75,8 @@ constexpr int kFilterButtonIds[kFilterButtonCount] = {1025, 1026, 1027, 1028, 10
 // "PRICE_ONU" ... "PRICE_OFFX").
 constexpr int kFilterCommands[kFilterButtonCount] = {32773, 32822, 32772, 32825, 32827, 32829, 32836};
 extern const char* const kFilterFaces[kFilterButtonCount];
+// The drawn caption of a filter button's face: "PRICE ON", "PRICE OFF" ...
+std::string FilterFaceText(int which, bool on);
 // Grid column captions and tips of the fixed columns, and the detail list's columns.
 constexpr int kFixedColumns = 9;
 }  // namespace rf::rates
@@ -236,6 +238,15 @@ private:
 // The statistics text of the result log: "Travelsites=%d" and per slot "&T%d=%d&H%d=%d&C%d=%d"
 // (slot number from 1, TravelSiteID, hotels priced, hotels where the site is the cheapest).
 std::string SiteStatisticsText(const HotelResultTable& table, int siteColumns, const CNameValue& slotSites);
+
+// The on and off states of the filter buttons by the main dialog's filters, with the price and
+// distance limits of a page (PRICE and DISTANCE are on while their limit is above 0).
+std::array<bool, kFilterButtonCount> FilterButtonStates(const CRoomfinchDlg& dlg, double priceMax, double distanceMax);
+// The user's "CurrencyCode", or "USD" when it is empty.
+std::string CurrencyCodeOrUsd(const CNameValue& userInfo);
+// The nine fixed columns of the side-by-side grid (captions, alignments, tooltips), with the
+// widths of the main dialog's column widths 0 to 8 (50 each without a main dialog).
+void InsertFixedGridColumns(ListModel& list, const CRoomfinchDlg* dlg);
 
 // The shown test for one result of the main dialog, its hotel record and a set of filters (the
 // main dialog's, or a page's copy of them).

@@ -7,6 +7,7 @@
 #include "foundation/Utilities.h"
 #include "results/DateDialog.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/SmartSearchModel.h"
 #include "search/SearchRun.h"
 #include "foundation/Globals.h"
 #include "shell/RoomfinchDlg.h"
@@ -119,8 +120,7 @@ void HotelRatesModel::StoreSettingsValues() {
     SaveColumnWidths();
 }
 
-void HotelRatesModel::OnInitDialog(std::time_t now) {
-    // The grid's fixed columns and the detail list's first columns.
+void InsertFixedGridColumns(ListModel& list, const CRoomfinchDlg* dlg) {
     static const struct {
         const char* caption;
         int format;
@@ -137,15 +137,18 @@ void HotelRatesModel::OnInitDialog(std::time_t now) {
         {"Savings Potential", 1, "Savings potential for each hotel"},
     };
     const std::string* buttonTexts[] = {&g_strBookButtonText, &g_strMapButtonText, &g_strReviewButtonText};
+    for (int c = 0; c < rf::rates::kFixedColumns; ++c) {
+        const std::string caption = kGrid[c].caption ? kGrid[c].caption : *buttonTexts[c - 1];
+        const int width = dlg ? dlg->m_nColumnWidth[static_cast<std::size_t>(c)] : 50;
+        list.InsertColumn(c, caption, kGrid[c].format, width, kGrid[c].tip);
+    }
+}
+
+void HotelRatesModel::OnInitDialog(std::time_t now) {
+    // The grid's fixed columns and the detail list's first columns.
     m_List.m_nSortColumn = m_pMainDlg ? m_pMainDlg->m_nSortColumn : 0;
     m_List.m_bSortAscending = !m_pMainDlg || m_pMainDlg->m_bSortAscending != 0;
-    if (m_List.ColumnCount() == 0) {
-        for (int c = 0; c < rf::rates::kFixedColumns; ++c) {
-            const std::string caption = kGrid[c].caption ? kGrid[c].caption : *buttonTexts[c - 1];
-            const int width = m_pMainDlg ? m_pMainDlg->m_nColumnWidth[static_cast<std::size_t>(c)] : 50;
-            m_List.InsertColumn(c, caption, kGrid[c].format, width, kGrid[c].tip);
-        }
-    }
+    if (m_List.ColumnCount() == 0) InsertFixedGridColumns(m_List, m_pMainDlg);
     m_List.m_bHighlightRows = true;
     m_Details.m_bHighlightRows = true;
     if (m_Details.ColumnCount() == 0) {
@@ -279,9 +282,11 @@ void HotelRatesModel::OnCityChange(int index) {
 
 void HotelRatesModel::CityChanged() {
     CheckCityAmenities();
-    // The Flexible Search page, and the results page, follow the city when they exist; neither
-    // exists yet in this program, so m_nSelectedLocationID keeps its value until SelectLocation,
-    // the date dialog or the next start-up.
+    // The Flexible Search page's caption follows the location when the page exists. The results
+    // page, which would take the city's location, does not exist yet in this program, so
+    // m_nSelectedLocationID keeps its value until SelectLocation, the date dialog or the next
+    // start-up.
+    if (m_pMainDlg && m_pMainDlg->m_pSmartSearchTab) m_pMainDlg->m_pSmartSearchTab->UpdateLocationCaption();
     TellCriteria();
 }
 

@@ -15,39 +15,55 @@ const char* const kFilterFaces[kFilterButtonCount] = {"PRICE", "RATING", "HOTEL"
                                                       "AMENITY"};
 }  // namespace rf::rates
 
+namespace rf::rates {
+std::string FilterFaceText(int which, bool on) {
+    if (which < 0 || which >= kFilterButtonCount) return std::string();
+    return std::string(kFilterFaces[which]) + (on ? " ON" : " OFF");
+}
+}  // namespace rf::rates
+
+std::string CurrencyCodeOrUsd(const CNameValue& userInfo) {
+    std::string code = userInfo.Get("CurrencyCode");
+    return code.empty() ? std::string("USD") : code;
+}
+
+std::array<bool, kFilterButtonCount> FilterButtonStates(const CRoomfinchDlg& d, double priceMax, double distanceMax) {
+    std::array<bool, kFilterButtonCount> on{};
+    on[kPriceFilter] = priceMax > 0;
+    for (const CNameValue* hotel : d.HotelMap) {
+        if (hotel->GetInt("LocationID") == d.m_nLocationID && !hotel->GetBool("UseHotel")) {
+            on[kHotelFilter] = true;
+            break;
+        }
+    }
+    on[kRatingFilter] = !(d.m_bShowUnrated && d.m_bShowStars1 && d.m_bShowStars2 && d.m_bShowStars3 &&
+                          d.m_bShowStars4 && d.m_bShowStars5);
+    for (const std::string& keyword : d.m_strNameKeywords)
+        if (!keyword.empty()) on[kNameFilter] = true;
+    for (const CNameValue* site : d.TravelSites) {
+        if (!rf::UsesWebsite(*site)) {
+            on[kWebsiteFilter] = true;
+            break;
+        }
+    }
+    on[kDistanceFilter] = distanceMax > 0;
+    if (g_bShowAmenitiesFilter) {
+        for (const CNameValue* amenity : d.AmenityList) {
+            if (amenity->GetBool("Selected")) {
+                on[kAmenityFilter] = true;
+                break;
+            }
+        }
+    }
+    return on;
+}
+
 void HotelRatesModel::UpdateFilterButtons() {
     m_bFilterOn.fill(false);
     if (m_pMainDlg) {
-        const CRoomfinchDlg& d = *m_pMainDlg;
-        m_bFilterOn[kPriceFilter] = m_dPriceMax > 0;
-        for (const CNameValue* hotel : d.HotelMap) {
-            if (hotel->GetInt("LocationID") == d.m_nLocationID && !hotel->GetBool("UseHotel")) {
-                m_bFilterOn[kHotelFilter] = true;
-                break;
-            }
-        }
-        m_bFilterOn[kRatingFilter] = !(d.m_bShowUnrated && d.m_bShowStars1 && d.m_bShowStars2 && d.m_bShowStars3 &&
-                                       d.m_bShowStars4 && d.m_bShowStars5);
-        for (const std::string& keyword : d.m_strNameKeywords)
-            if (!keyword.empty()) m_bFilterOn[kNameFilter] = true;
-        const std::string code = d.UserInfo.Get("CurrencyCode");
-        m_strPriceCaption = "Prices below are totals with taxes and fees added in " + (code.empty() ? std::string("USD") : code) +
-                            ".  Some fees may not be included.";
-        for (const CNameValue* site : d.TravelSites) {
-            if (!rf::UsesWebsite(*site)) {
-                m_bFilterOn[kWebsiteFilter] = true;
-                break;
-            }
-        }
-        m_bFilterOn[kDistanceFilter] = m_dDistanceMax > 0;
-        if (g_bShowAmenitiesFilter) {
-            for (const CNameValue* amenity : d.AmenityList) {
-                if (amenity->GetBool("Selected")) {
-                    m_bFilterOn[kAmenityFilter] = true;
-                    break;
-                }
-            }
-        }
+        m_bFilterOn = FilterButtonStates(*m_pMainDlg, m_dPriceMax, m_dDistanceMax);
+        m_strPriceCaption = "Prices below are totals with taxes and fees added in " +
+                            CurrencyCodeOrUsd(m_pMainDlg->UserInfo) + ".  Some fees may not be included.";
     }
     if (m_pObserver) m_pObserver->FilterButtonsChanged();
 }

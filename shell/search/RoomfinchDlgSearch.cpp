@@ -178,7 +178,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
         page->m_bHideOutOfRange = m_bHideOutOfRange;
         page->m_dDistanceMax = m_dDistanceMax;
         page->BuildSiteColumns(m_nLocationID, &checkIn, &checkOut);
-        page->UpdateFilterButtons();
+        UpdateFilterButtonsOfPages();
         if (page->m_List.m_nSortColumn >= rf::grid::kFirstSite + count) {
             page->m_List.m_nSortColumn = 0;
             page->m_List.m_bSortAscending = true;

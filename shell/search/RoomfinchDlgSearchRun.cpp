@@ -64,7 +64,7 @@ void FinishSearch(CRoomfinchDlg& d, bool canceled) {
     CloseProgress(d);
     if (d.m_pRatesTab) {
         d.m_pRatesTab->FillHotelList(d.m_bWatchList != 0, &d.HotelierHotelList, 0, 0);
-        d.m_pRatesTab->UpdateFilterButtons();
+        d.UpdateFilterButtonsOfPages();
     }
     d.SendSearchResultsLog(canceled);
     if (d.m_nIdleTimer != -1 && timers) timers->KillTimer(rf::kCendantIdleTimer);

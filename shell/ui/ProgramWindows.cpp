@@ -2,7 +2,9 @@
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
 #include "shell/search/ui/GalileoSettingsDlg.h"
@@ -21,6 +23,8 @@ void RegisterProgramWindows() {
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
     RegisterHotelMaintenanceWindow();
+    CSmartSearchTab::Register();
+    RegisterFilterWindows();
     RegisterGalileoSettingsDlg();
 }
 

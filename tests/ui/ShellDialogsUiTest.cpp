@@ -24,37 +24,13 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SmallDlgs.h"
+#include "tests/ui/DialogActor.h"
 #include "tests/ui/LoginPresser.h"
 #include "tests/ui/StandInUiTest.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Acts on the first shown dialog of type T once it appears (from a timer, so inside its modal loop).
-template <class T>
-class DialogActor {
-public:
-    explicit DialogActor(std::function<void(T&)> act) {
-        timer_.Bind(wxEVT_TIMER, [this, act](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* dlg = dynamic_cast<T*>(w);
-                if (!dlg || !dlg->IsShown() || done_) continue;
-                done_ = true;
-                timer_.Stop();
-                rf::PumpFor(100ms);  // drawn before it is looked at
-                act(*dlg);
-                return;
-            }
-        });
-        timer_.Start(50);
-    }
-    bool Done() const { return done_; }
-
-private:
-    wxTimer timer_;
-    bool done_ = false;
-};
 
 void SetEdit(wxWindow& dlg, int id, const wxString& text) {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(id)))

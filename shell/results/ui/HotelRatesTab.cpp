@@ -59,9 +59,7 @@ constexpr int kFilterHeight = 25;
 // 76 and 282 (the check-out edit at 250).
 constexpr int kChoiceLeft[2] = {76, 282};
 
-wxString FilterFace(int which, bool on) {
-    return wxString(rf::rates::kFilterFaces[which]) + (on ? " ON" : " OFF");
-}
+wxString FilterFace(int which, bool on) { return wxString(rf::rates::FilterFaceText(which, on)); }
 
 }  // namespace
 

@@ -632,6 +632,15 @@ void ServiceStandIn::FailAdminScripts(bool fail) {
     failAdmin_ = fail;
 }
 
+void ServiceStandIn::FailLocationDownloads(bool fail) {
+    std::lock_guard<std::mutex> lock(mu_);
+    failLocation_ = fail;
+}
+
+void ServiceStandIn::RaiseLocationVersion() {
+    db_.SetVersion(rf::FormatDouble(rf::LeadingDouble(db_.Version()) + 0.01, 6));
+}
+
 void ServiceStandIn::WithholdSearchIds(int n) {
     std::lock_guard<std::mutex> lock(mu_);
     withheldSearchIds_ = n;
@@ -679,10 +688,18 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     // (routed to the stand-in) or under the stand-in's own address.
     // The service host is registered as well, so that the TLS certificate names it.
     const std::string serviceHost = rf::ShellSetting(rf::setting::kServiceHost);
-    auto script = [&](const char* name, std::function<std::string(const httplib::Request&)> answer) {
+    // A script whose `failing` test holds answers with a server error page without tables.
+    auto script = [&](const char* name, std::function<std::string(const httplib::Request&)> answer,
+                      std::function<bool()> failing = nullptr) {
         std::string lower = rf::ToLower(name);
-        Handler handler = [this, lower, answer, keepAlive](const httplib::Request& req, httplib::Response& res) {
+        Handler handler = [this, lower, answer, failing, keepAlive](const httplib::Request& req,
+                                                                    httplib::Response& res) {
             Record(req, lower);
+            if (failing && failing()) {
+                res.status = 500;
+                res.set_content("<html><body>Internal Server Error</body></html>\r\n", "text/html");
+                return;
+            }
             SendText(res, answer(req));
         };
         standIn.Handle("*", std::string(kScriptFolder) + lower, handler);
@@ -695,8 +712,13 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_GetRFLMapEx.asp", [this](const httplib::Request& req) { return SiteMapReply(req.params); });
     script("RF_GetLocationVersion.asp",
            [this](const httplib::Request& req) { return LocationVersionReply(IntParam(req.params, "LocationID")); });
-    script("RF_GetLocation.asp",
-           [this](const httplib::Request& req) { return LocationReply(IntParam(req.params, "LocationID")); });
+    script(
+        "RF_GetLocation.asp",
+        [this](const httplib::Request& req) { return LocationReply(IntParam(req.params, "LocationID")); },
+        [this] {
+            std::lock_guard<std::mutex> lock(mu_);
+            return failLocation_;
+        });
     script("RF_SearchResultsEx2.asp", [this](const httplib::Request& req) {
         return std::string(CheckSession(req.params) ? "Success=1\r\n" : "Success=0\r\n");
     });

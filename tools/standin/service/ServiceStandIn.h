@@ -159,6 +159,10 @@ public:
     // ---- for tests ----
     // While set, every admin script answers status 500 and changes nothing.
     void FailAdminScripts(bool fail);
+    // While set, "RF_GetLocation.asp" answers status 500 with an error page without tables.
+    void FailLocationDownloads(bool fail);
+    // The demo location's version goes up by 0.01, as a change of its hotels would raise it.
+    void RaiseLocationVersion();
     // The next n search logs are answered without a SearchID (SearchID 0).
     void WithholdSearchIds(int n);
     // The user's own map source in the login reply from now on (empty: the configuration's).
@@ -222,6 +226,7 @@ private:
     std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
     std::vector<ServiceCallRecord> calls_;
     bool failAdmin_ = false;
+    bool failLocation_ = false;
     HotelDatabase db_;
 };
 
