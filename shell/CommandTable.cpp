@@ -65,6 +65,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterShellHandlers(t);
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
+    CRoomfinchDlg::RegisterOrbitzHandlers(t);
     CRoomfinchDlg::RegisterFilterHandlers(t);
 }
 

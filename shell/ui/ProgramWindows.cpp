@@ -1,5 +1,6 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/FilterWindows.h"
@@ -22,6 +23,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();

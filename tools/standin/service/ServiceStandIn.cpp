@@ -742,6 +742,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
     RegisterAdminScripts(standIn, keepAlive);
+    RegisterPartnerScripts(standIn, keepAlive);
     RegisterPartnerLists(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.
