@@ -85,11 +85,6 @@ std::string PriceOrDash(double value) { return value > 0 ? Price(value) : std::s
 void SetSeconds(CNameValue& row, std::string_view key, std::time_t t) { row.Set(key, FormatInt(t)); }
 long long Seconds(const CNameValue& row, std::string_view key) { return LeadingInt(row.Get(key)); }
 
-bool AllDone(const CNameValue& row) {
-    for (const BatchSiteInfo& s : BatchSites())
-        if (!row.GetBool(RowKey(s.site, "Done"))) return false;
-    return true;
-}
 
 int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
@@ -410,8 +405,7 @@ void OrbitzProcessingModel::OnSaveResults() {
     choice.promptOverwrite = true;
     std::string path = m_pView->ChooseFile(choice);
     if (path.empty()) return;
-    const std::size_t slash = path.rfind('/');
-    if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += choice.defaultExt;
+    path = WithDefaultExtension(std::move(path), choice);
     WriteOrbitzResults(path);
 }
 
@@ -617,13 +611,7 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
 
     const std::string locationText = GetReplyValue("LocationID", text);
     const int hotelId = static_cast<int>(LeadingInt(GetReplyValue("HotelID", text)));
-    double taxRate = 0.0, exchangeRate = 1.0;
-    if (hotelId > 0 && !locationText.empty() && locationList) {
-        if (const CNameValue* location = locationList->FindByString("LocationID", locationText)) {
-            taxRate = location->GetDouble("TaxRate");
-            exchangeRate = location->GetDouble("CurrencyExchangeRate");
-        }
-    }
+    const auto [taxRate, exchangeRate] = LocationFactorsOf(locationList, locationText, hotelId);
     const std::string previousName = row.Get("RoomfinchHotelName");
     row.SetInt("LocationID", static_cast<int>(LeadingInt(locationText)));
     row.SetInt("HotelID", hotelId);
@@ -634,12 +622,7 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
     row.SetDouble("CurrencyExchangeRate", exchangeRate);
 
     // A site turned off in the site list searches nothing, as a site without a name.
-    if (travelSites) {
-        for (const BatchSiteInfo& s : BatchSites()) {
-            const CNameValue* site = travelSites->FindByInt("TravelSiteID", s.travelSiteId);
-            if (site && !site->GetBool("UseWebsite")) row.Set(RowKey(s.site, "Alias"), "");
-        }
-    }
+    DropAliasesOfUnusedSites(row, travelSites);
     for (const BatchSiteInfo& s : BatchSites()) {
         if (!row.Get(RowKey(s.site, "Alias")).empty()) continue;
         if (hotelId > 0) {
@@ -652,7 +635,7 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
 
     if (hotelId == 0) {
         // The service does not know the property.
-        for (const BatchSiteInfo& s : BatchSites()) row.SetBool(RowKey(s.site, "Done"), 1);
+        SetAllSitesDone(row);
         SetStatus(rowId, row, "H");
         if (previousName.empty()) {
             SetRowDash(row, "RoomfinchHotelName");
@@ -682,7 +665,7 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
         for (const char* key : {"StartTime", "TravelocityStartTime", "ExpediaStartTime"}) SetSeconds(row, key, now);
     }
 
-    if (AllDone(row)) {
+    if (AllSitesDone(row)) {
         // An unknown hotel, or a known one that no site lists: done without a search.
         if (IsStatus(row, "P")) SetStatus(rowId, row, "F");
         row.Set("SearchDate", Today());
@@ -841,7 +824,7 @@ int OrbitzProcessingModel::OnSiteSearchDone(Message& msg) {
             SetCell(item, r.column, "-");
         }
     }
-    if (item >= 0 && AllDone(row)) FinishRow(rowId, row, item);
+    if (item >= 0 && AllSitesDone(row)) FinishRow(rowId, row, item);
     Show();
     return 0;
 }

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "batch/BatchDialog.h"
+#include "batch/BatchFileChoice.h"
 #include "batch/BatchRows.h"
 #include "batch/BatchSiteSearch.h"
 #include "foundation/NameValue.h"
@@ -116,19 +117,8 @@ inline constexpr char kLegendText[] =
 
 namespace rf {
 
-// A file dialog the model asks for. filter is written as the class library writes it ("Text files
-// (*.txt)|*.txt||"); the window converts it.
-struct OrbitzFileChoice {
-    bool save = false;
-    std::string title;
-    std::string filter;
-    std::string defaultExt;   // ".txt": added to a chosen name that has no extension
-    std::string defaultName;  // the file name proposed
-    std::string folder;       // where the dialog starts
-    bool hideReadOnly = true;
-    bool mustExist = false;        // open: the file must exist
-    bool promptOverwrite = false;  // save: ask before replacing a file
-};
+// A file dialog the model asks for (the batch dialogs' one kind, batch/BatchFileChoice.h).
+using OrbitzFileChoice = BatchFileChoice;
 
 // What the dialog needs of its window.
 class OrbitzProcessingView {

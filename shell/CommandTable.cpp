@@ -62,6 +62,7 @@ CommandTable& MainCommands() {
 
 void RegisterMainDialogHandlers() {
     CommandTable& t = MainCommands();
+    CRoomfinchDlg::RegisterTravelwebHandlers(t);
     CRoomfinchDlg::RegisterShellHandlers(t);
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);

@@ -519,4 +519,13 @@ public:
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
+
+    // ---- Travelweb Processing (shell/batch/RoomfinchDlgTravelweb.cpp) ----
+public:
+    // "&Import Travelweb File..." (32793, also posted at start-up for an unattended run): the
+    // Travelweb Processing dialog over the session, modal; the program closes after it under -close.
+    void OnImportTravelwebFile();
+    // "&Travelweb Search Options" (32835): the two options, stored back on OK only.
+    void OnTravelwebOptions();
+    static void RegisterTravelwebHandlers(rf::CommandTable& table);
 };

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "batch/BatchDialog.h"
+#include "batch/BatchFileChoice.h"
 
 class wxWindow;
 
@@ -17,5 +19,9 @@ using BatchDialogWindow = std::function<int(wxWindow* parent, BatchDialogModel& 
 void SetBatchDialogWindow(BatchDialogKind kind, BatchDialogWindow window);
 // Runs the window of the model's kind modally; its result, or -1 when none is registered.
 int RunBatchDialogWindow(wxWindow* parent, BatchDialogModel& model);
+
+// The file dialog a batch dialog's model asks for, over `parent`: the chosen path, or "" when the
+// user cancelled.
+std::string ShowBatchFileDialog(wxWindow* parent, const BatchFileChoice& choice);
 
 }  // namespace rf

@@ -5,7 +5,6 @@
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/iconbndl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -28,13 +27,6 @@ struct ButtonSpec {
 constexpr ButtonSpec kTopButtons[] = {{kFile, "&File"},   {kOmh, "&OMH"},   {kProps, "&Props"},
                                       {kSave, "&Save"},   {kStart, "Sta&rt"}, {kStop, "Sto&p"}};
 constexpr ButtonSpec kNextButtons[] = {{kNextOmh, "&Next O"}, {kNextTravelweb, "Next &T"}};
-
-// A filter as the class library writes it ("Text files (*.txt)|*.txt||") as wx takes it.
-wxString WxFilter(const std::string& filter) {
-    std::string f = filter;
-    while (!f.empty() && f.back() == '|') f.pop_back();
-    return rf::FromBytes(f);
-}
 
 }  // namespace
 
@@ -201,13 +193,7 @@ void COrbitzProcessingDlg::RedrawListCell(int row, int column) {
 }
 
 std::string COrbitzProcessingDlg::ChooseFile(const rf::OrbitzFileChoice& choice) {
-    long style = choice.save ? wxFD_SAVE : wxFD_OPEN;
-    if (choice.mustExist) style |= wxFD_FILE_MUST_EXIST;
-    if (choice.promptOverwrite) style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(this, rf::FromBytes(choice.title), rf::FromBytes(choice.folder),
-                        rf::FromBytes(choice.defaultName), WxFilter(choice.filter), style);
-    if (dialog.ShowModal() != wxID_OK) return "";
-    return rf::ToBytes(dialog.GetPath());
+    return rf::ShowBatchFileDialog(this, choice);
 }
 
 void COrbitzProcessingDlg::PostCommand(int id) {

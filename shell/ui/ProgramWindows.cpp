@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "batch/ui/OrbitzProcessingDlg.h"
+#include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/FilterWindows.h"
@@ -17,6 +18,7 @@ namespace rf {
 
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
+    RegisterTravelwebWindows();
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();

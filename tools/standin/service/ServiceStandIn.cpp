@@ -719,6 +719,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
             std::lock_guard<std::mutex> lock(mu_);
             return failLocation_;
         });
+    RegisterTravelwebScripts(standIn, keepAlive);
     script("RF_SearchResultsEx2.asp", [this](const httplib::Request& req) {
         return std::string(CheckSession(req.params) ? "Success=1\r\n" : "Success=0\r\n");
     });
