@@ -128,12 +128,15 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     rf::standin::AddStandInSites(standIn, city);
     Recorded rec;
     rf::test::FakeSite fake;
+    rf::test::CookieJar cookies;  // the sites that keep their session in cookies
     fake.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
         std::vector<std::string> headers = q.headers;
+        cookies.AddTo(headers);
         // A site that asks for the connection's credentials gets them, as the client sends them then.
         if (!q.user.empty() || !q.password.empty())
             headers.push_back("Authorization: Basic " + Base64Encode(q.user + ":" + q.password));
         rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
+        cookies.Take(a.setCookies);
         if (a.status != 200) return nullptr;
         rec.bytes += a.body.size();
         rec.largest = std::max(rec.largest, a.body.size());
