@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
+#include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
@@ -175,6 +176,9 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     fake.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
         std::vector<std::string> headers = q.headers;
         cookies.AddTo(headers);
+        // A site that asks for the connection's credentials gets them, as the client sends them then.
+        if (!q.user.empty() || !q.password.empty())
+            headers.push_back("Authorization: Basic " + Base64Encode(q.user + ":" + q.password));
         rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
         cookies.Take(a.setCookies);
         if (a.status != 200) return nullptr;
