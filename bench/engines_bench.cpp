@@ -18,17 +18,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "foundation/Globals.h"
+#include "foundation/SystemUtil.h"
 #include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
+#include "search/engines/EngineKit.h"
 #include "tests/harness/EngineHarness.h"
 #include "tools/standin/Sites.h"
 #include "tools/standin/StandIn.h"
+#include "tools/standin/sites/DirectSites.h"
 
 namespace {
 
@@ -43,19 +47,56 @@ struct BenchEngine {
     std::string key;
     bool batch = false;
     rf::EngineFunction engine = nullptr;
+    rf::FlagEngineFunction withFlag = nullptr;  // the LodgingCom row's engines, called with false
+    std::string label = {};                     // which of a row's engines, for the table
+    bool stayAhead = false;  // the engines' clock ten days before the stay (an engine that chooses by it)
+    rf::standin::DirectKey direct = {};  // the " Direct" site: the one hotel-website entry of this row
 };
+
+// Runs the engine on the context, with its clock where the row wants it.
+void Call(const BenchEngine& e, SiteSearchContext& ctx) {
+    if (e.stayAhead) {
+        const std::time_t ahead = rf::CheckInTime(ctx) - 10 * 86400;
+        rf::SetEngineClock([ahead] { return ahead; });
+    }
+    if (e.engine)
+        e.engine(&ctx);
+    else
+        e.withFlag(&ctx, false);
+    rf::SetEngineClock(nullptr);
+}
 
 std::vector<BenchEngine> Engines() {
     std::vector<BenchEngine> out;
-    for (const rf::EngineSite& site : rf::EngineSites())
-        for (const rf::EngineRow& r : site.rows)
-            if (r.engine) out.push_back({std::string(r.key), false, r.engine});
+    for (const rf::EngineSite& site : rf::EngineSites()) {
+        for (const rf::EngineRow& r : site.rows) {
+            if (!r.engine) continue;
+            if (rf::EqualsNoCase(r.key, rf::standin::kDirectSite)) {
+                // The hotels' own sites: a row for each entry of the demo city's hotel-website list.
+                for (const rf::standin::DirectKey& k : rf::standin::DemoCityDirectKeys())
+                    out.push_back({.key = std::string(r.key), .engine = r.engine, .direct = k});
+                continue;
+            }
+            out.push_back({.key = std::string(r.key), .engine = r.engine});
+            // HotelClub reads its result pages for stays four days ahead or more, its XML rows for
+            // nearer ones (the benchmark's stay lies in the past).
+            if (r.key == "HotelClub") out.push_back({.key = std::string(r.key), .engine = r.engine, .label = " (pages)", .stayAhead = true});
+        }
+        if (site.lodgingXml) out.push_back({.key = "LodgingCom", .withFlag = site.lodgingXml, .label = " (XML)"});
+        if (site.lodgingHtml) out.push_back({.key = "LodgingCom", .withFlag = site.lodgingHtml, .label = " (pages)"});
+    }
     for (const rf::EngineRow& r : rf::BatchEngineRows()) {
         bool seen = false;
         for (const BenchEngine& e : out) seen = seen || e.engine == r.engine;
-        if (!seen) out.push_back({std::string(r.key), true, r.engine});
+        if (!seen) out.push_back({.key = std::string(r.key), .batch = true, .engine = r.engine});
     }
     return out;
+}
+
+// A row's name: the site, and the batch pipelines' mark or the direct hotel's key.
+std::string Name(const BenchEngine& e) {
+    if (!e.direct.key.empty()) return e.key + " " + e.direct.key;
+    return e.key + e.label + (e.batch ? " (batch)" : "");
 }
 
 // The demo city with its hotels cloned to n, each clone spelt by every site as its original is.
@@ -119,6 +160,10 @@ void Prepare(rf::test::EngineRun& run, const BenchEngine& e, const SiteOf& site)
     run.ctx.bQuickSearch = 1;  // no detail request per room: the result pages
     run.ctx.bConsumer = e.batch ? 0 : 1;
     run.ctx.nPartnerTag = e.batch ? 2 : 0;
+    if (!e.direct.key.empty()) {
+        run.ctx.ppDirectKeys = {e.direct.key};
+        run.ctx.ppDirectSearchKeys = {e.direct.searchKey};
+    }
 }
 
 // Runs the engine against the stand-in of that city, answered in-process; keeps every reply.
@@ -131,6 +176,9 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     fake.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
         std::vector<std::string> headers = q.headers;
         cookies.AddTo(headers);
+        // A site that asks for the connection's credentials gets them, as the client sends them then.
+        if (!q.user.empty() || !q.password.empty())
+            headers.push_back("Authorization: Basic " + Base64Encode(q.user + ":" + q.password));
         rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
         cookies.Take(a.setCookies);
         if (a.status != 200) return nullptr;
@@ -141,7 +189,7 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     });
     rf::test::EngineRun run(e.key, site.id);
     Prepare(run, e, site);
-    e.engine(&run.ctx);
+    Call(e, run.ctx);
     run.Collect();
     rec.records = static_cast<int>(run.records.size());
     return rec;
@@ -169,7 +217,7 @@ double EngineSeconds(const BenchEngine& e, const SiteOf& site, const Recorded& r
     Prepare(run, e, site);
     TidyAllocator();
     const Clock::time_point start = Clock::now();
-    e.engine(&run.ctx);
+    Call(e, run.ctx);
     const Clock::duration spent = Clock::now() - start - fake.CopyTime();
     run.Discard();
     return std::chrono::duration<double>(spent).count();
@@ -249,7 +297,7 @@ int main(int argc, char** argv) {
         row.site = Site(e.key);
         Calibrate(row);
         if (row.rec.replies.empty()) {
-            std::printf("%s: its stand-in answered nothing; no row\n", e.key.c_str());
+            std::printf("%s: its stand-in answered nothing; no row\n", Name(e).c_str());
             continue;
         }
         Rows().push_back(std::move(row));
@@ -257,7 +305,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     for (Row& row : Rows()) {
-        const std::string name = row.engine.key + (row.engine.batch ? " (batch)" : "");
+        const std::string name = Name(row.engine);
         benchmark::RegisterBenchmark(("Engine/" + name).c_str(), BM_Engine, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Memmem/" + name).c_str(), BM_Memmem, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Libxml2/" + name).c_str(), BM_Libxml2, &row)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -280,7 +328,7 @@ int main(int argc, char** argv) {
         const double ratio = row.engine_s / row.memmem_s;
         met = met && ratio <= 4.0;
         std::printf("%-28s %7d %6zu %8.0f %9.1f %11.3f %12.1f %10.2f %11.4f\n",
-                    (row.engine.key + (row.engine.batch ? " (batch)" : "")).c_str(), row.hotels,
+                    Name(row.engine).c_str(), row.hotels,
                     row.rec.replies.size(), static_cast<double>(row.rec.bytes) / pages / 1024,
                     row.engine_s * 1e6 / pages, row.rec.records > 0 ? row.engine_s * 1e6 / row.rec.records : 0.0,
                     row.memmem_s * 1e6 / pages, ratio, row.engine_s / row.libxml2_s);

@@ -129,6 +129,8 @@ Prepared Prepare(const char* host, int port, const char* verb, const char* path,
     if (useProxy && proxyHost && *proxyHost) r.proxy = std::string(proxyHost) + ":" + std::to_string(proxyPort);
     p.user = user ? user : "";
     p.password = password ? password : "";
+    r.user = p.user;
+    r.password = p.password;
     return p;
 }
 

@@ -137,6 +137,7 @@ struct HttpTransportRequest {
     bool http11 = true;
     bool useCookies = true;  // false for noCookies and own "Cookie:" headers
     std::string proxy;       // "host:port" when a proxy was asked for, else ""
+    std::string user, password;  // the connection's credentials ("" for none)
 };
 struct HttpTransportReply {
     long status = 0;          // the final status code

@@ -10,10 +10,14 @@
 // The engine byte: a row of the dispatcher table (0..41, its order is fixed: Expedia is 13) whose
 // engine is built; 64 + k the batch pipelines' engine of the k-th key of the batch thread's set
 // (batch/BatchSiteSearch.h, fixed too: HotelDiscounts 64, Expedia 65, Orbitz 66, Travelocity 67)
-// when it is built; any other value the built engine at that value modulo their number. Seeds for
+// when it is built; 128 + row the second engine of a row that has two (LodgingCom's result-page
+// engine); any other value the built engine at that value modulo their number. The search options
+// byte's 0x40 bit (the nights' low bit) puts the engines' clock ten days before the stay, so that
+// the engines that choose by how near the stay is (HotelClub) take either way. Seeds for
 // an engine go into fuzz/corpus/engines_fuzz/, named after it, starting with its byte.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,8 @@
 #include "foundation/TextUtil.h"
 #include "search/SiteRegistry.h"
 #include "search/SiteSearchThread.h"
+#include "search/engines/DirectHotels.h"
+#include "search/engines/EngineKit.h"
 #include "tests/harness/EngineHarness.h"
 
 namespace {
@@ -54,6 +60,11 @@ const FuzzEngine* Pick(const std::vector<FuzzEngine>& engines, std::uint8_t byte
     if (engines.empty()) return nullptr;
     for (const FuzzEngine& e : engines)
         if (e.row == byte) return &e;
+    if (byte >= 128) {
+        int seen = 0;
+        for (const FuzzEngine& e : engines)
+            if (e.row == byte - 128 && ++seen == 2) return &e;
+    }
     return &engines[byte % engines.size()];
 }
 
@@ -108,12 +119,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.nOrbitzDepth = (options & 0x02) ? 1 : 0;
     ctx.szCurrentHotelName = (options & 0x01) ? "Some Hotel & Spa" : "";
     ctx.szSearchSeparator = separator;
+    if (rf::EqualsNoCase(engine->key, " Direct")) {  // the hotels' own sites: one direct-hotel key
+        const std::vector<std::string_view> keys = DirectHotelKeys();
+        if (!keys.empty()) ctx.ppDirectKeys = {std::string(keys[options % keys.size()])};
+        ctx.ppDirectSearchKeys = {(options & 0x04) ? "London,NA,GB,United Kingdom" : "Las Vegas,NV,US,United States"};
+    }
     if (engine->batch) ctx.bConsumer = ctx.bAliasMode = 0;
+    if (engine->key == "LodgingCom") {
+        ctx.szSearchKey = (options & 0x04) ? "&garea=Lake+Tahoe&state=&remote=R7&country=GB"
+                                           : "Las+Vegas&state=NV&garea=&remote=R7&country=US";
+        g_bLodgingComDrillDown = (options & 0x02) ? 1 : 0;
+    }
+    const std::time_t stayAhead = rf::CheckInTime(ctx) - 10 * 86400;
+    if (options & 0x40) rf::SetEngineClock([stayAhead] { return stayAhead; });
 
     if (engine->once)
         engine->once(&ctx);
     else
         engine->withFlag(&ctx, (options & 0x02) != 0);
     run.Discard();
+    rf::SetEngineClock(nullptr);
     return 0;
 }

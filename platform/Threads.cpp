@@ -1,5 +1,6 @@
 #include "platform/Threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -80,6 +81,17 @@ std::uint64_t WorkerThreads::StartWithStopFlag(std::string name,
     auto flag = std::make_shared<std::atomic<std::uint8_t>>(0);
     return Start(
         std::move(name), [fn = std::move(fn), flag] { fn(flag.get()); }, [flag] { flag->store(1); });
+}
+
+void WorkerThreads::Join(std::uint64_t id) {
+    std::unique_lock<std::mutex> lock(impl_->mu);
+    auto it = std::find_if(impl_->workers.begin(), impl_->workers.end(),
+                           [id](const std::shared_ptr<Impl::Worker>& w) { return w->id == id; });
+    if (it == impl_->workers.end()) return;
+    std::shared_ptr<Impl::Worker> w = *it;
+    impl_->cv.wait(lock, [&] { return w->done; });
+    if (w->thread.joinable()) w->thread.join();
+    impl_->workers.remove(w);
 }
 
 bool WorkerThreads::CancelAndJoinAll(std::chrono::milliseconds timeout) {

@@ -22,6 +22,10 @@ public:
     // it (a request hands it to its HTTP calls). Returns the worker's id.
     std::uint64_t StartWithStopFlag(std::string name, std::function<void(const std::atomic<std::uint8_t>* stop)> fn);
 
+    // Waits until the worker `id` has ended and joins it; returns at once for an id that is not (or
+    // no longer) registered. For the workers that a worker starts and must outlive.
+    void Join(std::uint64_t id);
+
     // Asks every live worker to stop and waits for all of them, at most `timeout` in all.
     // True when every worker ended; workers still running afterwards are detached.
     bool CancelAndJoinAll(std::chrono::milliseconds timeout);

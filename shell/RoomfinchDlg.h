@@ -306,6 +306,11 @@ public:
     void OnShowTipsAtStartup();
     void OnAbout();
 
+    // ==== search: the Galileo options (shell/search/RoomfinchDlgGalileo.cpp) ====
+    // Options command 32833: the Galileo Settings dialog over the Galileo options; Ok copies its
+    // seven values back (the flags as 0 or 1), Cancel changes nothing.
+    void OnGalileoSettings();
+
     // ==== search: snapshot of the search's criteria (read by the exports) ====
     SYSTEMTIME m_SearchTime{};  // when the search started
     int m_nDaysToCheckIn = 0;

@@ -694,6 +694,53 @@ bool PageRepeatGuard::Sent(std::string_view verb, std::string_view path, std::st
 }
 
 // ---------------------------------------------------------------------------------------------
+// Element texts of XML replies
+
+namespace {
+
+// The content from `from` up to `end` with the CDATA markers removed.
+std::string ElementContent(std::string_view text, std::size_t from, std::size_t end) {
+    std::string content(text.substr(from, end - from));
+    if (content.find("<![CDATA[") != std::string::npos) ReplaceAll(content, "<![CDATA[", "");
+    if (content.find("]]>") != std::string::npos) ReplaceAll(content, "]]>", "");
+    return content;
+}
+
+}  // namespace
+
+std::string ElementText(const TextBlock& text, std::string_view tag, std::size_t from) {
+    if (tag.empty() || tag.size() > 120) return std::string();
+    char open[128], close[128];
+    open[0] = '<';
+    std::memcpy(open + 1, tag.data(), tag.size());
+    close[0] = '<';
+    close[1] = '/';
+    std::memcpy(close + 2, tag.data(), tag.size());
+    close[tag.size() + 2] = '>';
+    const std::string_view openTag(open, tag.size() + 1), closeTag(close, tag.size() + 3);
+    const std::size_t at = text.Find(openTag, from);
+    if (at == TextBlock::npos) return std::string();
+    const std::size_t gt = text.FindChar('>', at + openTag.size());
+    if (gt == TextBlock::npos) return std::string();
+    std::size_t end = text.Find(closeTag, gt + 1);
+    if (end == TextBlock::npos) end = text.FindChar('<', gt + 1);
+    if (end == TextBlock::npos) return std::string();
+    return ElementContent(text.Text(), gt + 1, end);
+}
+
+std::string ElementText(const MarkerIndex& index, MarkerId open, MarkerId close, std::size_t from, std::size_t to) {
+    const TextBlock text = index.Text().Sub(0, to);
+    const std::size_t at = index.Find(open, from, to);
+    if (at == MarkerIndex::npos) return std::string();
+    const std::size_t gt = text.FindChar('>', at + index.Marker(open.index).size());
+    if (gt == TextBlock::npos) return std::string();
+    std::size_t end = index.Find(close, gt + 1, to);
+    if (end == MarkerIndex::npos) end = text.FindChar('<', gt + 1);
+    if (end == TextBlock::npos) return std::string();
+    return ElementContent(text.Text(), gt + 1, end);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Text fixes
 
 std::string RemoveChars(std::string_view text, std::string_view chars) {
@@ -1100,6 +1147,21 @@ bool SiteRequest::Send(const SiteSearchContext& ctx, std::string_view verb, std:
 
 // ---------------------------------------------------------------------------------------------
 // Stay dates
+
+namespace {
+std::mutex g_engineClockLock;
+std::function<std::time_t()> g_engineClock;
+}  // namespace
+
+std::time_t EngineNow() {
+    std::lock_guard<std::mutex> lock(g_engineClockLock);
+    return g_engineClock ? g_engineClock() : std::time(nullptr);
+}
+
+void SetEngineClock(std::function<std::time_t()> clock) {
+    std::lock_guard<std::mutex> lock(g_engineClockLock);
+    g_engineClock = std::move(clock);
+}
 
 std::time_t CheckInTime(const SiteSearchContext& ctx) {
     std::tm tm{};

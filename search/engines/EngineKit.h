@@ -337,6 +337,22 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Element texts of XML replies
+
+// The text of the first element `tag` at or after `from`, read as GetXmlElementText reads it
+// (foundation/Utilities.h), but inside the block: "<tag" (a longer name with the same beginning
+// matches too), past the ">" that closes it, up to the next "</tag>" or, when none follows, the
+// next "<"; every "<![CDATA[" and "]]>" removed. "" when any of them is missing.
+//   ElementText(reply, "MoreInd")  // "Y" of "<MoreInd>Y</MoreInd>"
+std::string ElementText(const TextBlock& text, std::string_view tag, std::size_t from = 0);
+// The same on an index whose markers `open` and `close` are "<tag" and "</tag>", inside [from, to)
+// (a block of the indexed text), so that a reply read element by element is scanned once:
+//   constexpr std::string_view kName = "<PropsName", kNameEnd = "</PropsName>";
+//   ElementText(index, kPage.Id(kName), kPage.Id(kNameEnd), block.Start(), block.End())
+std::string ElementText(const MarkerIndex& index, MarkerId open, MarkerId close, std::size_t from = 0,
+                        std::size_t to = MarkerIndex::npos);
+
+// ---------------------------------------------------------------------------------------------
 // Text fixes
 
 // TrimText, TrimTextRight and SkipWhitespace: foundation/TextUtil.h.
@@ -565,6 +581,10 @@ struct StayDay {
 };
 // The check-in time: nYear-nMonth-nDay at 12:00 local time.
 std::time_t CheckInTime(const SiteSearchContext& ctx);
+// The time now, as the engines that choose by how far ahead the stay is read it; tests set their own
+// clock with SetEngineClock (null: the system's clock again).
+std::time_t EngineNow();
+void SetEngineClock(std::function<std::time_t()> clock);
 // The check-in day: the context's nMonth, nDay and nYear as they stand, and their weekday.
 StayDay CheckInDay(const SiteSearchContext& ctx);
 // The check-out day: the check-in time plus nNights x 86,400 seconds, read as a local date.

@@ -11,6 +11,7 @@
 #include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
+#include "shell/search/ui/GalileoSettingsDlg.h"
 #include "shell/ui/LoginDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
@@ -32,6 +33,7 @@ void RegisterProgramWindows() {
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();
+    RegisterGalileoSettingsDlg();
 }
 
 }  // namespace rf

@@ -57,6 +57,7 @@ struct FakeRequest {
     bool http11 = true;
     bool useCookies = true;  // false for noCookies and own "Cookie:" headers
     std::string proxy;       // "host:port" when a proxy was asked for, else ""
+    std::string user, password;  // the connection's credentials
 };
 
 class FakeSite {
@@ -137,8 +138,8 @@ public:
 
 private:
     bool Respond(const rf::HttpTransportRequest& rq, rf::HttpTransportReply& reply) {
-        FakeRequest r{rq.method, rq.host,  rq.target,     rq.body,  rq.headers,
-                      rq.secure, rq.port, rq.http11, rq.useCookies, rq.proxy};
+        FakeRequest r{rq.method, rq.host,  rq.target,     rq.body,  rq.headers,          rq.secure,
+                      rq.port,   rq.http11, rq.useCookies, rq.proxy, rq.user, rq.password};
         if (!keepNone_) {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(r);

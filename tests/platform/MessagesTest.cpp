@@ -81,3 +81,23 @@ TEST(Threads, CancelAndJoinEndsCooperativeWorkers) {
     EXPECT_TRUE(workers.CancelAndJoinAll(std::chrono::seconds(5)));
     EXPECT_EQ(workers.LiveCount(), 0u);
 }
+
+TEST(Threads, JoinWaitsForOneWorkerAndForgetsIt) {
+    auto& workers = WorkerThreads::Instance();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    const std::uint64_t id = workers.Start("held", [release, finished] {
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *finished = true;
+    });
+    std::thread releaser([release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        *release = true;
+    });
+    workers.Join(id);
+    EXPECT_TRUE(*finished);
+    EXPECT_EQ(workers.LiveCount(), 0u);
+    workers.Join(id);  // no longer registered: returns at once
+    workers.Join(0);
+    releaser.join();
+}

@@ -11,6 +11,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/TextUtil.h"
+#include "foundation/Utilities.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
@@ -98,6 +99,41 @@ TEST(EngineKit, PageRepeatGuardKnowsEachRequestOnce) {
     EXPECT_FALSE(guard.Sent("POST", "/list?p=2\na=1", ""));  // the parts do not run into each other
     EXPECT_TRUE(guard.Sent("GET", "/list?p=1", ""));
     EXPECT_TRUE(guard.Sent("POST", "/list?p=2", "a=1"));
+}
+
+TEST(EngineKit, ElementTextsReadAsTheFoundationReadsThemInsideTheirBlock) {
+    // Each case: the whole reply, then the element read by the foundation's reader, by the kit's
+    // plain reading and by the kit's indexed one, which must agree on the whole text.
+    struct Case {
+        std::string_view text, tag, expected;
+    } cases[] = {
+        {"<r><Name>Plain</Name></r>", "Name", "Plain"},
+        {"<Name x=\"1\">Attr</Name>", "Name", "Attr"},
+        {"<Name><![CDATA[A & B]]></Name>", "Name", "A & B"},
+        {"<NameAry><Name>inner</Name>", "Name", "<Name>inner"},  // a longer name with the same start
+        {"<Name>open<b>bold</b>", "Name", "open"},                // no closing tag: up to the next "<"
+        {"<Name>open", "Name", ""},                              // nothing ends it
+        {"<Name", "Name", ""},                                   // the start tag never closes
+        {"<Other>x</Other>", "Name", ""},
+        {"<Name></Name>", "Name", ""},
+    };
+    constexpr std::string_view kOpen = "<Name", kClose = "</Name>";
+    constexpr MarkerSet kSet(kOpen, kClose);
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetXmlElementText(c.text, 0, c.tag), c.expected) << c.text;
+        EXPECT_EQ(ElementText(TextBlock(c.text), c.tag), c.expected) << c.text;
+        const MarkerIndex index(c.text, kSet);
+        EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose)), c.expected) << c.text;
+    }
+    // Inside a block: what lies beyond its end is not read, and a start before `from` is passed over.
+    const std::string_view text = "<Name>a</Name><Name>b</Name><Name>c";
+    const MarkerIndex index(text, kSet);
+    EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1), "b");
+    EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1, 26), "b");  // "</Name>" cut: up to "<"
+    EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1, 20), "");   // ">" beyond the block
+    EXPECT_EQ(ElementText(TextBlock(text).Sub(0, 26), "Name", 1), "b");
+    EXPECT_EQ(ElementText(TextBlock(text), "Name", 15), "");  // the last one never ends
+    EXPECT_EQ(ElementText(TextBlock(text), "", 0), "");
 }
 
 TEST(EngineKit, RequestsWithoutTheProxyOfTheContext) {

@@ -19,6 +19,7 @@
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/DialogRunner.h"
 #include "shell/RoomfinchDlg.h"
+#include "shell/search/ui/GalileoSettingsDlg.h"
 #include "shell/ui/AccountDlgs.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShellDialogs.h"
@@ -272,6 +273,50 @@ TEST_F(ShellDialogsUi, AStartWithAnAutoLoginFileShowsTheUpdatingWindow) {
     EXPECT_TRUE(shownDuringLogin);
     EXPECT_EQ(CUpdatingDlg::Current(), nullptr);  // gone at the end of the start-up
     rf::PumpUntil([&] { return tips.Done(); }, 5s);
+}
+
+// The Galileo Settings window of the Options command: values outside its lists show as "5" and
+// "25"; Ok takes the controls, Cancel leaves the values as they were.
+TEST_F(ShellDialogsUi, GalileoSettingsShowTheOptionsAndOkTakesTheControls) {
+    using M = rf::GalileoSettingsModel;
+    RegisterGalileoSettingsDlg();
+    EXPECT_TRUE(rf::MainCommands().HasCommandHandler(rf::ID_GALILEO_SETTINGS));
+    M model;
+    model.m_bAAA = 1;
+    model.m_nConcurrency = 7;
+    model.m_nSearchRadius = 12;
+    DialogActor<CGalileoSettingsDlg> ok([&](CGalileoSettingsDlg& d) {
+        ExpectFits(d, "galileo-settings");
+        EXPECT_EQ(d.GetTitle(), "Galileo Settings");
+        EXPECT_EQ(d.m_cbConcurrency->GetCount(), 6u);
+        EXPECT_EQ(d.m_cbConcurrency->GetStringSelection(), "5");
+        EXPECT_EQ(d.m_cbSearchRadius->GetCount(), 5u);
+        EXPECT_EQ(d.m_cbSearchRadius->GetStringSelection(), "25");
+        EXPECT_TRUE(static_cast<wxCheckBox*>(d.FindWindow(M::IDC_AAA))->GetValue());
+        EXPECT_FALSE(static_cast<wxCheckBox*>(d.FindWindow(M::IDC_WEBHTL))->GetValue());
+        static_cast<wxCheckBox*>(d.FindWindow(M::IDC_WEBHTL))->SetValue(true);
+        static_cast<wxCheckBox*>(d.FindWindow(M::IDC_AAA))->SetValue(false);
+        d.m_cbConcurrency->SetSelection(5);
+        d.m_cbSearchRadius->SetSelection(0);
+        LoginPresser::Click(d.FindWindow(1));
+    });
+    EXPECT_EQ(rf::RunDialog(model), M::IDOK);
+    EXPECT_TRUE(ok.Done());
+    EXPECT_EQ(model.m_bAAA, 0);
+    EXPECT_EQ(model.m_bWEBHTL, 1);
+    EXPECT_EQ(model.m_nConcurrency, 10);
+    EXPECT_EQ(model.m_nSearchRadius, 5);
+
+    DialogActor<CGalileoSettingsDlg> cancel([&](CGalileoSettingsDlg& d) {
+        static_cast<wxCheckBox*>(d.FindWindow(M::IDC_CUX))->SetValue(true);
+        d.m_cbConcurrency->SetSelection(0);
+        LoginPresser::Click(d.FindWindow(2));
+    });
+    EXPECT_NE(rf::RunDialog(model), M::IDOK);
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_EQ(model.m_bCUX, 0);
+    EXPECT_EQ(model.m_nConcurrency, 10);
+    rf::SetDialogRunner<M>({});
 }
 
 }  // namespace
