@@ -66,6 +66,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
     CRoomfinchDlg::RegisterFilterHandlers(t);
+    CRoomfinchDlg::RegisterExportHandlers(t);
 }
 
 }  // namespace rf
