@@ -2,6 +2,7 @@
 
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/ExportWindows.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/results/ui/SmartSearchTab.h"
@@ -24,6 +25,7 @@ void RegisterProgramWindows() {
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();
+    RegisterExportWindows();
 }
 
 }  // namespace rf
