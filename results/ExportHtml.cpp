@@ -454,6 +454,8 @@ bool WriteResultsHtml(const ExportInput& in, int format, ExportSink& sink, Expor
 std::string ResultsGridHtml(const ExportInput& in) {
     const std::vector<std::string> names = SiteHeaderNames(in, true);
     std::string out;
+    // The page is built whole: room for it at once, rather than growing through copies.
+    out.reserve(2048 + names.size() * 48 + in.rows.size() * (400 + names.size() * 72));
     PageHead(out, in);
     out += "\r\n<center>\r\n\r\n<font face=\"Tahoma, Verdana, Arial, Helvetica\" size=+1 color=#1146C1>\r\n\r\n"
            "<b><u>Roomfinch Search Results</u></b>\r\n<br><br>\r\n<b>";
