@@ -106,4 +106,32 @@ void BatchContexts::CancelAll() {
     contexts_.clear();
 }
 
+bool AllSitesDone(const CNameValue& row) {
+    for (const BatchSiteInfo& s : BatchSites())
+        if (!row.GetBool(RowKey(s.site, "Done"))) return false;
+    return true;
+}
+
+void SetAllSitesDone(CNameValue& row) {
+    for (const BatchSiteInfo& s : BatchSites()) row.SetBool(RowKey(s.site, "Done"), 1);
+}
+
+BatchLocationFactors LocationFactorsOf(const CNameValueList* locations, const std::string& locationId, int hotelId) {
+    BatchLocationFactors f;
+    if (hotelId <= 0 || locationId.empty() || !locations) return f;
+    if (const CNameValue* location = locations->FindByString("LocationID", locationId)) {
+        f.taxRate = location->GetDouble("TaxRate");
+        f.exchangeRate = location->GetDouble("CurrencyExchangeRate");
+    }
+    return f;
+}
+
+void DropAliasesOfUnusedSites(CNameValue& row, const CNameValueList* travelSites) {
+    if (!travelSites) return;
+    for (const BatchSiteInfo& s : BatchSites()) {
+        const CNameValue* site = travelSites->FindByInt("TravelSiteID", s.travelSiteId);
+        if (site && !site->GetBool("UseWebsite")) row.Set(RowKey(s.site, "Alias"), "");
+    }
+}
+
 }  // namespace rf

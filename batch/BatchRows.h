@@ -81,6 +81,23 @@ void SetRowDateParts(CNameValue& row, std::string_view prefix, const CTime& t);
 // sees 0 nights and no merge divides by them.
 bool BatchRowStartable(const CNameValue& row);
 
+// The four sites' Done keys: all TRUE; and set to TRUE (the row needs no further search).
+bool AllSitesDone(const CNameValue& row);
+void SetAllSitesDone(CNameValue& row);
+
+// A hotel lookup's location factors: the TaxRate and CurrencyExchangeRate of the location whose
+// LocationID is locationId (compared ignoring case) for a known hotel (hotelId above 0); 0.0 and 1.0
+// for an unknown hotel, an empty LocationID or a location not in the list.
+struct BatchLocationFactors {
+    double taxRate = 0.0;
+    double exchangeRate = 1.0;
+};
+BatchLocationFactors LocationFactorsOf(const CNameValueList* locations, const std::string& locationId, int hotelId);
+
+// A site whose record in the site list has UseWebsite off loses its alias in the row, so it is not
+// searched.
+void DropAliasesOfUnusedSites(CNameValue& row, const CNameValueList* travelSites);
+
 class BatchRows {
 public:
     static constexpr int kFirstId = 2;

@@ -47,23 +47,12 @@ std::string Positive(const CNameValue& row, std::string_view key) {
     return v > 0 ? Money(v) : std::string();
 }
 
-// The text of an Orbitz no-rate code in fields 5 and 6 (only while the switch is on).
+// The text of an Orbitz no-rate code in fields 5 and 6 (only while the switch is on, and only a text
+// of two characters or more).
 std::string CodeText(double code) {
     if (!g_bOrbitzErrorCodes) return "";
-    const std::string* text = nullptr;
-    if (code == -1)
-        text = &g_strNoRoomsText;
-    else if (code == -5)
-        text = &g_strNoHotelsText;
-    else if (code == -6)
-        text = &g_strNoHotelsText2;
-    else if (code == -3)
-        text = &g_strNoMappingText;
-    else if (code == -4)
-        text = &g_strNoLocationText;
-    if (text) return text->size() >= 2 ? *text : std::string();
-    if (code <= -100) return "e/" + FormatDouble(-code, 0);
-    return "";
+    std::optional<std::string> text = OrbitzNoRateText(code);
+    return text && text->size() >= 2 ? *text : std::string();
 }
 
 // The Orbitz saver or regular total of fields 5 and 6: by its average.
@@ -109,6 +98,16 @@ std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view
 
 std::vector<std::unique_ptr<CNameValue>> ReadOrbitzInputFile(const std::string& path) {
     return ReadOrbitzTransactions(ReadFileText(path));
+}
+
+std::optional<std::string> OrbitzNoRateText(double code) {
+    if (code == -1) return g_strNoRoomsText;
+    if (code == -5) return g_strNoHotelsText;
+    if (code == -6) return g_strNoHotelsText2;
+    if (code == -3) return g_strNoMappingText;
+    if (code == -4) return g_strNoLocationText;
+    if (code <= -100) return "e/" + FormatDouble(-code, 0);
+    return std::nullopt;
 }
 
 bool IsOrbitzResultRow(const CNameValue& row) {

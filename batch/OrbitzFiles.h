@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ inline constexpr std::size_t kMaxOrbitzRowsPerFile = 200000;
 std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view text);
 // The same of a file (ReadFileText: a file that cannot be opened reads as empty).
 std::vector<std::unique_ptr<CNameValue>> ReadOrbitzInputFile(const std::string& path);
+
+// The text of an Orbitz no-rate code (the login reply's texts): -1 g_strNoRoomsText, -5
+// g_strNoHotelsText, -6 g_strNoHotelsText2, -3 g_strNoMappingText, -4 g_strNoLocationText, -100 or
+// less "e/%.0lf" of the code negated; nothing for any other value.
+std::optional<std::string> OrbitzNoRateText(double code);
 
 // A row the results file holds: status F or H, in either case.
 bool IsOrbitzResultRow(const CNameValue& row);

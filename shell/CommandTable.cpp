@@ -62,9 +62,11 @@ CommandTable& MainCommands() {
 
 void RegisterMainDialogHandlers() {
     CommandTable& t = MainCommands();
+    CRoomfinchDlg::RegisterTravelwebHandlers(t);
     CRoomfinchDlg::RegisterShellHandlers(t);
     CRoomfinchDlg::RegisterSessionHandlers(t);
     CRoomfinchDlg::RegisterSearchHandlers(t);
+    CRoomfinchDlg::RegisterOrbitzHandlers(t);
     CRoomfinchDlg::RegisterFilterHandlers(t);
     CRoomfinchDlg::RegisterExportHandlers(t);
 }

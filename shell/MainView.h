@@ -13,6 +13,7 @@
 class SearchProgressModel;
 
 namespace rf {
+class BatchDialogModel;
 
 // Timer ids of the main window and their periods in milliseconds. The automation limit (6) has
 // the period of its queue entry: TimerPeriodForTimeout gives it.
@@ -87,6 +88,14 @@ public:
         return false;
     }
     virtual void CloseProgressDialog() {}
+
+    // A partner batch dialog (Orbitz Processing, Travelweb Processing) over its model, modal with
+    // the main window as owner: returns once it has closed, with its result; -1 when the view has
+    // no dialog of the model's kind.
+    virtual int RunBatchDialog(BatchDialogModel& model) {
+        (void)model;
+        return -1;
+    }
 
     // The Message dialog of a service message or of the map failure, modal: the text, a "Goto URL"
     // button when the URL is longer than 9 characters (captioned urlCaption unless that is empty or

@@ -104,6 +104,11 @@ bool RecordingView::OpenProgressDialog(SearchProgressModel& model) {
     return true;
 }
 
+int RecordingView::RunBatchDialog(BatchDialogModel& model) {
+    calls.push_back("RunBatchDialog");
+    return batchDialog ? batchDialog(model) : -1;
+}
+
 void RecordingView::CloseProgressDialog() {
     calls.push_back("CloseProgressDialog");
     progressDialog = nullptr;

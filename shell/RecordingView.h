@@ -45,6 +45,9 @@ public:
     // (recording "OpenProgressDialog failed") while progressDialogFails is set.
     bool OpenProgressDialog(SearchProgressModel& model) override;
     void CloseProgressDialog() override;
+    // Records "RunBatchDialog" and runs batchDialog on the model (the test's user of the dialog);
+    // -1 without one.
+    int RunBatchDialog(BatchDialogModel& model) override;
 
     void ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,
                            bool showAutoClose) override;
@@ -88,6 +91,8 @@ public:
     // Called after a page was created (true) or removed (false), so a test can set the dialog's
     // page pointer as the frame would.
     std::function<void(Page, bool created)> onPageChanged;
+    // What the batch dialog does while it runs modally (RunBatchDialog); its return is the result.
+    std::function<int(BatchDialogModel&)> batchDialog;
 
     // Messages posted to Target() by worker threads; drain them and hand them to the dialog.
     RecordingTarget target;

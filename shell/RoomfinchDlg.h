@@ -416,6 +416,14 @@ public:
     // rf::RunDialog (the window registers its runner; tests give their own).
     void RunEditAliases(bool alsoLoadPartnerLists);
 
+    // ==== batch: Orbitz Processing (shell/batch/RoomfinchDlgOrbitz.cpp) ====
+    // Command 32828 "Import &Orbitz File...": the Orbitz Processing dialog over the session's data
+    // and the batch switches, run modally through the view; under -close the main window closes
+    // afterwards.
+    void OnImportOrbitzFile();
+    // The command's handler (for the OrbitzUser role).
+    static void RegisterOrbitzHandlers(rf::CommandTable& table);
+
     // ==== results: the Surf the Web and Website pages (shell/results/RoomfinchDlgSurf.cpp) ====
     // GO of the main window and Enter in its address box, with the box's text: a text of more than
     // 3 characters is shown in the Surf the Web page; shorter ones do nothing.
@@ -522,4 +530,13 @@ public:
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
+
+    // ---- Travelweb Processing (shell/batch/RoomfinchDlgTravelweb.cpp) ----
+public:
+    // "&Import Travelweb File..." (32793, also posted at start-up for an unattended run): the
+    // Travelweb Processing dialog over the session, modal; the program closes after it under -close.
+    void OnImportTravelwebFile();
+    // "&Travelweb Search Options" (32835): the two options, stored back on OK only.
+    void OnTravelwebOptions();
+    static void RegisterTravelwebHandlers(rf::CommandTable& table);
 };

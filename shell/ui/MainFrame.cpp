@@ -14,6 +14,7 @@
 
 #include <chrono>
 
+#include "batch/ui/BatchDialogWindows.h"
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
 #include "foundation/ui/UiText.h"
@@ -481,6 +482,8 @@ bool CMainFrame::OpenProgressDialog(SearchProgressModel& model) {
     m_pProgressDlg = CSearchProgressDlg::Open(this, model);
     return m_pProgressDlg != nullptr;
 }
+
+int CMainFrame::RunBatchDialog(rf::BatchDialogModel& model) { return rf::RunBatchDialogWindow(this, model); }
 
 void CMainFrame::CloseProgressDialog() {
     if (m_pProgressDlg) m_pProgressDlg->Dismiss();

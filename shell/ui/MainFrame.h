@@ -70,6 +70,8 @@ public:
     void SetWindowTitle(const std::string& title) override;
     bool OpenProgressDialog(SearchProgressModel& model) override;
     void CloseProgressDialog() override;
+    // The batch dialog of the model's kind (batch/ui/BatchDialogWindows.h), modal over this window.
+    int RunBatchDialog(rf::BatchDialogModel& model) override;
     // The progress dialog of the running search; null when none is open.
     CSearchProgressDlg* ProgressDialog() const { return m_pProgressDlg; }
     // The service's Message dialog (shell/ui/ServiceMessageDlg.h) and the close a service message asks for.

@@ -1,5 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
+#include "batch/ui/OrbitzProcessingDlg.h"
+#include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/ExportWindows.h"
@@ -16,12 +18,14 @@ namespace rf {
 
 void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
+    RegisterTravelwebWindows();
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
+    RegisterOrbitzProcessingWindow();
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();

@@ -220,7 +220,7 @@ TEST_F(ServiceStandInTest, DataSetIsConsistent) {
         for (std::size_t r = 0; r < t->rows.size(); ++r) EXPECT_EQ(hotels.count(t->Get(r, "HotelID")), 1u);
     // The partners' properties: of the partner sites, each a demo hotel or 0 for one the database lacks.
     for (std::size_t r = 0; r < d.partnerHotels.rows.size(); ++r) {
-        EXPECT_EQ(std::set<std::string>({"27", "11", "20"}).count(d.partnerHotels.Get(r, "TravelSiteID")), 1u);
+        EXPECT_EQ(std::set<std::string>({"27", "11", "20", "30"}).count(d.partnerHotels.Get(r, "TravelSiteID")), 1u);
         const std::string& id = d.partnerHotels.Get(r, "HotelID");
         EXPECT_TRUE(id == "0" || hotels.count(id) == 1) << id;
     }

@@ -719,6 +719,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
             std::lock_guard<std::mutex> lock(mu_);
             return failLocation_;
         });
+    RegisterTravelwebScripts(standIn, keepAlive);
     script("RF_SearchResultsEx2.asp", [this](const httplib::Request& req) {
         return std::string(CheckSession(req.params) ? "Success=1\r\n" : "Success=0\r\n");
     });
@@ -742,6 +743,7 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     script("RF_AddURLClick.asp", success);
     script("RF_UpdateThumbnailURL.asp", success);
     RegisterAdminScripts(standIn, keepAlive);
+    RegisterPartnerScripts(standIn, keepAlive);
     RegisterPartnerLists(standIn, keepAlive);
 
     // The service's web site: on the stand-in's own address and on the host of ServiceWebSite.

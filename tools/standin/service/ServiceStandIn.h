@@ -148,6 +148,13 @@ public:
     std::string UpdateUserInfoReply(const httplib::Params& params);
     std::string ChangePasswordReply(const httplib::Params& params);
     std::string SendEmailReply(const httplib::Params& params);
+    // The Travelweb dialog's hotel-data lookup of a script (RF_GetTravelwebHotelData.asp,
+    // RF_GetExpediaHotelData.asp, RF_GetOrbitzTopHotelData.asp; tools/standin/service/TravelwebScripts.cpp):
+    // HotelID 0 for a property the service does not know.
+    std::string TravelwebHotelDataReply(std::string_view script, const httplib::Params& params) const;
+    // RF_GetOrbitzHotelData.asp of an Orbitz property alias ("HI:58093"): the hotel the partner
+    // table maps it to, with each site's name and search key; HotelID 0 for a property it lacks.
+    std::string OrbitzHotelDataReply(const std::string& alias) const;
     // A partner hotel list: the site's properties of the city (any state when state is empty), or
     // with byState those of the state.
     std::string PartnerListReply(int travelSiteId, std::string_view location, std::string_view state,
@@ -191,10 +198,16 @@ private:
     void Record(const httplib::Request& req, std::string_view script);
     // The admin scripts (tools/standin/service/AdminScripts.cpp) on the admin host.
     void RegisterAdminScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
+    // The partner batch scripts (tools/standin/service/PartnerScripts.cpp).
+    void RegisterPartnerScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The partner hotel lists (tools/standin/service/PartnerLists.cpp) on the admin host.
     void RegisterPartnerLists(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
     // The session of a request's UserID and SessionID; false when they do not belong together.
     bool CheckSession(const httplib::Params& params) const;
+    // The Travelweb dialog's scripts (tools/standin/service/TravelwebScripts.cpp).
+    void RegisterTravelwebScripts(StandIn& standIn, const std::shared_ptr<const void>& keepAlive);
+    // A site's name of a hotel: the admin scripts' alias, else the site's spelling.
+    std::string SiteNameOfHotel(int travelSiteId, const StoredHotel& h) const;
     // The users' row of a UserID in users_; -1 when none. Under mu_.
     int UserRow(int userId) const;
     // The password of a row of users_ (a changed one, else its setting). Under mu_.
