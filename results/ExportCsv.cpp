@@ -17,25 +17,10 @@ using exporttext::ForEachCondensedSection;
 
 namespace {
 
-struct CsvContext {
+struct CsvContext : exporttext::UnitWriter {
     const ExportInput& in;
     std::vector<std::string> names;
     std::vector<ExportNight> nights;  // the N nights of the layouts
-    ExportSink& sink;
-    ExportProgress* progress;
-
-    void Range(int upper) const {
-        if (progress) progress->SetRange(0, upper);
-    }
-    void Pos(int pos) const {
-        if (progress) progress->SetPos(pos);
-    }
-    // Writes the unit and empties it.
-    bool Flush(std::string& text) const {
-        const bool ok = sink.Write(text);
-        text.clear();
-        return ok;
-    }
     // ",%s%.2lf" above 1.0, else ",".
     void Price(std::string& out, double value) const {
         out += ',';
@@ -326,7 +311,7 @@ bool WriteCondensedCsvSection(const ExportInput& in, std::string& text, int firs
 
 bool WriteResultsCsv(const ExportInput& in, int format, ExportSink& sink, ExportProgress* progress) {
     if (!HasExportContent(in)) return true;
-    CsvContext c{in, SiteHeaderNames(in), {}, sink, progress};
+    CsvContext c{{sink, progress}, in, SiteHeaderNames(in), {}};
     for (int n = 0; n < ExportNights(in); ++n) c.nights.push_back(NightOf(in.checkIn, n));
     const bool existed = in.automationRun && sink.Existed();
     if (format != kRawAverages && format != kRawNightlyRates) {

@@ -74,24 +74,10 @@ void PageHead(std::string& out, const ExportInput& in) {
     out += " </title>\r\n</head>\r\n\r\n<body bgcolor=#ffffff text=#000000 link=#0000ff vlink=#0000ff alink=#0000ff>\r\n";
 }
 
-struct HtmlContext {
+struct HtmlContext : exporttext::UnitWriter {
     const ExportInput& in;
     std::vector<std::string> names;
-    std::vector<ExportNight> nights;
-    ExportSink& sink;
-    ExportProgress* progress;
-
-    void Range(int upper) const {
-        if (progress) progress->SetRange(0, upper);
-    }
-    void Pos(int pos) const {
-        if (progress) progress->SetPos(pos);
-    }
-    bool Flush(std::string& text) const {
-        const bool ok = sink.Write(text);
-        text.clear();
-        return ok;
-    }
+    std::vector<ExportNight> nights;  // the N nights of the layouts
     void PriceCell(std::string& out, double value) const {
         out += "<td align=right>" RF_FONT;
         Text(out, in.currency);
@@ -417,7 +403,7 @@ bool WriteCondensedHtmlSection(const ExportInput& in, std::string& text, int fir
 
 bool WriteResultsHtml(const ExportInput& in, int format, ExportSink& sink, ExportProgress* progress) {
     if (!HasExportContent(in)) return true;
-    HtmlContext c{in, SiteHeaderNames(in), {}, sink, progress};
+    HtmlContext c{{sink, progress}, in, SiteHeaderNames(in), {}};
     for (int n = 0; n < ExportNights(in); ++n) c.nights.push_back(NightOf(in.checkIn, n));
     // A page is continued only where it ends as this layout ends its pages; any other file keeps
     // all it holds and gets a new page after it.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "results/ExportInput.h"
+#include "results/ExportWriter.h"
 #include "results/ResultTable.h"
 
 namespace rf::exporttext {
@@ -45,6 +46,25 @@ void AppendMdyPadded(std::string& out, const T& t) {
     out += '/';
     AppendInt(out, t.wYear);
 }
+
+// The units of a layout: written to the sink as each is complete, the progress moved per unit.
+struct UnitWriter {
+    ExportSink& sink;
+    ExportProgress* progress;
+
+    void Range(int upper) const {
+        if (progress) progress->SetRange(0, upper);
+    }
+    void Pos(int pos) const {
+        if (progress) progress->SetPos(pos);
+    }
+    // Writes the unit and empties it.
+    bool Flush(std::string& text) const {
+        const bool ok = sink.Write(text);
+        text.clear();
+        return ok;
+    }
+};
 
 constexpr int kNightsPerSection = 16;
 
