@@ -127,8 +127,12 @@ Recorded Record(const BenchEngine& e, const SiteOf& site, const rf::standin::Dem
     rf::standin::AddStandInSites(standIn, city);
     Recorded rec;
     rf::test::FakeSite fake;
+    rf::test::CookieJar cookies;  // the sites that keep their session in cookies
     fake.SetResponder([&](const rf::test::FakeRequest& q) -> const std::string* {
-        rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, q.headers);
+        std::vector<std::string> headers = q.headers;
+        cookies.AddTo(headers);
+        rf::standin::StandIn::InProcessReply a = standIn.Answer(q.method, q.host, q.target, q.body, headers);
+        cookies.Take(a.setCookies);
         if (a.status != 200) return nullptr;
         rec.bytes += a.body.size();
         rec.largest = std::max(rec.largest, a.body.size());

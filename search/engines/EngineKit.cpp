@@ -216,6 +216,13 @@ std::optional<std::string_view> TextBlock::Between(std::string_view start, std::
     return UpTo(s + start.size(), end);
 }
 
+std::optional<std::string_view> TextBlock::Through(std::size_t from, std::string_view end) const {
+    if (from > text_.size()) return std::nullopt;
+    std::size_t e = Find(end, from);
+    if (e == npos) return std::nullopt;
+    return text_.substr(from, e + end.size() - from);
+}
+
 std::size_t BackwardFinderNoCase::FindBefore(std::size_t before) {
     if (started_ && before < point_) return text_.FindBackNoCase(needle_.text, before);
     if (!started_) {
@@ -712,6 +719,40 @@ std::string FixStreetText(std::string_view text) {
     return out;
 }
 
+void ReplaceInPage(std::string& text, std::string_view from, std::string_view to) {
+    const TextBlock t(text);
+    std::size_t hit = t.Find(from);
+    if (hit == TextBlock::npos) return;
+    if (to.size() <= from.size()) {
+        // In place (the removals of a site's form page): what is written never passes what is
+        // still to be searched, so no copy of the page is made.
+        std::size_t pos = hit, out = hit;
+        for (; hit != TextBlock::npos; hit = t.Find(from, pos)) {
+            if (out != pos) std::memmove(text.data() + out, text.data() + pos, hit - pos);
+            out += hit - pos;
+            if (!to.empty()) std::memcpy(text.data() + out, to.data(), to.size());
+            out += to.size();
+            pos = hit + from.size();
+        }
+        if (out != pos) std::memmove(text.data() + out, text.data() + pos, text.size() - pos);
+        text.resize(out + (text.size() - pos));
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + (to.size() > from.size() ? 4 * (to.size() - from.size()) : 0));
+    std::size_t pos = 0;
+    for (; hit != TextBlock::npos; hit = t.Find(from, pos)) {
+        out.append(text, pos, hit - pos).append(to);
+        pos = hit + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    text.swap(out);
+}
+
+std::string_view CutAtChar(std::string_view text, char c) {
+    return TrimTextRight(text.substr(0, text.find(c)));
+}
+
 namespace {
 
 // The amounts sites write (blanks, a sign, at most 15 digits around a decimal point, commas
@@ -818,6 +859,17 @@ void CopyAddress(const Address& address, HOTEL_ROOM_INFO& rec) {
 void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx) {
     rec.dTaxes = ctx.dTaxRate * rec.dSubtotal;
     rec.dTotal = rec.dSubtotal + rec.dTaxes;
+}
+
+void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx, double surchargeRate) {
+    rec.dTaxes = ctx.dTaxRate * rec.dSubtotal + surchargeRate * rec.dSubtotal;
+    rec.dTotal = rec.dSubtotal + rec.dTaxes;
+}
+
+double RateOfName(std::string_view name, std::initializer_list<NameRate> table, bool ignoreCase) {
+    for (const NameRate& row : table)
+        if (ignoreCase ? EqualsNoCase(row.name, name) : row.name == name) return row.rate;
+    return 0.0;
 }
 
 double ToUsd(double amount, std::string_view currencyCode, const SiteSearchContext& ctx) {
@@ -937,6 +989,21 @@ std::string FormBookingPage(std::string_view head, std::string_view formHtml, st
     out += formHtml;
     out += WaitingTextFormPage(displayName);
     return out;
+}
+
+std::string SiteFormPage(std::string_view head, std::string_view formHtml, std::string_view tail,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> edits) {
+    std::string page;
+    page.reserve(head.size() + formHtml.size() + tail.size());
+    page.append(head).append(formHtml).append(tail);
+    for (const auto& [from, to] : edits) ReplaceInPage(page, from, to);
+    return page;
+}
+
+std::string SiteUrl(std::string_view host, std::string_view path) {
+    std::string url = "http://";
+    url.append(host).append(path);
+    return url;
 }
 
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName) {

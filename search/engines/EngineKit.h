@@ -78,6 +78,9 @@ public:
     // The text after the first `start` at or after `from`, up to the next `end`; nullopt when
     // either is missing.
     std::optional<std::string_view> Between(std::string_view start, std::string_view end, std::size_t from = 0) const;
+    // The text from `from` up to and including the next `end` (a site's form "up to and including
+    // its </form>"); nullopt when `end` does not follow.
+    std::optional<std::string_view> Through(std::size_t from, std::string_view end) const;
 
 private:
     std::string_view text_;
@@ -204,6 +207,31 @@ private:
     bool direct_ = false;                           // a text too large for the index: plain searches
 };
 
+// A block of an indexed page (a hotel's part of it): the page's markers searched inside the block
+// through the index, at positions relative to the block, as TextBlock searches them.
+//   IndexedBlock hotel(index, walker.Start(), walker.End());
+//   std::size_t rates = hotel.Find(kPage.Id(kRatesStart), name);  // == hotel.Text().Find(kRatesStart, name)
+class IndexedBlock {
+public:
+    static constexpr std::size_t npos = TextBlock::npos;
+
+    IndexedBlock(const MarkerIndex& index, std::size_t start, std::size_t end)
+        : index_(index), start_(start), text_(index.Text().Sub(start, end)) {}
+
+    const TextBlock& Text() const { return text_; }
+    std::size_t Find(MarkerId marker, std::size_t from = 0) const {
+        if (from >= text_.Size()) return npos;
+        const std::size_t p = index_.Find(marker, start_ + from, start_ + text_.Size());
+        return p == npos ? npos : p - start_;
+    }
+    bool Contains(MarkerId marker, std::size_t from = 0) const { return Find(marker, from) != npos; }
+
+private:
+    const MarkerIndex& index_;
+    std::size_t start_;
+    TextBlock text_;
+};
+
 // Tests: the widest scan a MarkerIndex may use (2: 64 bytes at a time, 1: 32, 0: a search per
 // marker), to try each on a machine that has them all. Returns the previous limit.
 int SetMarkerScanLimit(int widest);
@@ -317,6 +345,12 @@ std::string RemoveChars(std::string_view text, std::string_view chars);
 std::string DecodeNameEntities(std::string_view text);
 // A street as sites write it: " & " becomes " and ", then "&amp;" and "&#38;" become "and".
 std::string FixStreetText(std::string_view text);
+// ReplaceAll (foundation/TextUtil.h) for the texts of a page: the same replacements, found by the
+// kit's search; the text is copied only when `from` occurs.
+void ReplaceInPage(std::string& text, std::string_view from, std::string_view to);
+// A name cut before the first `c` ("Lady Luck (Downtown)" at '('), trailing blanks trimmed; the whole
+// name, trimmed at its end, when it holds no `c`.
+std::string_view CutAtChar(std::string_view text, char c);
 // Values put into a generated page: EscapeHtml and AppendEscapedHtml, foundation/TextUtil.h.
 
 // A number read the way sites' figures are read: thousands commas removed, then atof's reading
@@ -355,6 +389,17 @@ void CopyAddress(const Address& address, HOTEL_ROOM_INFO& rec);
 
 // Taxes by the default rule: dTaxes = dTaxRate x dSubtotal, dTotal = dSubtotal + dTaxes.
 void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx);
+// The same plus a hotel's own surcharge: dTaxes = dTaxRate x dSubtotal + surchargeRate x dSubtotal.
+void ApplyDefaultTaxes(HOTEL_ROOM_INFO& rec, const SiteSearchContext& ctx, double surchargeRate);
+// A surcharge of a few hotels that a site names exactly (its resort fees, as a fraction of the
+// subtotal):
+//   RateOfName(name, {{"Four Queens", 0.02}, {"Lady Luck Casino  Hotel", 0.01}})
+// The rate of the first row whose name equals `name` (ignoring case when asked), 0 when none does.
+struct NameRate {
+    std::string_view name;
+    double rate = 0.0;
+};
+double RateOfName(std::string_view name, std::initializer_list<NameRate> table, bool ignoreCase = false);
 // A site amount in US dollars: an amount the site marks with a currency code other than "USD"
 // (ignoring case) is multiplied by dCurrencyExchangeRate; no code means dollars.
 double ToUsd(double amount, std::string_view currencyCode, const SiteSearchContext& ctx);
@@ -434,6 +479,15 @@ std::string WaitingTextRefreshPage(std::string_view displayName);
 std::string WaitingTextFormPageCrLf(std::string_view displayName);
 // A form page: head, the site's booking form (HTML that stays as it is), the waiting text.
 std::string FormBookingPage(std::string_view head, std::string_view formHtml, std::string_view displayName);
+// A booking page made of a site's own form: `head`, the form's HTML as the site wrote it and `tail`
+// (a waiting text), then the edits applied in order over the whole page, each replacing every
+// occurrence (the form's relative actions made absolute, the site's buttons and layout tags removed):
+//   SiteFormPage(kFormPageHead, form, kContactingWaitText,
+//                {{"check_outcc.asp?", SiteUrl(host, "/check_outcc.asp?")}, {" target=\"main\"", ""}})
+std::string SiteFormPage(std::string_view head, std::string_view formHtml, std::string_view tail,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> edits = {});
+// "http://<host><path>", the absolute address of a site's relative path on its host.
+std::string SiteUrl(std::string_view host, std::string_view path);
 // A refresh page that loads the booking URL after `seconds` (1 or 2), with a link for the user.
 std::string RefreshBookingPage(std::string_view url, int seconds, std::string_view displayName);
 // Refresh pages whose links differ in one value only (the hotel of each offer of a page): the

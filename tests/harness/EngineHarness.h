@@ -201,6 +201,37 @@ private:
     bool keepNone_ = false;
 };
 
+// The cookies of a replay of a site's pages (the benchmark's and the tests' in-process stand-in),
+// kept and sent back as the shared cookie store does: every cookie a reply sets, by name, goes with
+// every later request that has no Cookie header of its own.
+//   jar.AddTo(headers); reply = standIn.Answer(..., headers); jar.Take(reply.setCookies);
+class CookieJar {
+public:
+    // Set-Cookie values ("name=value; path=/").
+    void Take(const std::vector<std::string>& setCookies) {
+        for (const std::string& c : setCookies) {
+            const std::string pair = c.substr(0, c.find(';'));
+            const std::size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) continue;
+            cookies_[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+    }
+    void AddTo(std::vector<std::string>& headers) const {
+        if (cookies_.empty()) return;
+        for (const std::string& h : headers)
+            if (h.size() >= 7 && (h.compare(0, 7, "Cookie:") == 0 || h.compare(0, 7, "cookie:") == 0)) return;
+        std::string line = "Cookie: ";
+        for (const auto& [name, value] : cookies_) {
+            if (line.size() > 8) line += "; ";
+            line += name + "=" + value;
+        }
+        headers.push_back(std::move(line));
+    }
+
+private:
+    std::map<std::string, std::string> cookies_;
+};
+
 // The stay of a test context: check-in 14 March 2009 (a Saturday), two nights, two adults.
 struct TestStay {
     int year = 2009, month = 3, day = 14, nights = 2, adults = 2;

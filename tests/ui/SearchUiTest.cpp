@@ -107,6 +107,12 @@ TEST_F(SearchUi, GuestSearchesTheDemoCityAndSeesTheSitesInTheGrid) {
         EXPECT_EQ(grid.Look(row, 7).fill, CellFill::Green) << row;
     }
     EXPECT_GT(priced, 10);
+    // Every site of the map fills its column: its offers reach the grid by the site's own spellings.
+    for (int c = 9; c < grid.ColumnCount(); ++c) {
+        int offers = 0;
+        for (int row = 0; row < grid.RowCount(); ++row) offers += grid.CellText(row, c).substr(0, 1) == "$";
+        EXPECT_GT(offers, 10) << grid.Column(c)->caption;
+    }
     // Sorted by name (column 0) ascending.
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_LE(rf::CompareNoCase(grid.CellText(row - 1, 0), grid.CellText(row, 0)), 0);

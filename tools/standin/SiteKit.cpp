@@ -207,6 +207,10 @@ std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_vie
     return hotels;
 }
 
+std::size_t HotelsPerPage(const DemoData& data, std::size_t siteDefault) {
+    return data.hotelsPerPage > 0 ? static_cast<std::size_t>(data.hotelsPerPage) : siteDefault;
+}
+
 // ---- requests ----
 
 HotelPage PageOfHotels(const DemoData& data, int page, std::size_t perPage) {

@@ -93,6 +93,8 @@ std::string CityAndState(const DemoData& data);
 // given, only those whose spelling on `site` holds it (ignoring case).
 std::vector<const DemoHotel*> ListedHotels(const DemoData& data, std::string_view site = {},
                                            std::string_view name = {});
+// The hotels one result page lists: the data set's hotelsPerPage when set, else the site's own.
+std::size_t HotelsPerPage(const DemoData& data, std::size_t siteDefault);
 
 // One result page of the listed hotels: `perPage` hotels a page (the data set's hotelsPerPage when
 // it sets one), the page counted from 1 and kept within 1..pages.

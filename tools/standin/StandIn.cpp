@@ -149,7 +149,9 @@ StandIn::InProcessReply StandIn::Answer(std::string_view method, std::string_vie
         httplib::detail::parse_query_text(req.body, req.params);
     httplib::Response res;
     Dispatch(req, res);
-    return {res.status < 0 ? 200 : res.status, res.body};  // a handler that sets no status answers 200
+    InProcessReply reply{res.status < 0 ? 200 : res.status, res.body, {}};  // no status set: 200
+    for (auto [it, end] = res.headers.equal_range("Set-Cookie"); it != end; ++it) reply.setCookies.push_back(it->second);
+    return reply;
 }
 
 void StandIn::Configure(httplib::Server& server) {

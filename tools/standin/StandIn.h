@@ -107,6 +107,7 @@ public:
     struct InProcessReply {
         int status = 0;
         std::string body;
+        std::vector<std::string> setCookies;  // the values of the reply's Set-Cookie headers
     };
     InProcessReply Answer(std::string_view method, std::string_view host, std::string_view target,
                           std::string_view body, const std::vector<std::string>& headers = {});
