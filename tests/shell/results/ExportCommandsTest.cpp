@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "foundation/NameValue.h"
 #include "platform/Folders.h"
@@ -15,6 +16,7 @@
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/results/ExportCommands.h"
+#include "shell/results/HotelRatesModel.h"
 #include "shell/results/WWWModel.h"
 #include "tests/results/ExportFixture.h"
 #include "tests/shell/results/RecordingPageView.h"
@@ -133,6 +135,26 @@ TEST_F(ExportCommands, ViewersOpenTheChosenFile) {
     dlg.OnViewExportedHtml();
     ASSERT_FALSE(page.calls.empty());
     EXPECT_EQ("NavigateTwoStep file://" + folder + "a%20page%231.html", page.calls.front());
+}
+
+// The sites come from the search's slots: a Website Filter change after the search moves no name.
+TEST_F(ExportCommands, TheInputTakesTheSearchsSlots) {
+    HotelRatesModel rates{&dlg};
+    dlg.m_pRatesTab = &rates;
+    rates.m_nSiteColumns = 2;
+    for (auto [id, name, use] : {std::tuple{2, "Expedia", 0}, std::tuple{17, " Direct", 1}}) {
+        auto site = std::make_unique<CNameValue>();
+        site->SetInt("TravelSiteID", id);
+        site->Set("Name", name);
+        site->SetBool("UseWebsite", use);
+        dlg.TravelSites.Add(std::move(site));
+    }
+    dlg.SlotSites.Set("0", "17");
+    dlg.SlotSites.Set("1", "2");
+    const rf::ExportInput in = dlg.MakeExportInput();
+    dlg.m_pRatesTab = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"Hotel Website", "Expedia"}), rf::SiteHeaderNames(in));
+    EXPECT_EQ("Las Vegas, NV", in.locationName);
 }
 
 // On disk: the closing text is replaced only where the file ends with it, and an abandoned append
