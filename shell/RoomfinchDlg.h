@@ -457,6 +457,23 @@ public:
     void OnViewExportedHtml();   // 32824
     static void RegisterExportHandlers(rf::CommandTable& table);
 
+    // ==== results: the Map and Book pages (shell/results/RoomfinchDlgBookMap.cpp) ====
+    // The Map page, made when it does not exist (its tab then takes the caption, when one is
+    // given), with the tooltip, made active when asked, showing the address and the caption.
+    void ShowMapPage(const std::string& url, const std::string& caption, const std::string& tip, bool activate);
+    // The Book page, made when it does not exist, with the tab's caption and tooltip, made active,
+    // loading the booking page with the site's confirmation texts and the values its report sends.
+    void ShowBookPage(const std::string& url, const std::string& caption, const std::string& tip,
+                      const std::string& bookingURL, const std::string& reservationString,
+                      const std::string& bookingURL2, const std::string& reservationString2, int userId,
+                      int bookingId, int rewardPoints);
+    // The Book page's room list of the hotel (the page exists: a booking made it).
+    void FillBookPageRooms(const HotelResult* result);
+    // The Map page, when it exists, reads its map's centre (which may move the reference point).
+    void RefreshMapCentre();
+    // The search start's map of the location (its "HaveMap", the map switch and the map source).
+    void ShowLocationMap(const CNameValue& location);
+
     // ==== results: the filter commands (shell/results/RoomfinchDlgFilters.cpp); each runs its
     // dialog's model through the runner the window registers (rf::RunDialog) ====
     void OnPriceFilter();      // 32773

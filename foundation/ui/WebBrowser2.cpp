@@ -249,8 +249,16 @@ void CWebBrowser2::LoadPending() {
 void CWebBrowser2::LoadWithCookies(const std::string& url) {
     const unsigned long serial = ++m_loadSerial;
     const std::string host = rf::HostOf(url);
+    const long long now = static_cast<long long>(std::time(nullptr));
     std::vector<rf::HttpCookie> cookies;
-    if (!host.empty()) cookies = rf::HttpCookiesForHost(host, static_cast<long long>(std::time(nullptr)));
+    if (!host.empty()) {
+        cookies = rf::HttpCookiesForHost(host, now);
+    } else if (rf::StartsWithNoCase(url, "file:")) {
+        // A page of our own (a site's booking form written to a file) goes on to the site it
+        // posts to: every site's cookies go with it, as they would from one shared store.
+        for (rf::HttpCookie& c : rf::HttpCookies())
+            if (c.expires == 0 || c.expires > now) cookies.push_back(std::move(c));
+    }
     if (cookies.empty()) {
         LoadNow(url);
         return;

@@ -6,7 +6,8 @@
 //     at once. The blank step is the control's own: the owner hears nothing of it, and Back and
 //     Forward pass over it.
 //   - Before a page of a site loads, the cookies the HTTP client holds for its host are copied into
-//     the browser's cookie store (the two share one store in the original).
+//     the browser's cookie store (the two share one store in the original); before a local file
+//     loads (a site's booking form the program wrote), every site's cookies are.
 //   - "roomfinch://" links never load: they are vetoed and handed to onInternalLink. Every other
 //     navigation first asks onBeforeNavigate, which may cancel it. A request for a new window
 //     goes the same way: a "roomfinch://" link to onInternalLink, an http or https address to

@@ -36,6 +36,14 @@ public:
     // the page is gone.
     virtual void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) = 0;
 
+    // The address of the document shown ("" when none).
+    virtual std::string LocationURL() const { return std::string(); }
+    // The outer HTML of the document's body as it stands now; `then` gets false when the document
+    // has no body. Never called after the page is gone.
+    virtual void GetBodyHtml(std::function<void(bool ok, const std::string& html)> then) {
+        if (then) then(false, std::string());
+    }
+
     virtual void EnableButton(PageButton button, bool enable) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
 

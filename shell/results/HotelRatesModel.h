@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -226,6 +227,39 @@ public:
     void UpdateFilterButtons();
     std::string SiteStatistics() const;
 
+    // ==== per-hotel actions: community pages, maps, points of interest, booking
+    // (shell/results/HotelActions.cpp) ====
+    // The service's reviews, travel blogs and users pages of the hotel in the Surf the Web page.
+    void ShowHotelReviews(int hotelId);
+    void ShowHotelTravelBlogs(int hotelId);
+    void ShowHotelUsers(int hotelId);
+    // The hotel on the Map page by the login's map source; nothing without its address (or, for
+    // the service's map, its coordinates).
+    void ShowHotelMap(int hotelId);
+    // Books the hotel through the offer of a site slot (-1: the cheapest site's): booking log, Book
+    // page and its room list.
+    void BookHotel(int hotelId, int slot);
+    // The same for the selected grid row (and, for a booking, the selected detail row's slot).
+    void ShowSelectedHotelReviews();
+    void ShowSelectedHotelMap();
+    void BookSelectedHotel();
+    // A click of the grid whose button-cell press the grid has cancelled: the column it gave
+    // (Book, Map, Reviews; -1 and any other column: nothing).
+    void OnGridClick(int pressedColumn);
+    // The points-of-interest choice: refilled with the places of the search's location; a chosen
+    // place becomes the reference point of the distances (its map loads behind).
+    void FillPointsOfInterest();
+    void OnPointOfInterest(int index);
+    // A place of the choice, each text cut to its field.
+    struct PointOfInterestItem {
+        std::string Name, Address, City, State, Zip, Country, Place;
+        double Longitude = 0, Latitude = 0;
+    };
+    // Beside m_PointsOfInterest: item i's place (none for the header, separator and "none" items).
+    std::vector<std::optional<PointOfInterestItem>> m_PointOfInterestItems;
+    // URL bookings through the Staybadger site in this run.
+    int m_nStaybadgerBookings = 0;
+
     void SetObserver(HotelRatesObserver* observer) { m_pObserver = observer; }
 
 private:
@@ -252,3 +286,22 @@ void InsertFixedGridColumns(ListModel& list, const CRoomfinchDlg* dlg);
 // main dialog's, or a page's copy of them).
 bool IsHotelShown(const CRoomfinchDlg& dlg, const HotelResult& result, const CNameValue& hotel,
                   const ResultFilters& filters, bool watchList, const CNameValueList* watchHotels);
+
+namespace rf {
+// The addresses of a hotel's map for each map source: the street-map site's address search
+// ("Yahoo"; nothing for a country it does not know) and the service's map page ("Google";
+// nothing when both coordinates are 0). Every value is percent-encoded, and the popup's texts are
+// HTML-escaped.
+std::optional<std::string> StreetMapHotelUrl(const CNameValue& hotel);
+std::optional<std::string> ServiceMapHotelUrl(const std::string& showMapUrl, const CNameValue& hotel);
+// The service's map page of a point with its name and a popup (HTML whose texts the caller has
+// escaped).
+std::string ServiceMapUrl(const std::string& showMapUrl, const std::string& name, double longitude, double latitude,
+                          const std::string& popupHtml);
+// The service's map page of a place with its name in the popup.
+std::string ServiceMapPlaceUrl(const std::string& showMapUrl, const std::string& name, double longitude,
+                               double latitude);
+// The first slot below siteColumns whose head offer has a total above 0 and not above the lowest
+// total; 0 when there is none.
+int CheapestBookingSlot(const HotelResult& result, int siteColumns);
+}  // namespace rf

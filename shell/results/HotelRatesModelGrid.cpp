@@ -5,6 +5,7 @@
 #include "foundation/TextUtil.h"
 #include "results/DateDialog.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/Booking.h"
 #include "results/ResultTable.h"
 #include "search/SearchRun.h"
 #include "shell/RoomfinchDlg.h"
@@ -135,10 +136,7 @@ void HotelRatesModel::ShowHotelDetails() {
         if (rate && rate->dTotal > 1.0) {
             const CNameValue* site = d.TravelSites.FindByInt("TravelSiteID", d.SlotSites.GetInt(rf::FormatInt(k)));
             if (site) {
-                const long long points =
-                    site->GetInt("PointsConstant") +
-                    (static_cast<long long>(std::trunc(currencyRate * rate->dSubtotal)) * site->GetInt("PointsMultiplier")) / 10;
-                m_Details.SetCellText(k, 1, rf::FormatInt(points));
+                m_Details.SetCellText(k, 1, rf::FormatInt(rf::RewardPoints(*site, currencyRate, rate->dSubtotal)));
             }
             m_Details.SetCellText(k, sub, price(rate->dSubtotal));
             m_Details.SetCellText(k, sub + 1, price(rate->dTaxes));

@@ -109,6 +109,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     // Points of interest, the hotels' own sites, the location's current values, the site map.
     PointOfInterestList.DeleteAll();
     ParseReplyTableToList(&PointOfInterestList, body, "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest");
+    if (m_pRatesTab) m_pRatesTab->FillPointsOfInterest();
     HotelWebsiteList.DeleteAll();
     ParseReplyTableToList(&HotelWebsiteList, body, "HotelWebsitesHeader", "HotelWebsites", "HotelWebsite");
     {
@@ -167,7 +168,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     m_CheckIn = checkIn;
     m_CheckOut = checkOut;
     m_dRefLatitude = m_dRefLongitude = 0;
-    // The map of the location is shown by the Map page, which this program does not have yet.
+    if (loc) ShowLocationMap(*loc);
 
     // Grid columns for the same sites in the same order, then an empty result table.
     m_dDistanceMax = 0;

@@ -209,7 +209,9 @@ int CRoomfinchDlg::OnSiteSearchDone(rf::Message& msg) {
         m_pProgressDlg->StepProgress();
         m_pProgressDlg->SetSiteState(k, kRowComplete);
     }
-    // The Map page, which would move the reference point to its centre first, does not exist yet.
+    // The Map page's reading of its centre finishes when the page answers; the distances are
+    // figured from the reference point as it stands.
+    RefreshMapCentre();
     UpdateHotelDistances();
     UnmarkSiteColumn(m_pRatesTab, rf::grid::kFirstSite + k);
     ResortGrid(*this);

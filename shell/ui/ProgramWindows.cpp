@@ -5,8 +5,10 @@
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
 #include "shell/results/ui/ExportWindows.h"
+#include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/MapTab.h"
 #include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
 #include "shell/results/ui/WebsiteTab.h"
@@ -22,6 +24,8 @@ void RegisterProgramWindows() {
     CHotelRatesTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
+    CMapTab::Register();
+    CBookTab::Register();
     RegisterShellDialogs();
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();

@@ -1,6 +1,9 @@
 #include "shell/results/ui/BrowserPage.h"
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 
@@ -26,7 +29,29 @@ constexpr char kDocumentInputsScript[] = R"(
 })()
 )";
 
+// The body's outer HTML as the document holds it now; "" when it has no body.
+constexpr char kBodyHtmlScript[] = "document.body ? document.body.outerHTML : ''";
+
 }  // namespace
+
+// The lock icon of a secure page, 16 x 16: a shackle over a golden body.
+wxBitmap CBrowserPage::LockBitmap() {
+    wxBitmap bmp(16, 16, 24);
+    {
+        wxMemoryDC dc(bmp);
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(96, 96, 96), 2));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRoundedRectangle(4, 1, 8, 10, 3);
+        dc.SetPen(wxPen(wxColour(128, 96, 0)));
+        dc.SetBrush(wxBrush(wxColour(230, 180, 40)));
+        dc.DrawRectangle(2, 7, 12, 8);
+        dc.SetPen(wxPen(wxColour(96, 64, 0)));
+        dc.DrawLine(8, 9, 8, 13);
+    }
+    return bmp;
+}
 
 CBrowserPage::CBrowserPage(wxWindow* parent, int templateId)
     : wxPanel(parent, templateId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {
@@ -63,6 +88,15 @@ void CBrowserPage::CreateBrowser(int browserId, rf::BrowserPageModel& model) {
     m_pBrowser->onStatusText = [&model](const std::string& text) { model.OnStatusText(text); };
 }
 
+bool CBrowserPage::OnBrowserButton(int id, rf::BrowserPageModel& model) {
+    switch (id) {
+        case IDC_PRINT: model.OnPrint(); return true;
+        case IDC_BACK: model.OnBack(); return true;
+        case IDC_NEXT: model.OnNext(); return true;
+        default: return false;
+    }
+}
+
 void CBrowserPage::NavigateTwoStep(const std::string& url) { m_pBrowser->Navigate(url); }
 void CBrowserPage::NavigateDirect(const std::string& url) { m_pBrowser->NavigateDirect(url); }
 
@@ -78,6 +112,14 @@ std::string CBrowserPage::DocumentTitle() const { return m_pBrowser->Title(); }
 
 void CBrowserPage::GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) {
     m_pBrowser->RunScript(kDocumentInputsScript, [then](bool ok, const std::string& html) {
+        if (then) then(ok && !html.empty(), html);
+    });
+}
+
+std::string CBrowserPage::LocationURL() const { return m_pBrowser->LocationURL(); }
+
+void CBrowserPage::GetBodyHtml(std::function<void(bool ok, const std::string& html)> then) {
+    m_pBrowser->RunScript(kBodyHtmlScript, [then](bool ok, const std::string& html) {
         if (then) then(ok && !html.empty(), html);
     });
 }

@@ -11,6 +11,7 @@
 #include "shell/results/BrowserPageView.h"
 
 class CWebBrowser2;
+class wxBitmap;
 class wxButton;
 class wxStaticText;
 
@@ -28,10 +29,14 @@ public:
     virtual wxButton* Button(int id) const;
 
 protected:
+    // The lock icon of a secure page, 16 x 16.
+    static wxBitmap LockBitmap();
     // Makes the browser (with its control id) and the status line, and lets the browser's events
     // reach the model: each document's commit and load, the title, back and forward, the loading
     // line.
     void CreateBrowser(int browserId, rf::BrowserPageModel& model);
+    // Print, Back and Next of the page go to the model's; false for another button.
+    static bool OnBrowserButton(int id, rf::BrowserPageModel& model);
     // Places the controls for the page's size (each resize calls it; nothing while the layout is
     // suppressed).
     virtual void LayoutPage() = 0;
@@ -45,6 +50,8 @@ protected:
     bool Print() override;
     std::string DocumentTitle() const override;
     void GetDocumentHtml(std::function<void(bool ok, const std::string& html)> then) override;
+    std::string LocationURL() const override;
+    void GetBodyHtml(std::function<void(bool ok, const std::string& html)> then) override;
     void EnableButton(rf::PageButton button, bool enable) override;
     void SetStatusText(const std::string& text) override;
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "results/ui/CustomListCtrl.h"
+#include "results/ui/CustomListStyle.h"
 #include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
 #include "results/DateDialog.h"
@@ -133,6 +134,19 @@ CHotelRatesTab::CHotelRatesTab(wxWindow* parent, CRoomfinchDlg& dlg)
     m_pCheckOut->Bind(wxEVT_SET_FOCUS, &CHotelRatesTab::OnDateFocus, this);
     Bind(wxEVT_GRID_SELECT_CELL, &CHotelRatesTab::OnGridSelect, this, kGrid);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CHotelRatesTab::OnGridLabelClick, this, kGrid);
+    // The grid's button cells, a click whose press it cancelled, and the detail list's double click.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_Model.BookSelectedHotel(); }, rf::ID_CELL_BOOK);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_Model.ShowSelectedHotelMap(); }, rf::ID_CELL_MAP);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_Model.ShowSelectedHotelReviews(); }, rf::ID_CELL_REVIEWS);
+    m_pGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& e) {
+        e.Skip();
+        m_Model.OnGridClick(m_pGrid->CancelCellPress());
+    });
+    m_pDetails->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& e) {
+        e.Skip();
+        // After the click has selected its row.
+        CallAfter([this] { m_Model.BookSelectedHotel(); });
+    });
 
     m_Model.m_fnRunSelectDates = [this](SelectDatesModel& dates) {
         CSelectDatesDlg dialog(this, dates);
@@ -284,6 +298,7 @@ void CHotelRatesTab::OnChoice(wxCommandEvent& e) {
         case kAdults: m_Model.OnAdultsChange(index); break;
         case kChildren: m_Model.OnChildrenChange(index); break;
         case kBeds: m_Model.OnBedsChange(index); break;
+        case kPointsOfInterest: m_Model.OnPointOfInterest(index); break;
         default: e.Skip(); break;
     }
 }

@@ -22,25 +22,6 @@
 
 namespace {
 
-// The lock icon of a secure page, 16 x 16: a shackle over a golden body.
-wxBitmap LockBitmap() {
-    wxBitmap bmp(16, 16, 24);
-    {
-        wxMemoryDC dc(bmp);
-        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-        dc.Clear();
-        dc.SetPen(wxPen(wxColour(96, 96, 96), 2));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRoundedRectangle(4, 1, 8, 10, 3);
-        dc.SetPen(wxPen(wxColour(128, 96, 0)));
-        dc.SetBrush(wxBrush(wxColour(230, 180, 40)));
-        dc.DrawRectangle(2, 7, 12, 8);
-        dc.SetPen(wxPen(wxColour(96, 64, 0)));
-        dc.DrawLine(8, 9, 8, 13);
-    }
-    return bmp;
-}
-
 // The bytes of an address the user typed; false, after telling the user, when it holds a character
 // that cannot be sent.
 bool AddressBytes(CRoomfinchDlg& dlg, const wxString& text, std::string& out) {

@@ -63,12 +63,7 @@ void CWebsiteTab::LayoutPage() {
 }
 
 void CWebsiteTab::OnButton(wxCommandEvent& e) {
-    switch (e.GetId()) {
-        case IDC_PRINT: m_Model.OnPrint(); break;
-        case IDC_BACK: m_Model.OnBack(); break;
-        case IDC_NEXT: m_Model.OnNext(); break;
-        default: e.Skip(); break;
-    }
+    if (!OnBrowserButton(e.GetId(), m_Model)) e.Skip();
 }
 
 void CWebsiteTab::SetCaptionLine(const std::string& text) { m_pCaption->SetLabel(rf::FromBytes(text)); }

@@ -28,6 +28,11 @@ public:
         calls.push_back("GetDocumentHtml");
         pendingRead = std::move(then);
     }
+    std::string LocationURL() const override { return location; }
+    void GetBodyHtml(std::function<void(bool ok, const std::string& html)> then) override {
+        calls.push_back("GetBodyHtml");
+        pendingBody = std::move(then);
+    }
     void EnableButton(PageButton button, bool enable) override {
         static const char* const names[] = {"Back", "Next", "Print"};
         enabled[static_cast<int>(button)] = enable;
@@ -56,6 +61,14 @@ public:
         then(ok, html);
         return true;
     }
+    // Answers the pending GetBodyHtml (false: nothing was asked).
+    bool AnswerBody(bool ok, const std::string& html) {
+        if (!pendingBody) return false;
+        auto then = std::move(pendingBody);
+        pendingBody = nullptr;
+        then(ok, html);
+        return true;
+    }
     bool IsEnabled(PageButton button) const { return enabled[static_cast<int>(button)]; }
 
     std::vector<std::string> calls;
@@ -63,7 +76,8 @@ public:
     bool lock = false;
     bool enabled[3] = {true, true, true};
     std::vector<std::pair<int, std::string>> popup;
-    std::function<void(bool, const std::string&)> pendingRead;
+    std::function<void(bool, const std::string&)> pendingRead, pendingBody;
+    std::string location;  // what LocationURL gives
 };
 
 }  // namespace rf::test

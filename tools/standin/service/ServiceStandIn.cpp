@@ -785,7 +785,22 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
          [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.footerTemplate, "text/html"); });
     page("/Help_*", html("Roomfinch Help", "<p>Help pages of the Roomfinch stand-in.</p>"));
     page("/MyAccount_*", html("My Roomfinch Account", "<p>Account pages of the Roomfinch stand-in.</p>"));
-    page("/ShowMap.asp", html("Map", "<p>Map of the hotel.</p>"));
+    // The map page: its first two inputs hold the centre (the query's point), which its button moves.
+    page("/ShowMap.asp", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string lon = rf::FormatDouble(rf::LeadingDouble(Param(req.params, "LocationLongitude")), 6);
+        const std::string lat = rf::FormatDouble(rf::LeadingDouble(Param(req.params, "LocationLatitude")), 6);
+        SendText(res,
+                 Page("Map", "<form><input type=\"hidden\" name=\"Longitude\" id=\"lon\" value=\"" + lon +
+                                 "\"><input type=\"hidden\" name=\"Latitude\" id=\"lat\" value=\"" + lat +
+                                 "\"><p>Map of " + rf::EscapeHtml(Param(req.params, "LocationName")) +
+                                 " at <span id=\"centre\">" + lon + ", " + lat +
+                                 "</span></p><input type=\"button\" id=\"move\" value=\"Move the map\" onclick=\""
+                                 "var o=document.getElementById('lon'),a=document.getElementById('lat');"
+                                 "o.value=(parseFloat(o.value)+0.01).toFixed(6);"
+                                 "a.value=(parseFloat(a.value)+0.01).toFixed(6);"
+                                 "document.getElementById('centre').textContent=o.value+', '+a.value;\"></form>"),
+                 "text/html");
+    });
     page("/net/*", html("Roomfinch License", "<p>License agreement.</p>"));
     page("/Partners/*", html("Roomfinch Partner", "<p>A partner page.</p>"));
     page("/Coupons/*", html("Coupon", "<p>Show this page at the hotel's front desk.</p>"));

@@ -6,6 +6,9 @@
 //   qscr=htwv&page=N     a further result page (the Rqst form), with date1 and date2 in the body
 //   qscr=rdtl            a room's rate details (the RDtl form): htid, hart and the page's hwrq
 //   qscr=dspv            a hotel's information (the HDtl form): htid and hwrq
+//   qscr=book            "Book it" of the rate details: the guest's page, whose form posts to
+//                        "https://<search host>/booking/confirmation", the confirmation page
+//                        ("Confirmation number: ABC 123")
 // The pages carry the stay in their request token (hwrq = "W<yyyymmdd>N<nights>"), so the later
 // requests need no session.
 //
@@ -113,6 +116,8 @@ std::string HotelBlock(const DemoData& data, const DemoHotel& hotel, const Stay&
     return b;
 }
 
+constexpr char kConfirmationPath[] = "/booking/confirmation";
+
 std::string PageHead(const Stay& stay, const std::string& title) {
     return "<HTML><HEAD><TITLE>Expedia.test - " + title + "</TITLE>\n<SCRIPT LANGUAGE=\"JavaScript\">var Hwrq=\"" +
            stay.Token() +
@@ -202,12 +207,33 @@ std::string HotelInformationPage(const DemoData& data, const DemoHotel& hotel, c
 }
 
 
+// The booking's guest page, whose form leads to the confirmation page of the booking.
+std::string GuestPage() {
+    return "<HTML><HEAD><TITLE>Expedia.test - Guest details</TITLE></HEAD><BODY>\n<H2>Guest details</H2>\n"
+           "<FORM NAME=Guest METHOD=POST ACTION=\"https://" + SiteHost("Expedia", "SearchHost") + kConfirmationPath +
+           "\">Name: <INPUT NAME=guest VALUE=\"A Guest\"> <INPUT TYPE=SUBMIT ID=complete VALUE=\"Complete booking\">"
+           "</FORM>\n</BODY></HTML>\n";
+}
+
 void AddExpediaSite(StandIn& standIn, const DemoData& data) {
+    // The booking's confirmation page, with the marker of the site record in data/service/sites.txt.
+    standIn.Handle(SiteHost("Expedia", "SearchHost"), kConfirmationPath,
+                   [](const httplib::Request&, httplib::Response& res) {
+                       res.set_content("<HTML><HEAD><TITLE>Expedia.test - Booking confirmed</TITLE></HEAD><BODY>\n"
+                                       "<H2>Your booking is confirmed</H2>\n<P>Confirmation number: ABC 123</P>\n"
+                                       "</BODY></HTML>\n",
+                                       "text/html");
+                   });
     const DemoData* d = &data;
     standIn.Handle(SiteHost("Expedia", "SearchHost"), "/pub/agent.dll",
                    [d](const httplib::Request& req, httplib::Response& res) {
                        const std::string qscr = Param(req, "qscr");
                        std::string page;
+                       if (qscr == "book") {
+                           // "Book it" of a rate's details: the guest's page of the booking.
+                           res.set_content(GuestPage(), "text/html");
+                           return;
+                       }
                        if (qscr != "rdtl" && qscr != "dspv") {
                            // The search form (whose fields say qscr=htwv too) or a further page.
                            Stay stay = Stay::FromTexts(Param(req, "date1"), Param(req, "date2"), "m/d/y");
