@@ -20,7 +20,7 @@ ExportFile::ExportFile(std::string path, Mode mode, std::string lockFolder)
     struct stat st {};
     existed_ = ::stat(path_.c_str(), &st) == 0;
     if (mode_ == Mode::Append) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
             Fail(errno);
             return;
@@ -90,7 +90,7 @@ bool ExportFile::Commit() {
             ::unlink(temp_.c_str());
         } else if (const int cut = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC); cut >= 0) {
             // The close reported a lost write: the file goes back to what it held.
-            if (::ftruncate(cut, startLength_) != 0) Fail(errno);
+            RestoreAppended(cut);
             ::close(cut);
         }
     }
@@ -102,7 +102,7 @@ bool ExportFile::Commit() {
 void ExportFile::Abandon() {
     if (fd_ < 0) return;
     if (mode_ == Mode::Append) {
-        if (::ftruncate(fd_, startLength_) != 0) Fail(errno);
+        RestoreAppended(fd_);
         // A file this export made and left empty goes again.
         if (!existed_ && startLength_ == 0) ::unlink(path_.c_str());
     } else if (!temp_.empty()) {
@@ -111,6 +111,32 @@ void ExportFile::Abandon() {
     }
     ::close(fd_);
     fd_ = -1;
+}
+
+bool ExportFile::ReplaceTail(std::string_view closing) {
+    if (mode_ != Mode::Append || fd_ < 0 || failed_ || !removedTail_.empty() || closing.empty()) return false;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < static_cast<off_t>(closing.size()) || end != startLength_) return false;
+    std::string tail(closing.size(), '\0');
+    const off_t at = end - static_cast<off_t>(closing.size());
+    if (::pread(fd_, tail.data(), tail.size(), at) != static_cast<ssize_t>(tail.size()) || tail != closing) return false;
+    if (::ftruncate(fd_, at) != 0 || ::lseek(fd_, at, SEEK_SET) != at) {
+        Fail(errno);
+        return false;
+    }
+    startLength_ = at;
+    removedTail_ = std::move(tail);
+    return true;
+}
+
+// An append given up: the file is cut back to where this export began and a replaced tail is
+// written again.
+void ExportFile::RestoreAppended(int fd) {
+    if (::ftruncate(fd, startLength_) != 0) Fail(errno);
+    if (!removedTail_.empty() &&
+        ::pwrite(fd, removedTail_.data(), removedTail_.size(), startLength_) != static_cast<ssize_t>(removedTail_.size())) {
+        Fail(errno);
+    }
 }
 
 void ExportFile::Unlock() {

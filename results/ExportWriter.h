@@ -31,6 +31,15 @@ public:
     // Writes the bytes as they stand; false when they could not all be written (later writes then
     // fail too).
     virtual bool Write(std::string_view bytes) = 0;
+    // The file was there before this export (an append to it writes no header again).
+    virtual bool Existed() const { return false; }
+    // An append that continues a page: when the content ends with `closing`, that closing text is
+    // taken off so the next write replaces it, and true; otherwise nothing changes (the writes
+    // then follow the end) and false.
+    virtual bool ReplaceTail(std::string_view closing) {
+        (void)closing;
+        return false;
+    }
 };
 
 class StringExportSink final : public ExportSink {
@@ -39,7 +48,14 @@ public:
         text.append(bytes);
         return true;
     }
-    std::string text;
+    bool Existed() const override { return existed; }
+    bool ReplaceTail(std::string_view closing) override {
+        if (!text.ends_with(closing)) return false;
+        text.resize(text.size() - closing.size());
+        return true;
+    }
+    std::string text;      // what was there before (tests of appends), then what was written
+    bool existed = false;  // tests: the text stands for a file that existed
 };
 
 class ExportFile final : public ExportSink {
@@ -59,8 +75,11 @@ public:
     // False when the file (or its temporary file) could not be opened; Error() tells why.
     bool IsOpen() const { return fd_ >= 0; }
     // The file was there when the lock had been taken (an append to it writes no header again).
-    bool Existed() const { return existed_; }
+    bool Existed() const override { return existed_; }
     bool Write(std::string_view bytes) override;
+    // Append only: reads the file's tail; when it is `closing`, the file is cut before it (the
+    // removed bytes come back when the export is abandoned or fails).
+    bool ReplaceTail(std::string_view closing) override;
     // Makes the written bytes the file's: true when every write and the flush to disk succeeded.
     // On false the file is as it was before. The file is closed and the lock released either way.
     bool Commit();
@@ -72,13 +91,15 @@ private:
     void Abandon();
     void Fail(int error);
     void Unlock();
+    void RestoreAppended(int fd);
 
     std::string path_;
     std::string temp_;  // Replace: the temporary file beside the file
     std::string lockFolder_;
     Mode mode_;
     int fd_ = -1;
-    long long startLength_ = 0;  // Append: the file's length when it was opened
+    long long startLength_ = 0;  // Append: the file's length when it was opened (less a replaced tail)
+    std::string removedTail_;    // Append: the closing text ReplaceTail cut off
     bool existed_ = false;
     bool failed_ = false;
     bool locked_ = false;

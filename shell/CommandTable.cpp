@@ -68,6 +68,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterSearchHandlers(t);
     CRoomfinchDlg::RegisterOrbitzHandlers(t);
     CRoomfinchDlg::RegisterFilterHandlers(t);
+    CRoomfinchDlg::RegisterExportHandlers(t);
 }
 
 }  // namespace rf

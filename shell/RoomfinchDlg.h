@@ -46,6 +46,7 @@
 
 #include "foundation/NameValue.h"
 #include "platform/SystemTime.h"
+#include "results/ExportLayouts.h"
 #include "results/HotelLookup.h"
 #include "results/MergeHotelIndex.h"
 #include "results/MergeRecordValues.h"
@@ -445,6 +446,21 @@ public:
     // waits for the map site no longer, the Search button is ready, the tab sheet takes the focus
     // and the Surf the Web page shows firstPage.
     void OnMapStartupEnded(const std::string& firstPage);
+
+    // ==== results: the exports of the search results (shell/results/RoomfinchDlgExports.cpp) ====
+    // What every export reads, gathered from the grid, the search's slots and its criteria.
+    rf::ExportInput MakeExportInput() const;
+    // The layouts as comma-separated text or HTML, and the grid page, written to the path under
+    // the Saving Results window (the grid page without). An automated run appends.
+    rf::ExportOutcome WriteResultsCsv(const std::string& path, int exportFormat);
+    rf::ExportOutcome WriteResultsHtml(const std::string& path, int exportFormat);
+    rf::ExportOutcome WriteResultsGridHtml(const std::string& path);
+    void OnExportExcel();        // 32818 (Hotelier, AllowFullMarketSearches)
+    void OnExportWebPage();      // 32789
+    void OnViewPrintResults();   // 32820
+    void OnViewExportedCsv();    // 32823
+    void OnViewExportedHtml();   // 32824
+    static void RegisterExportHandlers(rf::CommandTable& table);
 
     // ==== results: the Map and Book pages (shell/results/RoomfinchDlgBookMap.cpp) ====
     // The Map page, made when it does not exist (its tab then takes the caption, when one is

@@ -4,6 +4,7 @@
 #include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
+#include "shell/results/ui/ExportWindows.h"
 #include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
@@ -34,6 +35,7 @@ void RegisterProgramWindows() {
     CSmartSearchTab::Register();
     RegisterFilterWindows();
     RegisterGalileoSettingsDlg();
+    RegisterExportWindows();
 }
 
 }  // namespace rf
