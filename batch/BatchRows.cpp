@@ -134,4 +134,10 @@ void DropAliasesOfUnusedSites(CNameValue& row, const CNameValueList* travelSites
     }
 }
 
+bool RowStatusIs(const CNameValue& row, std::string_view letter) { return EqualsNoCase(row.Get("Status"), letter); }
+
+std::string DollarPrice(double value) { return "$" + FormatDouble(value, 2); }
+
+int CompareSign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
 }  // namespace rf

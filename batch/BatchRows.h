@@ -131,4 +131,10 @@ private:
     std::unordered_map<int, std::shared_ptr<SiteSearchContext>> contexts_;
 };
 
+// Small helpers of the batch dialogs' rows: a row's "Status" letter (any case), a price as
+// "$12.34", and the sign of a difference for the list comparators.
+bool RowStatusIs(const CNameValue& row, std::string_view letter);
+std::string DollarPrice(double value);
+int CompareSign(double d);
+
 }  // namespace rf

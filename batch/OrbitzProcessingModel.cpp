@@ -75,18 +75,15 @@ int SiteColumn(BatchSite site) {
     return -1;
 }
 
-bool IsStatus(const CNameValue& row, std::string_view letter) { return EqualsNoCase(row.Get("Status"), letter); }
 bool IsServed(std::string_view status) { return EqualsNoCase(status, "F") || EqualsNoCase(status, "P"); }
 
-std::string Price(double value) { return "$" + FormatDouble(value, 2); }
-std::string PriceOrDash(double value) { return value > 0 ? Price(value) : std::string("-"); }
+std::string PriceOrDash(double value) { return value > 0 ? DollarPrice(value) : std::string("-"); }
 
 // Seconds since 1970 in a row key (kept as text: past 2038 too).
 void SetSeconds(CNameValue& row, std::string_view key, std::time_t t) { row.Set(key, FormatInt(t)); }
 long long Seconds(const CNameValue& row, std::string_view key) { return LeadingInt(row.Get(key)); }
 
 
-int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 // The lookup reply's keys and the row keys they fill, in the order they are stored.
 struct ReplyKey {
@@ -159,12 +156,12 @@ int CompareOrbitzRows(const CNameValue* row1, const CNameValue* row2, const List
     const CNameValue& b = *row2;
     const int column = list->m_nSortColumn;
     const int direction = list->m_bSortAscending ? 1 : -1;
-    const int byAlias = Sign(CompareNoCase(a.Get("OrbitzInternalAlias"), b.Get("OrbitzInternalAlias")));
+    const int byAlias = CompareSign(CompareNoCase(a.Get("OrbitzInternalAlias"), b.Get("OrbitzInternalAlias")));
     static constexpr const char* kTexts[] = {"Status", "ChainCode", "PropertyID", "RoomfinchHotelName",
                                              "Address", "City",     "State",      "Zip",
                                              "Country", "Location", "Guests"};
     if (column >= kColStatus && column <= kColGuests)
-        return direction * Sign(CompareNoCase(a.Get(kTexts[column]), b.Get(kTexts[column])));
+        return direction * CompareSign(CompareNoCase(a.Get(kTexts[column]), b.Get(kTexts[column])));
     if (column >= kColCheckin && column <= kColSearchDate) {
         static constexpr const char* kDates[] = {"CheckinDate", "CheckoutDate", "SearchDate"};
         const char* key = kDates[column - kColCheckin];
@@ -177,7 +174,7 @@ int CompareOrbitzRows(const CNameValue* row1, const CNameValue* row2, const List
     auto numbers = [&](double va, double vb, bool lastWhenNotPositive) -> std::optional<int> {
         if (lastWhenNotPositive && (va > 0) != (vb > 0)) return va > 0 ? -1 : 1;
         if (lastWhenNotPositive && va <= 0) return std::nullopt;  // both last: a tie
-        const int r = Sign(va - vb);
+        const int r = CompareSign(va - vb);
         if (r != 0) return direction * r;
         return std::nullopt;
     };
@@ -253,7 +250,7 @@ std::string OrbitzResultsUploadQuery(const CNameValue& row, const CTime& today) 
     if (expedia > 0) ep = row.GetInt("ExpediaPromotion") == 1 ? "P" : "S";
     if (hrn > 0) hp = row.GetInt("HRNPromotion") == 1 ? "P" : "S";
     if (travelocity > 0) tp = "S";
-    const std::string shopStatus = unsuccessful || IsStatus(row, "H") ? "U" : "S";
+    const std::string shopStatus = unsuccessful || RowStatusIs(row, "H") ? "U" : "S";
 
     char date[32];
     std::snprintf(date, sizeof date, "%d-%02d-%02d", today.GetYear(), today.GetMonth(), today.GetDay());
@@ -505,7 +502,7 @@ void OrbitzProcessingModel::StopTransactions() {
         const int rowId = static_cast<int>(m_List.ItemData(item));
         CNameValue* row = rows.Find(rowId);
         if (!row) continue;
-        if (IsStatus(*row, "P")) {
+        if (RowStatusIs(*row, "P")) {
             for (const BatchSiteInfo& s : BatchSites()) {
                 const std::string key = RowKey(s.site, "pIDTS");
                 if (const int ctx = row->GetInt(key); ctx != 0) {
@@ -514,7 +511,7 @@ void OrbitzProcessingModel::StopTransactions() {
                 }
             }
             SetStatus(rowId, *row, "U");
-        } else if (IsStatus(*row, "R")) {
+        } else if (RowStatusIs(*row, "R")) {
             SetStatus(rowId, *row, "U");  // its lookup goes on; a reply that comes is still applied
         }
     }
@@ -530,7 +527,7 @@ int OrbitzProcessingModel::StartNextRow() {
     const int count = m_List.RowCount();
     for (; m_nCursor < count; ++m_nCursor) {
         const CNameValue* row = rows.Find(static_cast<int>(m_List.ItemData(m_nCursor)));
-        if (row && IsStatus(*row, "U") && BatchRowStartable(*row)) break;
+        if (row && RowStatusIs(*row, "U") && BatchRowStartable(*row)) break;
     }
     if (m_nCursor >= count) return 0;
     const int item = m_nCursor++;
@@ -667,7 +664,7 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
 
     if (AllSitesDone(row)) {
         // An unknown hotel, or a known one that no site lists: done without a search.
-        if (IsStatus(row, "P")) SetStatus(rowId, row, "F");
+        if (RowStatusIs(row, "P")) SetStatus(rowId, row, "F");
         row.Set("SearchDate", Today());
         SetCell(item, kColSearchDate, row.Get("SearchDate"));
         CountOut(rowId, refillCeiling, false);
@@ -683,13 +680,13 @@ int OrbitzProcessingModel::OnHotelDataReply(Message& msg) {
 void OrbitzProcessingModel::ShowSitePrice(int item, BatchSite site, const CNameValue& row) {
     switch (site) {
         case BatchSite::kExpedia:
-            SetCell(item, kColExpedia, Price(row.GetDouble("ExpediaAverage")));
+            SetCell(item, kColExpedia, DollarPrice(row.GetDouble("ExpediaAverage")));
             break;
         case BatchSite::kHotelDiscounts:
-            SetCell(item, kColHRN, Price(row.GetDouble("HRNAverage")));
+            SetCell(item, kColHRN, DollarPrice(row.GetDouble("HRNAverage")));
             break;
         case BatchSite::kTravelocity:
-            SetCell(item, kColTravelocity, Price(row.GetDouble("TravelocityAverage")));
+            SetCell(item, kColTravelocity, DollarPrice(row.GetDouble("TravelocityAverage")));
             break;
         case BatchSite::kOrbitz:
             SetCell(item, kColOrbitz, PriceOrDash(row.GetDouble("OrbitzSaverAve")));

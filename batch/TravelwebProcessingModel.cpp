@@ -82,9 +82,6 @@ const SiteColumns& ColumnsOf(BatchSite site) {
     return table[static_cast<std::size_t>(site)];
 }
 
-bool IsStatus(const CNameValue& row, std::string_view letter) { return EqualsNoCase(row.Get("Status"), letter); }
-std::string Price(double value) { return "$" + FormatDouble(value, 2); }
-int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 
 // The lookup reply's text keys and the row keys they fill.
@@ -159,12 +156,12 @@ int CompareTransactionRows(const CNameValue* row1, const CNameValue* row2, const
     const CNameValue& b = *row2;
     const int column = list->m_nSortColumn;
     const int direction = list->m_bSortAscending ? 1 : -1;
-    const int tie = direction * Sign(CompareNoCase(a.Get("TravelwebAlias"), b.Get("TravelwebAlias")));
+    const int tie = direction * CompareSign(CompareNoCase(a.Get("TravelwebAlias"), b.Get("TravelwebAlias")));
     static constexpr const char* kTexts[] = {"Status", "ChainCode", "PropertyID", "RoomfinchHotelName",
                                              "Address", "City",     "State",      "Zip",
                                              "Country", "Location", "Guests"};
     if (column >= kColStatus && column <= kColGuests) {
-        const int r = Sign(CompareNoCase(a.Get(kTexts[column]), b.Get(kTexts[column])));
+        const int r = CompareSign(CompareNoCase(a.Get(kTexts[column]), b.Get(kTexts[column])));
         return r != 0 ? direction * r : tie;
     }
     if (column >= kColCheckin && column <= kColSearchDate) {
@@ -177,7 +174,7 @@ int CompareTransactionRows(const CNameValue* row1, const CNameValue* row2, const
     }
     auto positiveFirst = [&](double va, double vb) {
         if ((va > 0) != (vb > 0)) return va > 0 ? -1 : 1;  // final in either direction
-        const int r = Sign(va - vb);
+        const int r = CompareSign(va - vb);
         return r != 0 ? direction * r : tie;
     };
     switch (column) {
@@ -391,9 +388,9 @@ void TravelwebProcessingModel::LoadTransactionFile(const std::string& path, bool
             {kColState, "State"},         {kColRegion, "Location"},       {kColGuests, "Guests"},
             {kColCheckin, "CheckinDate"}, {kColCheckout, "CheckoutDate"}};
         for (const auto& [column, key] : kShown) SetCell(item, column, row.Get(key));
-        SetCell(item, kColTAverage, Price(row.GetDouble("TravelwebAverage")));
-        SetCell(item, kColTExtras, Price(row.GetDouble("TravelwebExtras")));
-        SetCell(item, kColTTotal, Price(row.GetDouble("TravelwebTotal")));
+        SetCell(item, kColTAverage, DollarPrice(row.GetDouble("TravelwebAverage")));
+        SetCell(item, kColTExtras, DollarPrice(row.GetDouble("TravelwebExtras")));
+        SetCell(item, kColTTotal, DollarPrice(row.GetDouble("TravelwebTotal")));
     }
     if (m_pView) m_pView->EndWaitCursor();
     if (any) {
@@ -472,7 +469,7 @@ void TravelwebProcessingModel::StopTransactions() {
     for (int item = 0; item < m_List.RowCount(); ++item) {
         const int rowId = static_cast<int>(m_List.ItemData(item));
         CNameValue* row = rows.Find(rowId);
-        if (!row || !IsStatus(*row, "P")) continue;
+        if (!row || !RowStatusIs(*row, "P")) continue;
         for (const BatchSiteInfo& s : BatchSites()) {
             const std::string key = RowKey(s.site, "pIDTS");
             if (const int ctx = row->GetInt(key); ctx != 0) {
@@ -492,7 +489,7 @@ int TravelwebProcessingModel::StartNextRow() {
     const int count = m_List.RowCount();
     for (; m_nCursor < count; ++m_nCursor) {
         const CNameValue* row = rows.Find(static_cast<int>(m_List.ItemData(m_nCursor)));
-        if (row && IsStatus(*row, "U") && BatchRowStartable(*row) &&
+        if (row && RowStatusIs(*row, "U") && BatchRowStartable(*row) &&
             m_LeftRun.count(static_cast<int>(m_List.ItemData(m_nCursor))) == 0)
             break;
     }
@@ -545,7 +542,7 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
     // Only the row's latest lookup counts, and only while the row waits for it (Stop returned it
     // to U, and a new Start looks it up again).
     if (auto it = m_LookupOf.find(rowId); it == m_LookupOf.end() || it->second != reply->lookup) return 0;
-    if (!IsStatus(row, "P") || inFlight.count(rowId) == 0) return 0;
+    if (!RowStatusIs(row, "P") || inFlight.count(rowId) == 0) return 0;
     m_LookupOf.erase(rowId);
     const std::string& text = reply->text;
     // No answer, or no answer of the script (an error page): the row leaves the run.
@@ -619,7 +616,7 @@ int TravelwebProcessingModel::OnHotelDataReply(Message& msg) {
 
     if (AllSitesDone(row)) {
         // Done without a search (an unknown hotel, no site to search, no prices wanted): not uploaded.
-        if (IsStatus(row, "P")) SetStatus(rowId, row, "F");
+        if (RowStatusIs(row, "P")) SetStatus(rowId, row, "F");
         row.Set("SearchDate", SearchDateNow());
         SetCell(item, kColSearchDate, row.Get("SearchDate"));
         CountOut(rowId, false);
@@ -666,9 +663,9 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
                 row.SetInt("ExpediaSpecialRate", rec->bExpediaSpecialRate ? 1 : 0);
                 row.Set("ExpediaCancellationPolicy", rec->szCancellationPolicy.str());
                 row.Set("ExpediaRoomType", rec->szRoomType.str());
-                SetCell(item, kColEAverage, Price(average));
-                SetCell(item, kColEExtras, Price(rec->dTaxes));
-                SetCell(item, kColETotal, Price(rec->dTotal));
+                SetCell(item, kColEAverage, DollarPrice(average));
+                SetCell(item, kColEExtras, DollarPrice(rec->dTaxes));
+                SetCell(item, kColETotal, DollarPrice(rec->dTotal));
                 SetCell(item, kColESpecialRate, row.Get("ExpediaSpecialRate"));
                 if (!row.GetBool("ExpediaTopHotel")) SetCell(item, kColERank, "0");
             }
@@ -681,9 +678,9 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
                 SetRowValue(row, "HRNTotal", rec->dTotal);
                 row.Set("HRNCancellationPolicy", rec->szCancellationPolicy.str());
                 row.Set("HRNRoomType", rec->szRoomType.str());
-                SetCell(item, kColHAverage, Price(average));
-                SetCell(item, kColHExtras, Price(rec->dTaxes));
-                SetCell(item, kColHTotal, Price(rec->dTotal));
+                SetCell(item, kColHAverage, DollarPrice(average));
+                SetCell(item, kColHExtras, DollarPrice(rec->dTaxes));
+                SetCell(item, kColHTotal, DollarPrice(rec->dTotal));
             }
             row.SetInt("HotelsComRank", rec->nHotelsComRank);
             row.SetDouble("HotelsComStars", rec->dStars);
@@ -697,8 +694,8 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
                 row.SetInt("TravelocityStars", rec->nTravelocityStars);
                 row.Set("TravelocityCancellationPolicy", rec->szCancellationPolicy.str());
                 row.Set("TravelocityRoomType", rec->szRoomType.str());
-                SetCell(item, kColTravelocityAverage, Price(average));
-                SetCell(item, kColTravelocityTotal, Price(rec->dTotal));
+                SetCell(item, kColTravelocityAverage, DollarPrice(average));
+                SetCell(item, kColTravelocityTotal, DollarPrice(rec->dTotal));
             }
             break;
         case BatchSite::kOrbitz: {
@@ -715,8 +712,8 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
             row.Set("OrbitzCancellationPolicy", rec->szCancellationPolicy.str());
             row.Set("OrbitzRegularRoomType", rec->szOrbitzRegularDescription.str());
             row.Set("OrbitzSaverRoomType", rec->szOrbitzSaverDescription.str());
-            SetCell(item, kColOSaver, Price(saver));
-            SetCell(item, kColORegular, Price(regular));
+            SetCell(item, kColOSaver, DollarPrice(saver));
+            SetCell(item, kColORegular, DollarPrice(regular));
             if (!row.GetBool("OrbitzTopHotel")) SetCell(item, kColORank, "0");
             break;
         }
@@ -783,9 +780,9 @@ void TravelwebProcessingModel::AddTopHotelRow(const HOTEL_ROOM_INFO& rec) {
         SetCell(item, kColERank, added.Get("ExpediaRank"));
     else
         SetCell(item, kColORank, added.Get("OrbitzRank"));
-    SetCell(item, kColTAverage, Price(added.GetDouble("TravelwebAverage")));
-    SetCell(item, kColTExtras, Price(extras));
-    SetCell(item, kColTTotal, Price(added.GetDouble("TravelwebTotal")));
+    SetCell(item, kColTAverage, DollarPrice(added.GetDouble("TravelwebAverage")));
+    SetCell(item, kColTExtras, DollarPrice(extras));
+    SetCell(item, kColTTotal, DollarPrice(added.GetDouble("TravelwebTotal")));
     Show();
 }
 
