@@ -740,6 +740,25 @@ std::string ElementText(const MarkerIndex& index, MarkerId open, MarkerId close,
     return ElementContent(text.Text(), gt + 1, end);
 }
 
+std::string ElementText(const MarkerIndex& index, MarkerId open, std::string_view close, std::size_t from,
+                        std::size_t to) {
+    const TextBlock text = index.Text().Sub(0, to);
+    const std::size_t at = index.Find(open, from, to);
+    if (at == MarkerIndex::npos) return std::string();
+    const std::size_t gt = text.FindChar('>', at + index.Marker(open.index).size());
+    if (gt == TextBlock::npos) return std::string();
+    // The end tag begins with '<': when the text's first '<' does not begin it (CDATA, an inner
+    // element), it is searched on from there.
+    const std::size_t lt = text.FindChar('<', gt + 1);
+    std::size_t end = lt;
+    if (lt != TextBlock::npos && text.Slice(lt, lt + close.size()) != close) {
+        end = text.Find(close, lt + 1);
+        if (end == TextBlock::npos) end = lt;
+    }
+    if (end == TextBlock::npos) return std::string();
+    return ElementContent(text.Text(), gt + 1, end);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text fixes
 

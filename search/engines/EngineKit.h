@@ -351,6 +351,11 @@ std::string ElementText(const TextBlock& text, std::string_view tag, std::size_t
 //   ElementText(index, kPage.Id(kName), kPage.Id(kNameEnd), block.Start(), block.End())
 std::string ElementText(const MarkerIndex& index, MarkerId open, MarkerId close, std::size_t from = 0,
                         std::size_t to = MarkerIndex::npos);
+// The same with only the start tag indexed: the end tag `close` ("</tag>") is searched from the
+// element's text on, inside the block. For replies of many elements, whose end tags would take the
+// index past the markers it finds in one pass; an end tag follows its text, so the search is short.
+std::string ElementText(const MarkerIndex& index, MarkerId open, std::string_view close, std::size_t from = 0,
+                        std::size_t to = MarkerIndex::npos);
 
 // ---------------------------------------------------------------------------------------------
 // Text fixes

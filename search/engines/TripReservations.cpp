@@ -41,10 +41,10 @@ constexpr std::string_view kRoomDescription = "<roomDescription", kRoomDescripti
 constexpr std::string_view kRateDateEnd = "</rateDate>";
 constexpr std::string_view kRate = "<rate", kRateEnd = "</rate>";
 constexpr std::string_view kMarkup = "<markup", kMarkupEnd = "</markup>";
-constexpr MarkerSet kReplyMarkers(kStatusOk, kHotel, kHotelId, kHotelIdEnd, kAddress, kAddressEnd, kCity, kCityEnd,
-                                  kState, kStateEnd, kZip, kZipEnd, kThumbnail, kThumbnailEnd, kName, kNameEnd,
-                                  kRating, kRatingEnd, kRoom, kRoomDescription, kRoomDescriptionEnd, kRateDateEnd,
-                                  kRate, kRateEnd, kMarkup, kMarkupEnd);
+// Only the start tags are indexed (an end tag is searched from its element's text on), so that the
+// index finds all of them in one pass.
+constexpr MarkerSet kReplyMarkers(kStatusOk, kHotel, kHotelId, kAddress, kCity, kState, kZip, kThumbnail, kName,
+                                  kRating, kRoom, kRoomDescription, kRateDateEnd, kRate, kMarkup);
 
 // The hotel's name as the results keep it: "&#38;" and "&amp;" as "&", every "'" doubled.
 std::string HotelName(std::string_view raw) {
@@ -122,25 +122,26 @@ int TripReservationsSearch::Run() {
 }
 
 void TripReservationsSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end) {
-    auto text = [&](MarkerId open, MarkerId close) { return ElementText(index, open, close, start, end); };
-    const std::string hotelId = text(kReplyMarkers.Id(kHotelId), kReplyMarkers.Id(kHotelIdEnd));
+    auto text = [&](MarkerId open, std::string_view close) { return ElementText(index, open, close, start, end); };
+    const std::string hotelId = text(kReplyMarkers.Id(kHotelId), kHotelIdEnd);
     HOTEL_ROOM_INFO hotel;
-    hotel.szStreet = text(kReplyMarkers.Id(kAddress), kReplyMarkers.Id(kAddressEnd));
+    hotel.szStreet = text(kReplyMarkers.Id(kAddress), kAddressEnd);
     // The city's element is "<city>" itself (its start tag, not a longer name that begins so).
     const std::size_t city = index.Find(kReplyMarkers.Id(kCity), start, end);
     if (city != TextBlock::npos) {
         const std::size_t from = city + kCity.size();
-        std::size_t to = index.Find(kReplyMarkers.Id(kCityEnd), from, end);
-        if (to == TextBlock::npos) to = index.Text().Sub(0, end).FindChar('<', from);
+        const TextBlock block = index.Text().Sub(0, end);
+        std::size_t to = block.Find(kCityEnd, from);
+        if (to == TextBlock::npos) to = block.FindChar('<', from);
         if (to != TextBlock::npos) hotel.szCity = index.Text().Slice(from, to);
     }
-    hotel.szState = text(kReplyMarkers.Id(kState), kReplyMarkers.Id(kStateEnd));
-    hotel.szZip = text(kReplyMarkers.Id(kZip), kReplyMarkers.Id(kZipEnd));
-    const std::string thumbnail = text(kReplyMarkers.Id(kThumbnail), kReplyMarkers.Id(kThumbnailEnd));
+    hotel.szState = text(kReplyMarkers.Id(kState), kStateEnd);
+    hotel.szZip = text(kReplyMarkers.Id(kZip), kZipEnd);
+    const std::string thumbnail = text(kReplyMarkers.Id(kThumbnail), kThumbnailEnd);
     if (!thumbnail.empty()) hotel.szThumbnailURL.Assign("http://" + webHost_ + "/" + thumbnail, 127);
-    hotel.szHotelName = HotelName(text(kReplyMarkers.Id(kName), kReplyMarkers.Id(kNameEnd)));
+    hotel.szHotelName = HotelName(text(kReplyMarkers.Id(kName), kNameEnd));
     hotel.nTripResStars =
-        static_cast<int>(LeadingInt(text(kReplyMarkers.Id(kRating), kReplyMarkers.Id(kRatingEnd))));
+        static_cast<int>(LeadingInt(text(kReplyMarkers.Id(kRating), kRatingEnd)));
     // The information page's query keeps its plain "&": the URL is navigated as it stands, and an
     // "&amp;" there would lose the referrer.
     hotel.pszBooking = FormatText("http://%s/hotels/info.aspx?hotelID=%s&referrer=%s", {webHost_, hotelId, referrer_});
@@ -163,8 +164,7 @@ void TripReservationsSearch::ReadRoom(const MarkerIndex& index, std::size_t star
     rec->szZip = hotel.szZip;
     rec->nTripResStars = hotel.nTripResStars;
     rec->szThumbnailURL = hotel.szThumbnailURL;
-    rec->szRoomType = TrimText(ElementText(index, kReplyMarkers.Id(kRoomDescription),
-                                           kReplyMarkers.Id(kRoomDescriptionEnd), start, end));
+    rec->szRoomType = TrimText(ElementText(index, kReplyMarkers.Id(kRoomDescription), kRoomDescriptionEnd, start, end));
 
     // Each night's date, then its rate and markup, inside the room: a room that lists fewer nights
     // than the stay has no price for it and is not posted.
@@ -173,9 +173,9 @@ void TripReservationsSearch::ReadRoom(const MarkerIndex& index, std::size_t star
         const std::size_t date = index.Find(kReplyMarkers.Id(kRateDateEnd), from, end);
         if (date == TextBlock::npos) return;
         from = date + kRateDateEnd.size();
-        rate = ParseAmount(ElementText(index, kReplyMarkers.Id(kRate), kReplyMarkers.Id(kRateEnd), from, end));
+        rate = ParseAmount(ElementText(index, kReplyMarkers.Id(kRate), kRateEnd, from, end));
         rec->dSubtotal +=
-            rate + ParseAmount(ElementText(index, kReplyMarkers.Id(kMarkup), kReplyMarkers.Id(kMarkupEnd), from, end));
+            rate + ParseAmount(ElementText(index, kReplyMarkers.Id(kMarkup), kMarkupEnd, from, end));
     }
     rec->dTaxes = kTaxRate * rec->dSubtotal;
     rec->dTotal = (1.0 + kTaxRate) * rec->dSubtotal;

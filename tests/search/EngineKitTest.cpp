@@ -103,13 +103,16 @@ TEST(EngineKit, PageRepeatGuardKnowsEachRequestOnce) {
 
 TEST(EngineKit, ElementTextsReadAsTheFoundationReadsThemInsideTheirBlock) {
     // Each case: the whole reply, then the element read by the foundation's reader, by the kit's
-    // plain reading and by the kit's indexed one, which must agree on the whole text.
+    // plain reading and by the kit's indexed ones (end tag indexed or searched), which must agree on
+    // the whole text.
     struct Case {
         std::string_view text, tag, expected;
     } cases[] = {
         {"<r><Name>Plain</Name></r>", "Name", "Plain"},
         {"<Name x=\"1\">Attr</Name>", "Name", "Attr"},
         {"<Name><![CDATA[A & B]]></Name>", "Name", "A & B"},
+        {"<Name><![CDATA[a<b]]></Name>", "Name", "a<b"},         // a '<' before the end tag
+        {"<Name>x<b>y</b></Name>", "Name", "x<b>y</b>"},
         {"<NameAry><Name>inner</Name>", "Name", "<Name>inner"},  // a longer name with the same start
         {"<Name>open<b>bold</b>", "Name", "open"},                // no closing tag: up to the next "<"
         {"<Name>open", "Name", ""},                              // nothing ends it
@@ -124,6 +127,7 @@ TEST(EngineKit, ElementTextsReadAsTheFoundationReadsThemInsideTheirBlock) {
         EXPECT_EQ(ElementText(TextBlock(c.text), c.tag), c.expected) << c.text;
         const MarkerIndex index(c.text, kSet);
         EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose)), c.expected) << c.text;
+        EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kClose), c.expected) << c.text;  // the end tag searched
     }
     // Inside a block: what lies beyond its end is not read, and a start before `from` is passed over.
     const std::string_view text = "<Name>a</Name><Name>b</Name><Name>c";
@@ -131,6 +135,8 @@ TEST(EngineKit, ElementTextsReadAsTheFoundationReadsThemInsideTheirBlock) {
     EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1), "b");
     EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1, 26), "b");  // "</Name>" cut: up to "<"
     EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kSet.Id(kClose), 1, 20), "");   // ">" beyond the block
+    EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kClose, 1, 26), "b");
+    EXPECT_EQ(ElementText(index, kSet.Id(kOpen), kClose, 1, 20), "");
     EXPECT_EQ(ElementText(TextBlock(text).Sub(0, 26), "Name", 1), "b");
     EXPECT_EQ(ElementText(TextBlock(text), "Name", 15), "");  // the last one never ends
     EXPECT_EQ(ElementText(TextBlock(text), "", 0), "");
