@@ -103,8 +103,8 @@ TEST(TripGenius, WebRuleAtFiveDollarsAndTheSiteMapsBookingAddress) {
         const char* separator;
         const char* booking;
     };
-    for (const Case& c : {Case{"", "http://www.tripgenius.test/Hotels/XMLInterface/Change.asp?SessionId=S-77&RoomId=B"},
-                          Case{"x", "http://www.tripgenius.test/Hotels/XMLInterface/Change.asp?SessionId=S-77&RoomId=B"},
+    const char* builtIn = "http://www.tripgenius.test/Hotels/XMLInterface/Change.asp?SessionId=S-77&RoomId=B";
+    for (const Case& c : {Case{"", builtIn}, Case{"x", builtIn},
                           Case{"http://book.test/Sel.asp", "http://book.test/Sel.asp?SessionId=S-77&RoomId=B"}}) {
         Search s;
         s.ctx.szSearchSeparator = c.separator;
@@ -151,7 +151,9 @@ TEST(TripGeniusBadInput, DamagedReplies) {
         {Hotel("1", "No Session", "", {Room("A", "1", {"60", "61"})}), 0},
         {"<Hotels SessionId=\"open", 0},
         // hotels before the session id are not the session's
-        {Hotel("0", "Early", "", {Room("E", "1", {"60", "61"})}) + Reply(Hotel("1", "Late", "", {Room("L", "1", {"60", "61"})})), 1},
+        {Hotel("0", "Early", "", {Room("E", "1", {"60", "61"})}) +
+             Reply(Hotel("1", "Late", "", {Room("L", "1", {"60", "61"})})),
+         1},
         {Reply("<Hotel Id=\"1\" Name=\"Unclosed"), 0},
         {Reply("<Hotel Id=\"1\" Name=\"N\"><Room Id=\"A\" Tax=\"1\"><Day >60<Day 61"), 0},
         {Reply(Hotel("1", "Prices without digits", "", {Room("A", "tax", {"$", "n/a"})})), 0},

@@ -34,7 +34,8 @@ std::string Hotel(const std::string& id, const std::string& name, std::initializ
                   const std::string& thumbnail = "images/h.jpg") {
     std::string h = "<getHotelRates><hotelID>" + id + "</hotelID><name_long>" + name +
                     "</name_long><address>3570 Las Vegas Blvd S</address><cityID>178</cityID><city>Las Vegas</city>"
-                    "<state>NV</state><zip>89109</zip><thumbnail>" + thumbnail + "</thumbnail><rating>4.5</rating><rooms>";
+                    "<state>NV</state><zip>89109</zip><thumbnail>" + thumbnail +
+                    "</thumbnail><rating>4.5</rating><rooms>";
     for (const std::string& r : rooms) h += r;
     return h + "</rooms></getHotelRates>\r\n";
 }
@@ -59,7 +60,8 @@ TEST(TripReservations, TheRequestInTheQueryAndExactRecords) {
     rf::test::FakeSite site;
     site.Serve(kServicePath,
                Reply(Hotel("55", "Bob's &amp; Sue&#38;s Inn",
-                           {Room(" King Room ", {{"100", "10"}, {"110", "10"}}), Room("Queen", {{"90", "0"}, {"95", "5"}}),
+                           {Room(" King Room ", {{"100", "10"}, {"110", "10"}}),
+                            Room("Queen", {{"90", "0"}, {"95", "5"}}),
                             Room("Suite", {{"200", "20"}, {"200", "20"}})}) +
                      Hotel("56", "Plain", {Room("Double", {{"60", "1"}, {"61", "1"}})}, "")));
     Search s;
