@@ -7,6 +7,7 @@
 // The site's pages keep the web rule: every night above 5.00.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/TextUtil.h"
 #include "search/SiteHosts.h"
@@ -64,12 +65,14 @@ private:
     void ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
     void ReadRoom(const MarkerIndex& index, std::size_t start, std::size_t end, const std::string& name,
                   const std::string& street);
-    std::string BookingUrl(std::string_view roomId) const;
+    // The booking URL of every room but its room id: Change.asp on the site's host, or the site map's
+    // booking address when it names one (2 bytes or more), with the session.
+    std::string BookingHead(std::string_view sessionId) const;
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
     SiteRequest request_;
-    std::string session_;
+    std::string bookingHead_;
     ForwardFinder quotes_, tagEnds_, textEnds_;
 };
 
@@ -87,7 +90,7 @@ int TripGeniusSearch::Run() {
     const std::size_t session = page.Find(kSession);
     std::string_view sessionId;
     if (session != TextBlock::npos && ValueAt(page, session + kSession.size(), page.Size(), sessionId)) {
-        session_ = std::string(sessionId);
+        bookingHead_ = BookingHead(sessionId);
         const MarkerIndex index(page, kReplyMarkers);
         BlockWalker hotels(index, {kReplyMarkers.Id(kHotel)});
         while (!poster_.Cancelled() && hotels.Next())
@@ -158,16 +161,17 @@ void TripGeniusSearch::ReadRoom(const MarkerIndex& index, std::size_t start, std
     }
     rec->dSubtotal = SumNightlyRates(*rec);
     rec->dTotal = rec->dTaxes + rec->dSubtotal;
-    SetBookingUrl(*rec, BookingUrl(roomId));
+    std::string url = bookingHead_;
+    url += roomId;
+    SetBookingUrl(*rec, std::move(url));
     poster_.PostIf(PassesWebRule(*rec), std::move(rec));
 }
 
-std::string TripGeniusSearch::BookingUrl(std::string_view roomId) const {
+std::string TripGeniusSearch::BookingHead(std::string_view sessionId) const {
     const std::string& base = ctx_.szSearchSeparator.str();
-    if (base.size() < 2)
-        return FormatText("http://%s/Hotels/XMLInterface/Change.asp?SessionId=%s&RoomId=%s",
-                          {request_.host, session_, roomId});
-    return FormatText("%s?SessionId=%s&RoomId=%s", {base, session_, roomId});
+    const std::string address =
+        base.size() < 2 ? "http://" + request_.host + "/Hotels/XMLInterface/Change.asp" : base;
+    return FormatText("%s?SessionId=%s&RoomId=", {address, sessionId});
 }
 
 }  // namespace
