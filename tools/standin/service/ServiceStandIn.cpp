@@ -766,12 +766,17 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/Roomfinch/Login.asp", html("Roomfinch Pro",
                                       "<p>Log in with your e-mail address and password, "
                                       "or leave both empty to log in as a guest.</p>"));
-    // The main window's banner: one line that fits its strip.
+    // The main window's banner: a line and a row of links that fit its strip (the links switch
+    // the main window's pages, or open in the Surf the Web page).
     page("/Roomfinch/RoomfinchConsumer.html", [](const httplib::Request&, httplib::Response& res) {
         SendText(res,
                  "<html><head><title>Roomfinch</title></head>"
-                 "<body style=\"margin:6px 8px;font-family:sans-serif;overflow:hidden\">"
+                 "<body style=\"margin:4px 8px;font-family:sans-serif;overflow:hidden\">"
                  "<b style=\"font-size:22px\">Roomfinch</b>&nbsp;&nbsp;Compare hotel rates across travel sites."
+                 "<div style=\"font-size:12px;margin-top:2px\"><a href=\"roomfinch://HotelRates\">Hotel rates</a> | "
+                 "<a href=\"roomfinch://SurfTheWeb\">Surf the Web</a> | "
+                 "<a href=\"roomfinch://TellOthers\">Tell others about Roomfinch</a> | "
+                 "<a href=\"/Help_FAQ.asp\">Questions?</a></div>"
                  "</body></html>",
                  "text/html");
     });
