@@ -101,16 +101,6 @@ protected:
         rf::PumpFor(200ms);
         ASSERT_EQ(rates->Model().m_List.ItemData(rates->Model().m_List.SelectedRow()), hotelId);
     }
-    static std::string Script(CWebBrowser2* browser, const std::string& js) {
-        bool done = false;
-        std::string out;
-        browser->RunScript(js, [&](bool ok, const std::string& r) {
-            done = true;
-            out = ok ? r : std::string("(failed)");
-        });
-        rf::PumpUntil([&] { return done; }, 10s);
-        return out;
-    }
     static bool WaitForAddress(CWebBrowser2* browser, const std::string& part) {
         return rf::PumpUntil(
             [&] { return browser->LocationURL().find(part) != std::string::npos && !browser->IsLoading(); }, 20s);

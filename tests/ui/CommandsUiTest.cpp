@@ -155,16 +155,6 @@ protected:
         const std::string pending = surf->Browser()->PendingURL();
         return pending.empty() ? surf->Browser()->LocationURL() : pending;
     }
-    static std::string Script(CWebBrowser2* browser, const std::string& js) {
-        bool done = false;
-        std::string out;
-        browser->RunScript(js, [&](bool ok, const std::string& r) {
-            done = true;
-            out = ok ? r : std::string("(failed)");
-        });
-        rf::PumpUntil([&] { return done; }, 10s);
-        return out;
-    }
     // Clicks a link of the banner's page as the user does.
     void ClickBannerLink(const char* id) {
         Script(frame->Banner(), std::string("document.getElementById('") + id + "').click(); 1");
