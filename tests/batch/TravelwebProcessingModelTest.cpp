@@ -490,7 +490,8 @@ TEST(TravelwebProcessing, TopHotelOfferMakesARowAndItsDoneGoesOn) {
 
     TopHotelSearch search;
     search.locationId = 7;
-    h.Done(BuildTopHotelContext(search));
+    h.model->topHotelContext = BuildTopHotelContext(search);
+    h.Done(h.model->topHotelContext);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(next, 1);
 
