@@ -119,8 +119,14 @@ CLoadTopHotelsDlg::CLoadTopHotelsDlg(wxWindow* parent, rf::LoadTopHotelsModel& m
 
 wxButton* CLoadTopHotelsDlg::Button(int id) const { return dynamic_cast<wxButton*>(FindWindow(id)); }
 
+void CLoadTopHotelsDlg::ReadValues() {
+    m_model.m_strCount = rf::ToBytesExact(m_pCount->GetValue()).value_or(m_model.m_strCount);
+    m_model.m_nSite = m_pOrbitz->GetValue() ? 1 : 0;
+}
+
 void CLoadTopHotelsDlg::ReadSelection() {
     if (m_bShowing) return;
+    ReadValues();
     for (CCustomListCtrl* list : {m_pMaster, m_pActive}) {
         ListModel& model = *list->Model();
         for (int row = 0; row < model.RowCount(); ++row) model.SetRowMarked(row, false);
@@ -161,6 +167,7 @@ void CLoadTopHotelsDlg::ShowValues() {
 
 void CLoadTopHotelsDlg::OnCalendar(wxCalendarEvent& e) {
     if (m_bShowing) return;
+    ReadValues();
     if (e.GetId() == kArrival)
         m_model.OnArrivalChanged(FromWx(m_pArrival->GetDate()));
     else if (e.GetId() == kDeparture)
@@ -193,8 +200,6 @@ void CLoadTopHotelsDlg::OnButton(wxCommandEvent& e) {
         case kLoad:
             ReadSelection();
             if (!m_model.m_bLoadEnabled) return;
-            m_model.m_strCount = rf::ToBytesExact(m_pCount->GetValue()).value_or("25");
-            m_model.m_nSite = m_pOrbitz->GetValue() ? 1 : 0;
             m_model.OnLoad();
             EndModal(wxID_OK);
             return;

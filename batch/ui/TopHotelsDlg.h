@@ -32,7 +32,9 @@ public:
     wxComboBox* Count() const { return m_pCount; }
     wxButton* Button(int id) const;
 
-    // The lists' selected rows (the grid's) into the model, and the model's state onto the controls.
+    // The count and the site into the model; with them the lists' selected rows (the grid's); and
+    // the model's state onto the controls.
+    void ReadValues();
     void ReadSelection();
     void ShowValues();
 

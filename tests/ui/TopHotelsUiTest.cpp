@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/gauge.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -67,10 +68,13 @@ protected:
         return cut;
     }
 
+    void Walk(int site);
+
     const rf::CommandTable saved = rf::MainCommands();
 };
 
-TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
+// The walk over the demo city on one site (0 Expedia, 1 Orbitz), its rows priced and saved.
+void TopHotelsUi::Walk(int site) {
     auto* frame = new CMainFrame;
     CRoomfinchDlg& dlg = frame->Dlg();
     dlg.UserInfo.SetInt("TravelwebAutomation", 1);
@@ -91,7 +95,9 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
     std::vector<std::string> cut;
     int steps = 0, range = 0, rows = 0;
     std::string heading, location;
-    const std::string loadShot = ShotPath("load-top-hotels.png"), progressShot = ShotPath("top-hotels-progress.png");
+    const std::string suffix = site == 0 ? "" : "-orbitz";
+    const std::string loadShot = ShotPath("load-top-hotels" + suffix + ".png"),
+                      progressShot = ShotPath("top-hotels-progress" + suffix + ".png");
     DialogActor<CLoadTopHotelsDlg> choose([&](CLoadTopHotelsDlg& d) {
         rf::LoadTopHotelsModel& m = d.Model();
         EXPECT_EQ(d.Count()->GetValue(), "25");
@@ -106,6 +112,7 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
         d.ReadSelection();
         EXPECT_TRUE(d.Button(kLoad)->IsEnabled());
         d.Count()->SetValue("5");
+        if (site == 1) dynamic_cast<wxRadioButton*>(d.FindWindow(kOrbitz))->SetValue(true);
         // A departure before the arrival moves to the day after it.
         d.Departure()->SetDate(d.Arrival()->GetDate() - wxDateSpan::Days(3));
         wxCalendarEvent picked(d.Departure(), d.Departure()->GetDate(), wxEVT_CALENDAR_SEL_CHANGED);
@@ -115,7 +122,7 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
         rf::PumpFor(200ms);
         rf::SaveScreenshot(loadShot, &d);
         if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
-            rf::SaveScreenshot(std::string(keep) + "/load-top-hotels.png", &d);
+            rf::SaveScreenshot(std::string(keep) + "/load-top-hotels" + suffix + ".png", &d);
         chosen = true;
         LoginPresser::Click(d.Button(kLoad));
     });
@@ -129,7 +136,7 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
             if (d->Button(kLoadTopHotels)->IsEnabled() && !m.running) {
                 // The progress window is looked at when it steps (the walk is over soon after).
                 m.m_fnStepTopHotelProgress = [original = m.m_fnStepTopHotelProgress, &range, &heading, &location, &steps,
-                                              &cut, &progressShot]() {
+                                              &cut, &progressShot, suffix]() {
                     original();
                     CTopHotelsProgressDlg* p = Progress();
                     if (!p) return;
@@ -141,7 +148,7 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
                     for (const std::string& s : CutLabels(p)) cut.push_back(s);
                     rf::SaveScreenshot(progressShot, p);
                     if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
-                        rf::SaveScreenshot(std::string(keep) + "/top-hotels-progress.png", p);
+                        rf::SaveScreenshot(std::string(keep) + "/top-hotels-progress" + suffix + ".png", p);
                 };
                 wxCommandEvent press(wxEVT_BUTTON, kLoadTopHotels);
                 press.SetEventObject(d->Button(kLoadTopHotels));
@@ -161,6 +168,7 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
         if (m.running) return;
         steps_.Stop();
         priced = true;
+
         LoginPresser::Click(d->Button(kSave));
         d->Close();
     });
@@ -190,8 +198,14 @@ TEST_F(TopHotelsUi, TheDemoCitysTopHotelsLoadPriceAndSave) {
     const std::string written = ReadFileText(results);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), rows);
     EXPECT_EQ(service.CallsOf("rf_getrflmapex.asp").size(), 1u);
+    // The rows came from the chosen site's top-hotel search.
+    EXPECT_EQ(service.CallsOf(site == 0 ? "rf_getexpediahoteldata.asp" : "rf_getorbitztophoteldata.asp").size(),
+              static_cast<std::size_t>(rows));
     frame->Close(true);
     rf::PumpUntil([&] { return wxTopLevelWindows.empty(); }, 5s);
 }
+
+TEST_F(TopHotelsUi, TheDemoCitysExpediaTopHotelsLoadPriceAndSave) { Walk(0); }
+TEST_F(TopHotelsUi, TheDemoCitysOrbitzTopHotelsLoadPriceAndSave) { Walk(1); }
 
 }  // namespace
