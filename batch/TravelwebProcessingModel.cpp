@@ -635,7 +635,9 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
     if (!rec) return 0;
     const int rowId = rec->nPartnerTag;
     if (rowId == 0) {
-        if (topHotelMode) AddTopHotelRow(*rec);
+        // An offer of the running top-hotel search; one of a search Stop ended goes nowhere, also
+        // once a new walk runs.
+        if (topHotelMode && topHotelContext && msg.contextId == topHotelContext->nContextId) AddTopHotelRow(*rec);
         return 0;
     }
     CNameValue* found = rows.Find(rowId);

@@ -122,11 +122,14 @@ struct World {
         msg.Attach(std::make_unique<std::shared_ptr<SiteSearchContext>>(ctx));
         model->OnMessage(msg);
     }
-    void Offer(const std::string& name) {
+    // An offer of the latest search (or of the search given).
+    void Offer(const std::string& name, const SiteSearchContext* from = nullptr) {
         auto rec = std::make_unique<HOTEL_ROOM_INFO>();
         rec->nTravelSiteID = 17;
         rec->szHotelName = name;
         Message msg(WM_HOTEL_RATE);
+        if (!from && !searches.empty()) from = searches.back().get();
+        msg.contextId = from ? from->nContextId : 0;
         msg.Attach(std::move(rec));
         model->OnMessage(msg);
     }
@@ -263,6 +266,16 @@ TEST(TopHotels, StopEndsTheWalkAndLateAnswersStartNothing) {
     w.Done(w.searches[1]);
     EXPECT_EQ(w.requests.size(), 3u);
     EXPECT_FALSE(w.model->running);
+
+    // Offers the stopped search posted before it ended arrive during the next walk: they are not
+    // that walk's rows.
+    w.model->OnCommand(kLoadTopHotels);
+    w.Reply(3, World::Map(101, 17));
+    ASSERT_EQ(w.searches.size(), 3u);
+    w.Offer("Late", w.searches[1].get());
+    EXPECT_EQ(w.model->m_List.RowCount(), 0);
+    w.Offer("Wynn");
+    EXPECT_EQ(w.model->m_List.RowCount(), 1);
 }
 
 TEST(TopHotels, CancelChangesNothing) {
