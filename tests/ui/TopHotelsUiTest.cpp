@@ -91,7 +91,7 @@ void TopHotelsUi::Walk(int site) {
     const std::string results = folder + "top hotels.txt";
     CTravelwebProcessingDlg::FileChooserForTest() = [&](const rf::BatchFileChoice&) { return results; };
 
-    bool chosen = false, walked = false, priced = false;
+    bool chosen = false, walked = false, priced = false, closedStays = false;
     std::vector<std::string> cut;
     int steps = 0, range = 0, rows = 0;
     std::string heading, location;
@@ -136,7 +136,7 @@ void TopHotelsUi::Walk(int site) {
             if (d->Button(kLoadTopHotels)->IsEnabled() && !m.running) {
                 // The progress window is looked at when it steps (the walk is over soon after).
                 m.m_fnStepTopHotelProgress = [original = m.m_fnStepTopHotelProgress, &range, &heading, &location, &steps,
-                                              &cut, &progressShot, suffix]() {
+                                              &cut, &progressShot, &closedStays, suffix]() {
                     original();
                     CTopHotelsProgressDlg* p = Progress();
                     if (!p) return;
@@ -146,6 +146,9 @@ void TopHotelsUi::Walk(int site) {
                     heading = p->Heading()->GetLabel().ToStdString();
                     location = p->Location()->GetLabel().ToStdString();
                     for (const std::string& s : CutLabels(p)) cut.push_back(s);
+                    // Its close box, Enter and Escape do nothing.
+                    p->Close();
+                    closedStays = p->IsShown() && !p->IsBeingDeleted();
                     rf::SaveScreenshot(progressShot, p);
                     if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
                         rf::SaveScreenshot(std::string(keep) + "/top-hotels-progress" + suffix + ".png", p);
@@ -162,6 +165,8 @@ void TopHotelsUi::Walk(int site) {
             rows = m.m_List.RowCount();
             EXPECT_EQ(m.m_strTitle, "Travelweb Processing: top 5 hotels");
             EXPECT_TRUE(d->Button(kLoadTopHotels)->IsEnabled());
+            if (const char* keep = std::getenv("RF_KEEP_SCREENSHOTS"))
+                rf::SaveScreenshot(std::string(keep) + "/travelweb-top-hotels" + suffix + ".png", d);
             LoginPresser::Click(d->Button(kStart));
             return;
         }
@@ -183,6 +188,7 @@ void TopHotelsUi::Walk(int site) {
     EXPECT_TRUE(priced);
     EXPECT_EQ(range, 1);
     EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(closedStays);
     EXPECT_EQ(heading, "Retrieving top 5 hotels from:");
     EXPECT_EQ(location, demo.name);
     EXPECT_GE(rows, 1);
