@@ -125,12 +125,10 @@ void LoadTopHotelsModel::OnAdd() {
 }
 
 void LoadTopHotelsModel::OnRemove() {
-    std::vector<char> marked(static_cast<std::size_t>(m_Active.RowCount()));
-    for (int row = 0; row < m_Active.RowCount(); ++row) marked[static_cast<std::size_t>(row)] = m_Active.IsRowMarked(row);
-    // The marks follow their rows; the rows marked are the ones whose item data is marked now.
+    // The locations of the selected rows, then those rows in one pass.
     std::vector<char> gone(m_records.size());
     for (int row = 0; row < m_Active.RowCount(); ++row)
-        if (marked[static_cast<std::size_t>(row)]) gone[static_cast<std::size_t>(m_Active.ItemData(row))] = 1;
+        if (m_Active.IsRowMarked(row)) gone[static_cast<std::size_t>(m_Active.ItemData(row))] = 1;
     m_Active.DeleteRowsIf([&gone](std::int64_t index) { return gone[static_cast<std::size_t>(index)] != 0; });
     OnSelectionChanged();
 }

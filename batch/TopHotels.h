@@ -147,7 +147,6 @@ public:
     SiteMapStarter m_fnStartSiteMap;
     // The hotel count the walk asks for (set by Load Top Hotels).
     int hotelCount = 0;
-    bool Walking() const { return m_dialog.topHotelMode; }
 
 private:
     TravelwebProcessingModel& m_dialog;
