@@ -455,7 +455,7 @@ public:
     rf::ExportOutcome WriteResultsCsv(const std::string& path, int exportFormat);
     rf::ExportOutcome WriteResultsHtml(const std::string& path, int exportFormat);
     rf::ExportOutcome WriteResultsGridHtml(const std::string& path);
-    void OnExportExcel();        // 32818 (Hotelier, AllowFullMarketSearches)
+    void OnExportExcel();        // 32818 (Hotelier, AllowFullMarketSearches; else OrbitzUser)
     void OnExportWebPage();      // 32789
     void OnViewPrintResults();   // 32820
     void OnViewExportedCsv();    // 32823
