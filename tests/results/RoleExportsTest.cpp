@@ -169,6 +169,8 @@ TEST_F(RoleExports, GoldenFiles) {
     // The nightly lines on the fixture's four sites: the sites' export names, "Las Vegas, NV"
     // quoted in the nightly-rate lines, no line for hotel 102 at " Direct", which has no offer.
     const RoleFixture four(2, 4);
+    // Without Orbitz and Travelocity slots: fields 5, 6, 11, 12, 17, 18, 23, 24 and 29 are empty.
+    ExpectGolden("orbitzuser-4-sites.txt", Write(rf::WriteOrbitzUserExport, four));
     ExpectGolden("vegascom.txt", Write(VegasCom, four));
     ExpectGolden("nightlyrate.csv", Write(Nightly, four));
 }
@@ -275,7 +277,8 @@ TEST_F(RoleExports, PartnerSlotsTakeTheLastMatch) {
 }
 
 TEST_F(RoleExports, TravelwebGroups) {
-    const RoleFixture f;
+    RoleFixture f;
+    f.in.pageNights = 5;  // the page's dates changed after the search: the averages keep its nights
     const std::vector<std::string> lines = Lines(Write(rf::WriteTravelwebExport, f));
     auto range = [&](std::size_t row, std::size_t first, std::size_t last) {
         const std::vector<std::string> fields = Fields(lines[row], '|');

@@ -175,6 +175,7 @@ TEST_F(RoleExportCommands, NamelessLocationAndUnwritablePath) {
     dlg.OnExportDelimitedText();
     ASSERT_EQ(1u, view.messages.size());
     EXPECT_EQ("Error Saving File", view.messages[0].caption);
+    EXPECT_FALSE(Exists(folder + "Roomfinch.Semaphore"));
     EXPECT_EQ(rf::ExportOutcome::Written, dlg.WriteNightlyRateCsv(path).kind);
     EXPECT_TRUE(Read(path).starts_with("Expedia,")) << Read(path);
 }
