@@ -40,6 +40,16 @@ void AppendMdyDashed(std::string& out, const SYSTEMTIME& t) {
     out += buf;
 }
 
+// A real in a printf form ("%.1f", "%.0f").
+std::string Real(double value, const char* format) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+// A rating: written only when above 0.
+std::string RatingReal(double value, const char* format) { return value > 0 ? Real(value, format) : std::string(); }
+
 std::string PositiveFixed2(double value) { return value > 0 ? Fixed2(value) : std::string(); }
 std::string PositiveInt(long long value) { return value > 0 ? Int(value) : std::string(); }
 
@@ -134,11 +144,7 @@ void OrbitzUserLine(std::string& out, const std::vector<std::string>& head, cons
     f[14] = Int(r->nHotelID);
     f[15] = "M";
     f[24] = PositiveInt(r->nExpediaStars);
-    if (r->dStars > 0) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.1f", r->dStars);
-        f[25] = buf;
-    }
+    f[25] = RatingReal(r->dStars, "%.1f");
     f[26] = PositiveInt(r->nTravelocityStars > 0 ? r->nTravelocityStars : r->nTravelocityDiamonds);
     f[27] = r->dDistance >= 0 ? Fixed2(r->dDistance) : std::string("n/a");
     f[31] = f[32] = "S";
@@ -231,13 +237,8 @@ void TravelwebLine(std::string& out, const ExportInput& in, const RoleExportInpu
     // The positions and ratings follow their site's group.
     if (expediaCode) Group(f, {}, expediaCode, 2);
     else Group(f, {Int(r.nExpediaRank), Int(r.nExpediaStars)}, nullptr, 2);
-    if (hotelsComCode) {
-        Group(f, {}, hotelsComCode, 2);
-    } else {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.1f", r.dStars);
-        Group(f, {Int(r.nHotelsComRank), buf}, nullptr, 2);
-    }
+    if (hotelsComCode) Group(f, {}, hotelsComCode, 2);
+    else Group(f, {Int(r.nHotelsComRank), Real(r.dStars, "%.1f")}, nullptr, 2);
 
     const SiteRate* travelocity = PartnerRate(r, p.travelocity);
     const char* travelocityCode = GroupCode(HasAlias(role, aliassite::kTravelocity, id), travelocity);
@@ -410,12 +411,6 @@ struct CendantLine {
 };
 
 std::string RatingInt(int value) { return PositiveInt(value); }
-std::string RatingReal(double value, const char* format) {
-    if (value <= 0) return {};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
 
 void CendantDataLine(std::string& out, const ExportInput& in, const RoleExportInput& role, const ExportRow& row,
                      const CendantSlots& s, int n) {
