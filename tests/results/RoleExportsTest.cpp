@@ -361,6 +361,23 @@ TEST_F(RoleExports, NamelessLocationAndEmptyGrid) {
     EXPECT_EQ(1u, Lines(Write(rf::WriteCendantExport, empty)).size());
 }
 
+// A result whose hotel is not in HotelMap: an empty Travelweb and Cendant line, no nightly lines,
+// and an OrbitzUser line all the same (it reads the result only).
+TEST_F(RoleExports, AResultWithoutItsHotelRecord) {
+    RoleFixture f(2, 4);
+    for (rf::ExportRow& row : f.in.rows) row.hotel = nullptr;
+    f.in.rows.resize(1);
+    EXPECT_EQ("\r\n", Write(rf::WriteTravelwebExport, f));
+    EXPECT_EQ("", Write(VegasCom, f));
+    EXPECT_EQ("", Write(Nightly, f));
+    const std::vector<std::string> cendant = Lines(Write(rf::WriteCendantExport, f));
+    ASSERT_EQ(2u, cendant.size());
+    EXPECT_EQ("", cendant[1]);
+    const std::vector<std::string> orbitz = Lines(Write(rf::WriteOrbitzUserExport, f));
+    ASSERT_EQ(1u, orbitz.size());
+    EXPECT_EQ("101", Fields(orbitz[0], ',')[14]);
+}
+
 // Three nights at one site give three VegasCom lines, dated check-in to check-in + 2.
 TEST_F(RoleExports, NightlyLinesPerNight) {
     RoleFixture f(3, 1);
