@@ -230,6 +230,11 @@ TEST_F(RoleExports, OrbitzUserPartnerFields) {
     for (const Case& c : cases) EXPECT_EQ(c.text, Fields(lines[c.row], ',')[c.field - 1]) << c.what;
     // Expedia's special-rate total went to field 7: the plain field 8 stays empty.
     EXPECT_EQ("", Fields(lines[0], ',')[7]);
+    // Without the partners' slots their rate kinds (fields 29 to 31) are empty as well.
+    RoleFixture none(2, 4);
+    for (rf::ExportSite& site : none.in.sites) site.name = "Priceline";
+    const std::vector<std::string> bare = Fields(Lines(Write(rf::WriteOrbitzUserExport, none))[0], ',');
+    EXPECT_EQ(",,,S,S", bare[28] + "," + bare[29] + "," + bare[30] + "," + bare[31] + "," + bare[32]);
 }
 
 // Field 5 of an Orbitz total that holds a status code: a text only while the switch is on, and
