@@ -70,6 +70,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterFilterHandlers(t);
     CRoomfinchDlg::RegisterExportHandlers(t);
     CRoomfinchDlg::RegisterRoleExportHandlers(t);
+    CRoomfinchDlg::RegisterCommandHandlers(t);
 }
 
 }  // namespace rf
