@@ -24,6 +24,24 @@ constexpr std::string_view kPath = "/servlets/NRBHotels.NRBAvailabilityRoomfinch
 constexpr std::string_view kHotelMarker = "<hotel>";
 constexpr std::string_view kRoomMarker = "<room>";
 constexpr std::string_view kRate = "<RATE>";
+// The elements the offers are read from: each opening tag's beginning and its closing tag.
+constexpr std::string_view kName = "<hotelName", kNameEnd = "</hotelName>";
+constexpr std::string_view kCity = "<city", kCityEnd = "</city>";
+constexpr std::string_view kState = "<state_province", kStateEnd = "</state_province>";
+constexpr std::string_view kZip = "<zipcode", kZipEnd = "</zipcode>";
+constexpr std::string_view kCountry = "<country", kCountryEnd = "</country>";
+constexpr std::string_view kStreet = "<streetAddress1", kStreetEnd = "</streetAddress1>";
+constexpr std::string_view kStars = "<stars", kStarsEnd = "</stars>";
+constexpr std::string_view kBaseRate = "<baseRate", kBaseRateEnd = "</baseRate>";
+constexpr std::string_view kCurrency = "<currencyCode", kCurrencyEnd = "</currencyCode>";
+constexpr std::string_view kType = "<type", kTypeEnd = "</type>";
+constexpr std::string_view kBookUrl = "<bookUrl", kBookUrlEnd = "</bookUrl>";
+constexpr std::string_view kTax = "<TAXRATE", kTaxEnd = "</TAXRATE>";
+constexpr std::string_view kTotal = "<TOTALCHARGE", kTotalEnd = "</TOTALCHARGE>";
+constexpr MarkerSet kReply(kHotelMarker, kRoomMarker, kRate, kName, kNameEnd, kCity, kCityEnd, kState, kStateEnd, kZip,
+                           kZipEnd, kCountry, kCountryEnd, kStreet, kStreetEnd, kStars, kStarsEnd, kBaseRate,
+                           kBaseRateEnd, kCurrency, kCurrencyEnd, kType, kTypeEnd, kBookUrl, kBookUrlEnd, kTax, kTaxEnd,
+                           kTotal, kTotalEnd);
 constexpr std::string_view kBodyFormat =
     "InDate=%02d-%02d-%d&checkOutDate=%02d-%02d-%d&city=%s&adults=%d&child=%d&roomNum=%d&HotelName=ALL&Star=ALL";
 
@@ -55,8 +73,9 @@ private:
     };
 
     std::string Body() const;
-    void ReadHotel(const TextBlock& block);
-    void ReadRoom(const Hotel& hotel, const TextBlock& room);
+    void ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
+    // The room offer in [start, end) of the reply.
+    void ReadRoom(const MarkerIndex& index, const Hotel& hotel, std::size_t start, std::size_t end);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
@@ -78,60 +97,64 @@ int NrbSearch::Run() {
     log_.Entry(reply);
     const TextBlock text(reply);
     if (!text.Contains(kHotelMarker)) return -1;  // no hotel: the bureau's answer to a search it cannot serve
-    BlockWalker hotels(text, {kHotelMarker});
-    while (hotels.Next()) ReadHotel(hotels.Block());
+    const MarkerIndex index(text, kReply);
+    BlockWalker hotels(index, {kReply.Id(kHotelMarker)});
+    while (hotels.Next()) ReadHotel(index, hotels.Start(), hotels.End());
     return poster_.Count();
 }
 
-void NrbSearch::ReadHotel(const TextBlock& block) {
+void NrbSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end) {
+    // The hotel's elements, each searched from the block's start, inside the block.
+    auto element = [&](MarkerId open, MarkerId close) { return ElementText(index, open, close, start, end); };
     Hotel hotel;
-    hotel.name = ElementText(block, "hotelName");
-    hotel.address.city = ElementText(block, "city");
-    hotel.address.state = ElementText(block, "state_province");
-    hotel.address.zip = CutToField(ElementText(block, "zipcode"), 10);
-    hotel.address.country = ElementText(block, "country");
-    hotel.address.street = ElementText(block, "streetAddress1");
-    std::string stars = ElementText(block, "stars");
+    hotel.name = element(kReply.Id(kName), kReply.Id(kNameEnd));
+    hotel.address.city = element(kReply.Id(kCity), kReply.Id(kCityEnd));
+    hotel.address.state = element(kReply.Id(kState), kReply.Id(kStateEnd));
+    hotel.address.zip = CutToField(element(kReply.Id(kZip), kReply.Id(kZipEnd)), 10);
+    hotel.address.country = element(kReply.Id(kCountry), kReply.Id(kCountryEnd));
+    hotel.address.street = element(kReply.Id(kStreet), kReply.Id(kStreetEnd));
+    std::string stars = element(kReply.Id(kStars), kReply.Id(kStarsEnd));
     ReplaceAll(stars, "ST", "");
     hotel.stars = ParseAmount(stars);
-    hotel.currency = ElementText(block, "currencyCode");
-    hotel.baseRate = ToUsd(BureauAmount(ElementText(block, "baseRate")), hotel.currency, ctx_);
+    hotel.currency = element(kReply.Id(kCurrency), kReply.Id(kCurrencyEnd));
+    hotel.baseRate = ToUsd(BureauAmount(element(kReply.Id(kBaseRate), kReply.Id(kBaseRateEnd))), hotel.currency, ctx_);
 
     // Each room's reads stay inside the room: up to the next room, or the hotel's end.
-    ForwardFinder rooms(block, kRoomMarker);
-    for (std::size_t room = rooms.Find(0); room != TextBlock::npos;) {
-        const std::size_t next = rooms.Find(room + 1);
-        ReadRoom(hotel, block.Sub(room, next));
+    constexpr MarkerId kRoom = kReply.Id(kRoomMarker);
+    for (std::size_t room = index.Find(kRoom, start, end); room != MarkerIndex::npos;) {
+        const std::size_t next = index.Find(kRoom, room + 1, end);
+        ReadRoom(index, hotel, room, next == MarkerIndex::npos ? end : next);
         room = next;
     }
 }
 
-void NrbSearch::ReadRoom(const Hotel& hotel, const TextBlock& room) {
+void NrbSearch::ReadRoom(const MarkerIndex& index, const Hotel& hotel, std::size_t start, std::size_t end) {
+    auto element = [&](MarkerId open, MarkerId close) { return ElementText(index, open, close, start, end); };
     auto rec = NewRecord(ctx_);
     rec->szHotelName = hotel.name;
     CopyAddress(hotel.address, *rec);
     rec->dNrbRating = hotel.stars;
-    rec->szRoomType = ElementText(room, "type");
-    std::string url = ElementText(room, "bookUrl");
+    rec->szRoomType = element(kReply.Id(kType), kReply.Id(kTypeEnd));
+    std::string url = element(kReply.Id(kBookUrl), kReply.Id(kBookUrlEnd));
     ReplaceAll(url, "&amp;", "&");
     if (HasWebScheme(url)) SetBookingUrl(*rec, std::move(url));  // never a script or file link
 
     // The base rate for every night the room does not price itself.
-    std::size_t from = 0;
+    const TextBlock room = index.Text().Sub(0, end);
+    std::size_t from = start;
     for (double& night : rec->pNightlyRates) {
         night = hotel.baseRate;
-        const std::size_t rate = from == TextBlock::npos ? from : room.Find(kRate, from);
-        if (rate == TextBlock::npos) {
-            from = TextBlock::npos;
+        const std::size_t rate = from == MarkerIndex::npos ? from : index.Find(kReply.Id(kRate), from, end);
+        if (rate == MarkerIndex::npos) {
+            from = MarkerIndex::npos;
             continue;
         }
-        const std::size_t start = rate + kRate.size();
-        const auto text = room.UpTo(start, "<");
-        if (text) night = ToUsd(BureauAmount(*text), hotel.currency, ctx_);
-        from = start;
+        const std::size_t text = rate + kRate.size();
+        if (const auto amount = room.UpTo(text, "<")) night = ToUsd(BureauAmount(*amount), hotel.currency, ctx_);
+        from = text;
     }
-    rec->dTaxes = ToUsd(ParseAmount(ElementText(room, "TAXRATE")), hotel.currency, ctx_);
-    rec->dTotal = ToUsd(ParseAmount(ElementText(room, "TOTALCHARGE")), hotel.currency, ctx_);
+    rec->dTaxes = ToUsd(ParseAmount(element(kReply.Id(kTax), kReply.Id(kTaxEnd))), hotel.currency, ctx_);
+    rec->dTotal = ToUsd(ParseAmount(element(kReply.Id(kTotal), kReply.Id(kTotalEnd))), hotel.currency, ctx_);
     rec->dSubtotal = rec->dTotal - rec->dTaxes;
     if (log_.Enabled())
         log_.Append(FormatText("\r\nDebug: Hotel[%s], Address[%s], Rating[%.0lf], BaseRate[%.2lf], Subtotal[%.2lf]\r\n",

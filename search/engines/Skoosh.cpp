@@ -25,6 +25,18 @@ constexpr std::string_view kDefaultApiKey = "RoomfinchDemoKey00000000000000";
 constexpr std::string_view kFound = "<TotalHotelsFound>";
 constexpr std::string_view kHotelMarker = "<Hotel>";
 constexpr std::string_view kRoomMarker = "<Room>";
+// The elements a hotel is read from: each opening tag's beginning and its closing tag.
+constexpr std::string_view kName = "<Name", kNameEnd = "</Name>";
+constexpr std::string_view kAddress = "<Address", kAddressEnd = "</Address>";
+constexpr std::string_view kStars = "<StarRating", kStarsEnd = "</StarRating>";
+constexpr std::string_view kCity = "<City", kCityEnd = "</City>";
+constexpr std::string_view kCountry = "<Country", kCountryEnd = "</Country>";
+constexpr std::string_view kBooking = "<BookingURL", kBookingEnd = "</BookingURL>";
+constexpr std::string_view kTotal = "<TotalRate", kTotalEnd = "</TotalRate>";
+constexpr std::string_view kAverage = "<AverageNightRate", kAverageEnd = "</AverageNightRate>";
+constexpr MarkerSet kReply(kHotelMarker, kRoomMarker, kName, kNameEnd, kAddress, kAddressEnd, kStars, kStarsEnd, kCity,
+                           kCityEnd, kCountry, kCountryEnd, kBooking, kBookingEnd, kTotal, kTotalEnd, kAverage,
+                           kAverageEnd);
 constexpr std::string_view kPathFormat =
     "/s/twibo/api/search.html?adults_1=%d&check_in=%02d/%02d/%d&check_out=%02d/%02d/%d&country=%s&city=%s"
     "&currency=USD&api_key=";
@@ -48,7 +60,7 @@ public:
 
 private:
     std::string Path() const;
-    void ReadHotel(const TextBlock& block);
+    void ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end);
 
     SiteSearchContext& ctx_;
     RecordPoster poster_;
@@ -78,29 +90,34 @@ int SkooshSearch::Run() {
     log_.Entry(reply);
     const TextBlock text(reply);
     if (!text.Contains(kFound)) return -1;  // not a search result: no further attempt
-    BlockWalker hotels(text, {kHotelMarker});
-    while (hotels.Next()) ReadHotel(hotels.Block());
+    const MarkerIndex index(text, kReply);
+    BlockWalker hotels(index, {kReply.Id(kHotelMarker)});
+    while (hotels.Next()) ReadHotel(index, hotels.Start(), hotels.End());
     return poster_.Count();
 }
 
-void SkooshSearch::ReadHotel(const TextBlock& block) {
+void SkooshSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std::size_t end) {
+    // Each element is searched from the block's start, inside the block.
+    auto element = [&](MarkerId open, MarkerId close, std::size_t from) {
+        return ElementText(index, open, close, from, end);
+    };
     auto rec = NewRecord(ctx_);
-    rec->szHotelName = ElementText(block, "Name");
-    rec->szStreet = ElementText(block, "Address");
-    rec->dSkooshRating = ParseAmount(ElementText(block, "StarRating"));
-    rec->szCity = ElementText(block, "City");
-    rec->szCountry = ElementText(block, "Country");
+    rec->szHotelName = element(kReply.Id(kName), kReply.Id(kNameEnd), start);
+    rec->szStreet = element(kReply.Id(kAddress), kReply.Id(kAddressEnd), start);
+    rec->dSkooshRating = ParseAmount(element(kReply.Id(kStars), kReply.Id(kStarsEnd), start));
+    rec->szCity = element(kReply.Id(kCity), kReply.Id(kCityEnd), start);
+    rec->szCountry = element(kReply.Id(kCountry), kReply.Id(kCountryEnd), start);
     rec->szZip = "n/a";
-    std::string url = ElementText(block, "BookingURL");
+    std::string url = element(kReply.Id(kBooking), kReply.Id(kBookingEnd), start);
     ReplaceAll(url, "&amp;", "&");
     if (HasWebScheme(url)) SetBookingUrl(*rec, std::move(url));  // never a script or file link
 
     // The hotel's first room offer; a hotel without one has no price.
     double night = 0.0, total = 0.0;
-    if (const std::size_t room = block.Find(kRoomMarker); room != TextBlock::npos) {
-        rec->szRoomType = ElementText(block, "Name", room);
-        total = ParseAmount(ElementText(block, "TotalRate", room));
-        night = ParseAmount(ElementText(block, "AverageNightRate", room));
+    if (const std::size_t room = index.Find(kReply.Id(kRoomMarker), start, end); room != MarkerIndex::npos) {
+        rec->szRoomType = element(kReply.Id(kName), kReply.Id(kNameEnd), room);
+        total = ParseAmount(element(kReply.Id(kTotal), kReply.Id(kTotalEnd), room));
+        night = ParseAmount(element(kReply.Id(kAverage), kReply.Id(kAverageEnd), room));
     }
     for (double& rate : rec->pNightlyRates) rate = night;
     rec->dSubtotal = total;
