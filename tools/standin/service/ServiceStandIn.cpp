@@ -777,10 +777,16 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     });
     page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
     page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
+    // The results page's first page under an address that redirects once to it.
+    page("/Roomfinch/ResultsFirstPageRedirect.html", [](const httplib::Request& req, httplib::Response& res) {
+        std::string target = "/Roomfinch/ResultsFirstPage.html";
+        if (const std::size_t query = req.target.find('?'); query != std::string::npos) target += req.target.substr(query);
+        res.set_redirect(target);
+    });
     page("/Roomfinch/Templates/ResultsHeader.html",
          [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.headerTemplate, "text/html"); });
     page("/Roomfinch/Templates/ResultsBody.html",
-         [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.bodyTemplate, "text/html"); });
+         [this](const httplib::Request&, httplib::Response& res) { SendText(res, Web(data_.bodyTemplate), "text/html"); });
     page("/Roomfinch/Templates/ResultsFooter.html",
          [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.footerTemplate, "text/html"); });
     page("/Help_*", html("Roomfinch Help", "<p>Help pages of the Roomfinch stand-in.</p>"));
