@@ -59,7 +59,7 @@ bool SameDocument(std::string_view a, std::string_view b) { return !b.empty() &&
 }  // namespace
 
 ResultsLinkAction RouteResultsLink(std::string_view url, std::string_view resultsFileUrl, std::string_view firstPageUrl,
-                                   bool redirectOfAllowedLoad) {
+                                   bool redirectOfAllowedLoad, std::string_view shownDocument) {
     for (const Keyword& k : kKeywords) {
         const std::size_t at = url.find(k.text);
         if (at == std::string_view::npos) continue;
@@ -68,7 +68,8 @@ ResultsLinkAction RouteResultsLink(std::string_view url, std::string_view result
         const long long id = LeadingInt(url.substr(at + k.text.size()));
         return {k.kind, static_cast<int>(std::clamp<long long>(id, INT_MIN, INT_MAX))};
     }
-    if (SameDocument(url, resultsFileUrl) || SameDocument(url, firstPageUrl)) return {ResultsLinkAction::Allow, 0};
+    if (SameDocument(url, resultsFileUrl) || SameDocument(url, firstPageUrl) || SameDocument(url, shownDocument))
+        return {ResultsLinkAction::Allow, 0};
     // A redirect of a load let through goes ahead; a "roomfinch://" address never loads.
     if (redirectOfAllowedLoad && !StartsWithNoCase(url, "roomfinch:")) return {ResultsLinkAction::Allow, 0};
     return {ResultsLinkAction::ToSurfPage, 0};
@@ -315,9 +316,14 @@ std::string HotelResultsModel::ResultsFileUrl() const {
     return m_pMainDlg ? FileUrl(m_pMainDlg->ResultsPagePath()) : std::string();
 }
 
+std::string HotelResultsModel::ShownDocument() const {
+    std::string shown = m_pView ? m_pView->ShownAddress() : std::string();
+    return shown.empty() ? m_strShownDocument : shown;
+}
+
 rf::ResultsLinkAction HotelResultsModel::RouteNavigation(const std::string& url) {
     const rf::ResultsLinkAction action =
-        rf::RouteResultsLink(url, ResultsFileUrl(), g_strResultsFirstPageURL, m_bAllowedLoadUnderway);
+        rf::RouteResultsLink(url, ResultsFileUrl(), g_strResultsFirstPageURL, m_bAllowedLoadUnderway, ShownDocument());
     if (action.kind == rf::ResultsLinkAction::Allow) m_bAllowedLoadUnderway = true;
     return action;
 }

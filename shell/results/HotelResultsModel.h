@@ -46,10 +46,11 @@ struct ResultsLinkAction {
 // (letter case counts), the first of the table's order deciding; a hotel's id is read behind its
 // keyword as atoi reads it. Without a keyword, the results file's address and the first page's
 // load (letter case and a trailing "/" aside), as does any address while `redirectOfAllowedLoad`
-// (a load let through has not committed yet, so this is its redirect); everything else goes to
-// the Surf the Web page.
+// (a load let through has not committed yet, so this is its redirect), and the document shown
+// (`shownDocument`, where such a load landed) loads again; everything else goes to the Surf the
+// Web page.
 ResultsLinkAction RouteResultsLink(std::string_view url, std::string_view resultsFileUrl, std::string_view firstPageUrl,
-                                   bool redirectOfAllowedLoad = false);
+                                   bool redirectOfAllowedLoad = false, std::string_view shownDocument = {});
 
 }  // namespace rf
 
@@ -66,6 +67,8 @@ public:
     virtual void Refresh() {}
     // The page's Calendars command, posted so that it runs after the focus change.
     virtual void PostCalendars() {}
+    // The address of the document the browser shows ("" when it cannot tell).
+    virtual std::string ShownAddress() const { return std::string(); }
 };
 
 class HotelResultsModel {
@@ -149,8 +152,9 @@ public:
     // The results file of this run as the browser names it ("file://" and the escaped path).
     std::string ResultsFileUrl() const;
     // A navigation of the browser: true cancels it (and its action runs); a "roomfinch://" link
-    // comes here too. The browser tells the commit or end of each load (OnLoadSettled), so that a
-    // redirect of a load let through goes ahead.
+    // comes here too. The browser tells the commit (OnLoadCommitted) or failure (OnLoadSettled) of
+    // each load, so that a redirect of a load let through goes ahead, and a refresh of the page it
+    // landed on loads again.
     bool OnBeforeNavigate2(const std::string& url);
     // The two halves of it, for a window that runs the action after the browser's event: the
     // action (an allowed load is remembered until it settles), and running it.
@@ -159,10 +163,17 @@ public:
     // A new window asked for: routed the same way; an allowed address loads in this page.
     void OnNewWindow(const std::string& url);
     void OnLoadSettled() { m_bAllowedLoadUnderway = false; }
+    void OnLoadCommitted(const std::string& url) {
+        m_bAllowedLoadUnderway = false;
+        m_strShownDocument = url;
+    }
 
 private:
     void CityChanged();
     void Tell();
+    // The document a refresh loads again: the browser's, else where the last load landed.
+    std::string ShownDocument() const;
     HotelResultsView* m_pView = nullptr;
     bool m_bAllowedLoadUnderway = false;
+    std::string m_strShownDocument;  // where the last load let through landed
 };

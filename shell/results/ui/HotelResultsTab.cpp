@@ -128,7 +128,7 @@ CHotelResultsTab::CHotelResultsTab(wxWindow* parent, CRoomfinchDlg& dlg)
         m_Model.RunLinkAction(m_Model.RouteNavigation(url), url);
     };
     m_pBrowser->onNewWindow = [this](const std::string& url) { m_Model.OnNewWindow(url); };
-    m_pBrowser->onNavigateComplete = [this](const std::string&) { m_Model.OnLoadSettled(); };
+    m_pBrowser->onNavigateComplete = [this](const std::string& url) { m_Model.OnLoadCommitted(url); };
     m_pBrowser->onDownloadComplete = [this] { m_Model.OnLoadSettled(); };
 
     m_Model.m_fnRunSelectDates = [this](SelectDatesModel& dates) {
@@ -182,6 +182,7 @@ void CHotelResultsTab::FilterButtonsChanged() {
 
 void CHotelResultsTab::Navigate(const std::string& url) { m_pBrowser->NavigateDirect(url); }
 void CHotelResultsTab::Refresh() { m_pBrowser->Reload(); }
+std::string CHotelResultsTab::ShownAddress() const { return m_pBrowser->LocationURL(); }
 void CHotelResultsTab::PostCalendars() {
     CallAfter([this] { m_Model.OnCalendars(); });
 }

@@ -41,6 +41,7 @@ private:
     void Navigate(const std::string& url) override;
     void Refresh() override;
     void PostCalendars() override;
+    std::string ShownAddress() const override;
 
     void LayoutPage();
     void OnChoice(wxCommandEvent& e);

@@ -265,15 +265,19 @@ TEST(ResultsLinkRouter, KeywordsFilesAndTheFirstPage) {
         {"roomfinch://Open.Everything", false, {A::ToSurfPage, 0}},
         {"http://web.test/", false, {A::Allow, 0}},
         {"HTTP://WEB.TEST", false, {A::Allow, 0}},
-        {"http://web.test/Landing.html", false, {A::ToSurfPage, 0}},
+        {"http://web.test/Other.html", false, {A::ToSurfPage, 0}},
         // The first page's redirect goes ahead; a "roomfinch://" address never loads.
         {"http://web.test/Landing.html", true, {A::Allow, 0}},
         {"roomfinch://Open.Everything", true, {A::ToSurfPage, 0}},
         {"roomfinch://Hotel.Users5", true, {A::HotelUsers, 5}},
         {"http://travel.test/deal", false, {A::ToSurfPage, 0}},
+        // Where the first page's redirect landed loads again (a refresh of the page).
+        {"http://web.test/Landing.html?x=1", false, {A::Allow, 0}},
+        {"http://web.test/Landing.html?x=2", false, {A::ToSurfPage, 0}},
     };
+    const std::string shown = "http://web.test/Landing.html?x=1";
     for (const auto& c : cases)
-        EXPECT_EQ(rf::RouteResultsLink(c.url, file, first, c.redirect), c.action) << c.url << " " << c.redirect;
+        EXPECT_EQ(rf::RouteResultsLink(c.url, file, first, c.redirect, shown), c.action) << c.url << " " << c.redirect;
     // Without a first page nothing passes for it.
     EXPECT_EQ(rf::RouteResultsLink("", file, "").kind, A::ToSurfPage);
 }
@@ -284,7 +288,9 @@ TEST_F(ResultsPageTest, TheFirstPageAndItsRedirectLoadTheLinksAct) {
     // the Web page (which ShowInSurfTab makes the active page).
     EXPECT_FALSE(results.OnBeforeNavigate2(g_strResultsFirstPageURL));
     EXPECT_FALSE(results.OnBeforeNavigate2("http://web.test/Landed.html"));
-    results.OnLoadSettled();
+    results.OnLoadCommitted("http://web.test/Landed.html");
+    EXPECT_FALSE(results.OnBeforeNavigate2("http://web.test/Landed.html"));  // a refresh of it
+    results.OnLoadCommitted("http://web.test/Landed.html");
     EXPECT_EQ(view.activePage, rf::Page::Rates);
     EXPECT_TRUE(results.OnBeforeNavigate2("http://web.test/Other.html"));
     EXPECT_EQ(view.activePage, rf::Page::WWW);

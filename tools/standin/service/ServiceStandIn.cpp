@@ -333,14 +333,18 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     // A user's own MapSource replaces the configuration's.
     const std::string mapSource = users.Get(r, "MapSource");
     std::string versionInfo;
+    std::map<std::string, std::string> keyValues;
     {
         std::lock_guard<std::mutex> lock(mu_);
+        keyValues = loginKeyValues_;
         if (updateOffered_)
             versionInfo = "Supported=" + update_.supported + "|CurrentVersion=" + update_.currentVersion +
                           "|UpdaterURL=" + update_.updaterURL + "|UpgradeURL=" + update_.upgradeURL;
     }
     for (const auto& [key, value] : data_.loginKeys) {
-        if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
+        if (auto it = keyValues.find(key); it != keyValues.end())
+            reply.Line(key, Web(it->second));
+        else if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
             reply.Line(key, mapSource);
         else
             reply.Line(key, Web(key == "VersionInfo" && !versionInfo.empty() ? versionInfo : value));
@@ -652,6 +656,11 @@ void ServiceStandIn::SetUserMapSource(int userId, const std::string& mapSource) 
     const int column = users_.Column("MapSource");
     if (row >= 0 && column >= 0)
         users_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = mapSource;
+}
+
+void ServiceStandIn::SetLoginKey(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mu_);
+    loginKeyValues_[key] = value;
 }
 
 void ServiceStandIn::SetLoginMessages(std::vector<StandInMessage> messages) {
