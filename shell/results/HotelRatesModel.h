@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/TextUtil.h"
+#include "foundation/TimeValue.h"
 #include "platform/SystemTime.h"
 #include "results/ListModel.h"
 #include "results/ResultFilters.h"
@@ -113,6 +114,12 @@ void StartStayTexts(const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, std::
 // Adults "1" to "4", children "0" to "4", beds "1" and "2", each selecting its index.
 void FillParty(ChoiceModel& adults, ChoiceModel& children, ChoiceModel& beds, int adultsIndex, int childrenIndex,
                int bedsIndex);
+// The Select Dates dialog's model of a page, ready to run: the events of the city (whose LocationID
+// becomes locationId; "this city" without one), the dates of the two texts (the stored dates when
+// a text does not parse), and the Flexible Search page's follower when given.
+void PrepareSelectDates(SelectDatesModel& dates, CRoomfinchDlg& dlg, const CNameValue* city, int& locationId,
+                        const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, const std::string& checkInText,
+                        const std::string& checkOutText, std::function<void(CTime, CTime)> flexibleDates);
 // A city whose record has "HaveAmenities" 0 clears every amenity's "Selected"; true when it did.
 bool ClearAmenitiesOfCity(const CNameValue* city, CNameValueList& amenities);
 // The choice of the places of a location: a header and a divider before the first place, "No

@@ -124,6 +124,25 @@ bool ClearAmenitiesOfCity(const CNameValue* city, CNameValueList& amenities) {
     return true;
 }
 
+void PrepareSelectDates(SelectDatesModel& dates, CRoomfinchDlg& dlg, const CNameValue* city, int& locationId,
+                        const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, const std::string& checkInText,
+                        const std::string& checkOutText, std::function<void(CTime, CTime)> flexibleDates) {
+    if (city) {
+        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
+        locationId = city->GetInt("LocationID");
+    } else {
+        dates.m_strEventsLabel = "Special events in this city:";
+    }
+    dates.m_pSpecialEvents = &dlg.SpecialEventList;
+    dates.m_nEventsLocationID = locationId;
+    dates.m_stArrival = checkIn;
+    dates.m_stDeparture = checkOut;
+    ParseDateText(checkInText, &dates.m_stArrival);
+    ParseDateText(checkOutText, &dates.m_stDeparture);
+    dates.m_fnFlexibleSearchDates = std::move(flexibleDates);
+    dates.OnInitDialog(dlg.m_pView ? dlg.m_pView->Timers().Now() : std::time(nullptr));
+}
+
 }  // namespace rf::criteria
 
 // ---- ChoiceModel ----
@@ -421,22 +440,11 @@ void HotelRatesModel::OnCalendars() {
     if (m_bCalendarsOpen || !m_pMainDlg) return;
     m_bCalendarsOpen = 1;
     SelectDatesModel dates;
-    if (const CNameValue* city = m_Cities.SelectedData()) {
-        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
-        m_nSelectedLocationID = city->GetInt("LocationID");
-    } else {
-        dates.m_strEventsLabel = "Special events in this city:";
-    }
-    dates.m_pSpecialEvents = &m_pMainDlg->SpecialEventList;
-    dates.m_nEventsLocationID = m_nSelectedLocationID;
-    dates.m_stArrival = m_stCheckInDate;
-    dates.m_stDeparture = m_stCheckOutDate;
-    GetCheckInDate(&dates.m_stArrival);
-    GetCheckOutDate(&dates.m_stDeparture);
+    std::function<void(CTime, CTime)> flexible;
     if (m_fnFlexibleSearchDates)
-        dates.m_fnFlexibleSearchDates = [this](CTime a, CTime d) { m_fnFlexibleSearchDates(rf::DateOf(a), rf::DateOf(d)); };
-    const std::time_t now = m_pMainDlg->m_pView ? m_pMainDlg->m_pView->Timers().Now() : std::time(nullptr);
-    dates.OnInitDialog(now);
+        flexible = [this](CTime a, CTime d) { m_fnFlexibleSearchDates(rf::DateOf(a), rf::DateOf(d)); };
+    rf::criteria::PrepareSelectDates(dates, *m_pMainDlg, m_Cities.SelectedData(), m_nSelectedLocationID,
+                                     m_stCheckInDate, m_stCheckOutDate, m_strCheckIn, m_strCheckOut, flexible);
     if (m_fnRunSelectDates && m_fnRunSelectDates(dates)) {
         dates.OnOK();
         SetDates(dates.m_stArrival, dates.m_stDeparture);

@@ -253,19 +253,8 @@ void HotelResultsModel::OnCalendars() {
     CRoomfinchDlg& d = *m_pMainDlg;
     m_bCalendarsOpen = 1;
     SelectDatesModel dates;
-    if (const CNameValue* city = m_Cities.SelectedData()) {
-        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
-        m_nSelectedLocationID = city->GetInt("LocationID");
-    } else {
-        dates.m_strEventsLabel = "Special events in this city:";
-    }
-    dates.m_pSpecialEvents = &d.SpecialEventList;
-    dates.m_nEventsLocationID = m_nSelectedLocationID;
-    dates.m_stArrival = m_stCheckInDate;
-    dates.m_stDeparture = m_stCheckOutDate;
-    rf::criteria::ParseDateText(m_strCheckIn, &dates.m_stArrival);
-    rf::criteria::ParseDateText(m_strCheckOut, &dates.m_stDeparture);
-    dates.OnInitDialog(d.m_pView ? d.m_pView->Timers().Now() : std::time(nullptr));
+    rf::criteria::PrepareSelectDates(dates, d, m_Cities.SelectedData(), m_nSelectedLocationID, m_stCheckInDate,
+                                     m_stCheckOutDate, m_strCheckIn, m_strCheckOut, {});
     if (m_fnRunSelectDates && m_fnRunSelectDates(dates)) {
         dates.OnOK();
         SetDates(dates.m_stArrival, dates.m_stDeparture);

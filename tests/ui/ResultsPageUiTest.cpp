@@ -60,20 +60,6 @@ protected:
         www = dynamic_cast<CWWWTab*>(frame->PageWindow(rf::Page::WWW));
         ASSERT_NE(www, nullptr);
     }
-    static bool WaitForAddress(CWebBrowser2* browser, const std::string& part) {
-        return rf::PumpUntil(
-            [&] { return browser->LocationURL().find(part) != std::string::npos && !browser->IsLoading(); }, 20s);
-    }
-    static std::string Script(CWebBrowser2* browser, const std::string& js) {
-        bool done = false;
-        std::string out;
-        browser->RunScript(js, [&](bool ok, const std::string& r) {
-            done = true;
-            out = ok ? r : std::string("(failed)");
-        });
-        rf::PumpUntil([&] { return done; }, 10s);
-        return out;
-    }
     // Click reports whose address holds the text.
     std::size_t ReportsOf(const std::string& part) const {
         std::size_t n = 0;
