@@ -24,20 +24,6 @@ private:
     bool failed_ = false;
 };
 
-// The export writer as a file that WriteAndEmpty writes to.
-class SinkFile final : public CFile {
-public:
-    explicit SinkFile(ExportSink& sink) : sink_(sink) {}
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    bool Write(const void* data, std::size_t n) override {
-        return sink_.Write(std::string_view(static_cast<const char*>(data), n));
-    }
-    using CFile::Write;
-
-private:
-    ExportSink& sink_;
-};
-
 }  // namespace
 
 bool WriteResultLines(CFile& file, std::span<const CNameValue* const> rows, const ResultLines& lines) {
@@ -57,7 +43,7 @@ bool AppendResultFile(const std::string& path, const std::string& lockFolder, st
                       const ResultLines& lines) {
     ExportFile out(path, ExportFile::Mode::Append, lockFolder);
     if (!out.IsOpen()) return false;
-    SinkFile file(out);
+    ExportSinkFile file(out);
     if (!WriteResultLines(file, rows, lines)) return false;  // the file goes back to what it held
     return out.Commit();
 }

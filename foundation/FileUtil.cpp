@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -129,4 +131,19 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+std::string FileUrl(const std::string& path) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char ch : path) {
+        if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
+            url += static_cast<char>(ch);
+        } else {
+            url += '%';
+            url += kHex[ch >> 4];
+            url += kHex[ch & 15];
+        }
+    }
+    return url;
 }

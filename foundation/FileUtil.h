@@ -45,6 +45,9 @@ std::string ReadFileText(const std::string& path);
 // The whole file, every byte, at most `limit` of them; false (errno telling why, EFBIG when it is
 // longer) when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit);
+// A local file as a browser's address: "file://" and the path, every byte other than letters,
+// digits and "/-._~" percent-encoded.
+std::string FileUrl(const std::string& path);
 // Writes the text's bytes at the file's position, then empties the text.
 void WriteAndEmpty(CFile* file, std::string& text);
 

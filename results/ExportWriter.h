@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/File.h"
+
 namespace rf {
 
 // Where a layout writes its units: an export file, or a string (tests, and texts built first).
@@ -56,6 +58,20 @@ public:
     }
     std::string text;      // what was there before (tests of appends), then what was written
     bool existed = false;  // tests: the text stands for a file that existed
+};
+
+// A sink as a file that WriteAndEmpty writes to (it reads nothing).
+class ExportSinkFile final : public CFile {
+public:
+    explicit ExportSinkFile(ExportSink& sink) : sink_(sink) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    bool Write(const void* data, std::size_t n) override {
+        return sink_.Write(std::string_view(static_cast<const char*>(data), n));
+    }
+    using CFile::Write;
+
+private:
+    ExportSink& sink_;
 };
 
 class ExportFile final : public ExportSink {

@@ -567,6 +567,14 @@ public:
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
 
+    // ==== results: the HTML results page (shell/results/ResultsPageWriter.cpp) ====
+    // "%sRoomfinchResults%d.html" of the program folder with the user's SessionID.
+    std::string ResultsPagePath() const;
+    // The results page's browser shows the file (as its file:// address), or loads it again; only
+    // while the page exists.
+    void NavigateResultsPage(const std::string& path);
+    void RefreshResultsPage();
+
     // ---- Travelweb Processing (shell/batch/RoomfinchDlgTravelweb.cpp) ----
 public:
     // "&Import Travelweb File..." (32793, also posted at start-up for an unattended run): the

@@ -21,6 +21,7 @@
 #include "foundation/ImplementationSettings.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 #include "shell/results/WWWModel.h"
 
 namespace {
@@ -338,6 +339,12 @@ bool CRoomfinchDlg::OnInitDialog(rf::ShellWindow& window) {
         page->m_dPriceMin = m_dPriceMin;
         page->m_bHideOutOfRange = m_bHideOutOfRange;
         page->m_dDistanceMax = m_dDistanceMax;
+    }
+    if (HotelResultsModel* results = m_pResultsTab) {
+        results->m_dPriceMax = m_dPriceMax;
+        results->m_dPriceMin = m_dPriceMin;
+        results->m_bHideOutOfRange = m_bHideOutOfRange;
+        results->m_dDistanceMax = m_dDistanceMax;
     }
     UpdateFilterButtonsOfPages();
     window.PrepareControls(g_strFirstBrowserPage);

@@ -3,6 +3,7 @@
 #include "shell/CommandTable.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 
 void CRoomfinchDlg::RegisterShellHandlers(rf::CommandTable& table) {
     // Exit posts the close, which runs the close sequence.
@@ -30,6 +31,12 @@ int CRoomfinchDlg::GetPageIndex(rf::Page page) const { return m_pView ? m_pView-
 void CRoomfinchDlg::OnPageActivated(rf::Page page) {
     if (page == rf::Page::Results) m_bResultsView = 1;
     else if (page == rf::Page::Rates) m_bResultsView = 0;
+    if (m_pResultsTab) {
+        if (page == rf::Page::Results)
+            m_pResultsTab->OnSetActive();
+        else
+            m_pResultsTab->OnKillActive();
+    }
 }
 
 void CRoomfinchDlg::ClearPagePointer(rf::Page page) {

@@ -12,6 +12,7 @@
 #include "shell/Session.h"
 #include "shell/results/Booking.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 
 namespace {
 
@@ -118,38 +119,72 @@ void HotelRatesModel::ShowHotelMap(int hotelId) {
 
 // ---- points of interest ----
 
-void HotelRatesModel::FillPointsOfInterest() {
-    m_PointsOfInterest.sorted = false;
-    m_PointsOfInterest.Clear();
-    m_PointOfInterestItems.clear();
-    auto add = [this](std::string text, std::optional<PointOfInterestItem> item) {
-        m_PointsOfInterest.Add(std::move(text));
-        m_PointOfInterestItems.push_back(std::move(item));
+namespace rf::criteria {
+
+void FillPointsOfInterest(ChoiceModel& choice, std::vector<std::optional<PointOfInterestItem>>& items,
+                          const CNameValueList& places, int locationId) {
+    choice.sorted = false;
+    choice.Clear();
+    items.clear();
+    auto add = [&](std::string text, std::optional<PointOfInterestItem> item) {
+        choice.Add(std::move(text));
+        items.push_back(std::move(item));
     };
-    if (m_pMainDlg) {
-        for (const CNameValue* rec : m_pMainDlg->PointOfInterestList) {
-            if (rec->GetInt("LocationID") != m_pMainDlg->m_nLocationID) continue;
-            if (m_PointsOfInterest.items.empty()) {
-                add(kPointsOfInterestHeader, std::nullopt);
-                add(std::string(64, '-'), std::nullopt);
-            }
-            PointOfInterestItem item;
-            item.Name = rf::CutToField(rec->Get("Name"), 128);
-            item.Address = rf::CutToField(rec->Get("Address"), 64);
-            item.City = rf::CutToField(rec->Get("City"), 64);
-            item.State = rf::CutToField(rec->Get("State"), 32);
-            item.Zip = rf::CutToField(rec->Get("Zip"), 11);
-            item.Country = rf::CutToField(rec->Get("Country"), 64);
-            item.Place = rf::CutToField(rec->Get("Place"), 128);
-            item.Longitude = rec->GetDouble("Longitude");
-            item.Latitude = rec->GetDouble("Latitude");
-            std::string text = item.Name;
-            add(std::move(text), std::move(item));
+    for (const CNameValue* rec : places) {
+        if (rec->GetInt("LocationID") != locationId) continue;
+        if (choice.items.empty()) {
+            add(kPointsOfInterestHeader, std::nullopt);
+            add(std::string(64, '-'), std::nullopt);
         }
+        PointOfInterestItem item;
+        item.Name = rf::CutToField(rec->Get("Name"), 128);
+        item.Address = rf::CutToField(rec->Get("Address"), 64);
+        item.City = rf::CutToField(rec->Get("City"), 64);
+        item.State = rf::CutToField(rec->Get("State"), 32);
+        item.Zip = rf::CutToField(rec->Get("Zip"), 11);
+        item.Country = rf::CutToField(rec->Get("Country"), 64);
+        item.Place = rf::CutToField(rec->Get("Place"), 128);
+        item.Longitude = rec->GetDouble("Longitude");
+        item.Latitude = rec->GetDouble("Latitude");
+        std::string text = item.Name;
+        add(std::move(text), std::move(item));
     }
-    if (m_PointsOfInterest.items.empty()) add(kNoPointsOfInterest, std::nullopt);
-    m_PointsOfInterest.enabled = true;
-    m_PointsOfInterest.Select(0);
+    if (choice.items.empty()) add(kNoPointsOfInterest, std::nullopt);
+    choice.enabled = true;
+    choice.Select(0);
+}
+
+void ResetPointsOfInterest(ChoiceModel& choice, std::vector<std::optional<PointOfInterestItem>>& items) {
+    choice.sorted = false;
+    choice.Clear();
+    items.clear();
+    choice.Add(kPointsOfInterestHeader);
+    items.emplace_back();
+    choice.Select(0);
+    choice.enabled = false;
+}
+
+void ShowPointOfInterest(CRoomfinchDlg& dlg, const PointOfInterestItem& place) {
+    if (place.Longitude == 0 && place.Latitude == 0) return;
+    const std::string caption = "Map to " + place.Name, tip = "See " + place.Name + " on a map here";
+    g_bSkipMapCentreUpdate = 1;
+    dlg.ShowMapPage(rf::ServiceMapPlaceUrl(g_strShowMapURL, place.Name, place.Longitude, place.Latitude), caption, tip,
+                    false);
+    dlg.m_dRefLongitude = place.Longitude;
+    dlg.m_dRefLatitude = place.Latitude;
+    dlg.UpdateHotelDistances();
+}
+
+}  // namespace rf::criteria
+
+void HotelRatesModel::FillPointsOfInterest() {
+    if (m_pMainDlg) {
+        rf::criteria::FillPointsOfInterest(m_PointsOfInterest, m_PointOfInterestItems, m_pMainDlg->PointOfInterestList,
+                                           m_pMainDlg->m_nLocationID);
+    } else {
+        CNameValueList none;
+        rf::criteria::FillPointsOfInterest(m_PointsOfInterest, m_PointOfInterestItems, none, 0);
+    }
     TellCriteria();
 }
 
@@ -165,14 +200,14 @@ void HotelRatesModel::OnPointOfInterest(int index) {
     m_List.m_nSortColumn = rf::grid::kDistance;
     m_List.m_bSortAscending = true;
     if ((place->Longitude == 0 && place->Latitude == 0) || !m_pMainDlg) return;
-    const std::string caption = "Map to " + place->Name, tip = "See " + place->Name + " on a map here";
-    g_bSkipMapCentreUpdate = 1;
-    m_pMainDlg->ShowMapPage(rf::ServiceMapPlaceUrl(g_strShowMapURL, place->Name, place->Longitude, place->Latitude),
-                            caption, tip, false);
-    m_pMainDlg->m_dRefLongitude = place->Longitude;
-    m_pMainDlg->m_dRefLatitude = place->Latitude;
-    m_pMainDlg->UpdateHotelDistances();
-    // The results page's choice follows once that page exists.
+    rf::criteria::ShowPointOfInterest(*m_pMainDlg, *place);
+    // The results page's choice follows.
+    if (m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->SelectPointOfInterest(index);
+}
+
+void HotelRatesModel::SelectPointOfInterest(int index) {
+    m_PointsOfInterest.Select(index);
+    TellCriteria();
 }
 
 // ---- booking ----

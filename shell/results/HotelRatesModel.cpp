@@ -106,6 +106,7 @@ void HotelRatesModel::FillHotelList(bool watchList, const CNameValueList* watchH
     SelectGridRow(row);
     if (row >= 0) m_List.EnsureRowVisible(row);
     if (dlg.m_pView) dlg.m_pView->RefreshGrid();
+    if (dlg.m_pResultsTab) WriteResultsPage();
 }
 
 void HotelRatesModel::SortGrid() { SortResultRows(m_List); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/TextUtil.h"
+#include "foundation/TimeValue.h"
 #include "platform/SystemTime.h"
 #include "results/ListModel.h"
 #include "results/ResultFilters.h"
@@ -81,6 +82,57 @@ std::string FilterFaceText(int which, bool on);
 // Grid column captions and tips of the fixed columns, and the detail list's columns.
 constexpr int kFixedColumns = 9;
 }  // namespace rf::rates
+
+// A place of a points-of-interest choice, each text cut to its field.
+struct PointOfInterestItem {
+    std::string Name, Address, City, State, Zip, Country, Place;
+    double Longitude = 0, Latitude = 0;
+};
+
+// The criteria rules the side-by-side page and the HTML results page share: the location choices
+// filled from the location list, the date texts, the party choices, the amenity check of a city and
+// the points-of-interest choice.
+namespace rf::criteria {
+// "%d/%d/%d": month/day/year without leading zeros; the parse of such a text at 12:00 (false, and
+// out unchanged, when it does not parse).
+std::string DateText(const SYSTEMTIME& date);
+bool ParseDateText(const std::string& text, SYSTEMTIME* out);
+// Countries once each ("USA" shown as "United States"; filled only while empty), the states of the
+// selected country, the cities of the selected country and state (a name cut at its first comma);
+// each item's data the first location record of its text.
+void FillCountries(ChoiceModel& countries, const CNameValueList& locations);
+void FillStates(ChoiceModel& states, const ChoiceModel& countries, const CNameValueList& locations);
+void FillCities(ChoiceModel& cities, const ChoiceModel& countries, const ChoiceModel& states,
+                const CNameValueList& locations);
+// Fills the three choices and selects the location's country, state and city (by prefix, without
+// regard to case), else the first of each.
+void SelectLocation(ChoiceModel& countries, ChoiceModel& states, ChoiceModel& cities, const CNameValueList& locations,
+                    int locationId);
+// The stay of a page's start: the check-in not before today, the check-out after the check-in.
+void StartStayTexts(const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, std::time_t now, std::time_t& today,
+                    std::string& checkInText, std::string& checkOutText);
+// Adults "1" to "4", children "0" to "4", beds "1" and "2", each selecting its index.
+void FillParty(ChoiceModel& adults, ChoiceModel& children, ChoiceModel& beds, int adultsIndex, int childrenIndex,
+               int bedsIndex);
+// The Select Dates dialog's model of a page, ready to run: the events of the city (whose LocationID
+// becomes locationId; "this city" without one), the dates of the two texts (the stored dates when
+// a text does not parse), and the Flexible Search page's follower when given.
+void PrepareSelectDates(SelectDatesModel& dates, CRoomfinchDlg& dlg, const CNameValue* city, int& locationId,
+                        const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, const std::string& checkInText,
+                        const std::string& checkOutText, std::function<void(CTime, CTime)> flexibleDates);
+// A city whose record has "HaveAmenities" 0 clears every amenity's "Selected"; true when it did.
+bool ClearAmenitiesOfCity(const CNameValue* city, CNameValueList& amenities);
+// The choice of the places of a location: a header and a divider before the first place, "No
+// points of interest available" without any; enabled, its first item selected. items[i] is the
+// place of item i (none for the header, the divider and the "none" item).
+void FillPointsOfInterest(ChoiceModel& choice, std::vector<std::optional<PointOfInterestItem>>& items,
+                          const CNameValueList& places, int locationId);
+// The choice before a search: its header alone, selected, and disabled.
+void ResetPointsOfInterest(ChoiceModel& choice, std::vector<std::optional<PointOfInterestItem>>& items);
+// A chosen place: its map loads behind on the Map page, and it becomes the reference point of the
+// distances. Nothing for a place at longitude and latitude 0.
+void ShowPointOfInterest(CRoomfinchDlg& dlg, const PointOfInterestItem& place);
+}  // namespace rf::criteria
 
 // What the page tells its window when the model changed outside the two lists.
 class HotelRatesObserver {
@@ -250,15 +302,19 @@ public:
     // place becomes the reference point of the distances (its map loads behind).
     void FillPointsOfInterest();
     void OnPointOfInterest(int index);
-    // A place of the choice, each text cut to its field.
-    struct PointOfInterestItem {
-        std::string Name, Address, City, State, Zip, Country, Place;
-        double Longitude = 0, Latitude = 0;
-    };
+    // Selects an item of the choice without acting on it (the results page's choice chose it).
+    void SelectPointOfInterest(int index);
+    using PointOfInterestItem = ::PointOfInterestItem;
     // Beside m_PointsOfInterest: item i's place (none for the header, separator and "none" items).
     std::vector<std::optional<PointOfInterestItem>> m_PointOfInterestItems;
     // URL bookings through the Staybadger site in this run.
     int m_nStaybadgerBookings = 0;
+
+    // ==== the HTML results page (shell/results/ResultsPageWriter.cpp) ====
+    // Writes the grid's rows into the service's templates as "%sRoomfinchResults%d.html" and has
+    // the results page show it: the first write after BuildSiteColumns navigates, later writes
+    // refresh. Nothing without a results page, a location name or a file that opens.
+    void WriteResultsPage();
 
     void SetObserver(HotelRatesObserver* observer) { m_pObserver = observer; }
 

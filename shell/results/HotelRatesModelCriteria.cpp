@@ -7,6 +7,7 @@
 #include "foundation/Utilities.h"
 #include "results/DateDialog.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 #include "shell/results/SmartSearchModel.h"
 #include "search/SearchRun.h"
 #include "foundation/Globals.h"
@@ -15,18 +16,8 @@
 namespace {
 
 const std::string kNoText;
-
-// "%d/%d/%d": month/day/year without leading zeros.
-std::string DateText(const SYSTEMTIME& d) {
-    return rf::FormatInt(d.wMonth) + "/" + rf::FormatInt(d.wDay) + "/" + rf::FormatInt(d.wYear);
-}
-
-bool ParseDateText(const std::string& text, SYSTEMTIME* out) {
-    std::optional<CTime> t = ParseDate(text, 12);
-    if (!t) return false;
-    if (out) *out = rf::DateOf(*t);
-    return true;
-}
+using rf::criteria::DateText;
+using rf::criteria::ParseDateText;
 
 // The text a location shows in each choice.
 std::string CountryText(const CNameValue& loc) {
@@ -44,6 +35,115 @@ std::string CityText(const CNameValue& loc) {
 bool IsOne(const CNameValue& rec, const char* key) { return rec.GetInt(key) == 1; }
 
 }  // namespace
+
+// ---- the rules both criteria pages follow ----
+
+namespace rf::criteria {
+
+std::string DateText(const SYSTEMTIME& d) {
+    return rf::FormatInt(d.wMonth) + "/" + rf::FormatInt(d.wDay) + "/" + rf::FormatInt(d.wYear);
+}
+
+bool ParseDateText(const std::string& text, SYSTEMTIME* out) {
+    std::optional<CTime> t = ParseDate(text, 12);
+    if (!t) return false;
+    if (out) *out = rf::DateOf(*t);
+    return true;
+}
+
+void FillCountries(ChoiceModel& countries, const CNameValueList& locations) {
+    if (!countries.items.empty()) return;
+    for (CNameValue* loc : locations) {
+        std::string text = CountryText(*loc);
+        if (countries.FindExact(text) < 0) countries.Add(std::move(text), loc);
+    }
+}
+
+void FillStates(ChoiceModel& states, const ChoiceModel& countries, const CNameValueList& locations) {
+    states.Clear();
+    const std::string& country = countries.SelectedText();
+    for (CNameValue* loc : locations) {
+        if (!rf::EqualsNoCase(CountryText(*loc), country)) continue;
+        std::string text = StateText(*loc);
+        if (states.FindExact(text) < 0) states.Add(std::move(text), loc);
+    }
+}
+
+void FillCities(ChoiceModel& cities, const ChoiceModel& countries, const ChoiceModel& states,
+                const CNameValueList& locations) {
+    cities.Clear();
+    const std::string& country = countries.SelectedText();
+    const std::string& state = states.SelectedText();
+    for (CNameValue* loc : locations) {
+        if (!rf::EqualsNoCase(CountryText(*loc), country) || !rf::EqualsNoCase(StateText(*loc), state)) continue;
+        std::string text = CityText(*loc);
+        if (cities.FindExact(text) < 0) cities.Add(std::move(text), loc);
+    }
+}
+
+void SelectLocation(ChoiceModel& countries, ChoiceModel& states, ChoiceModel& cities, const CNameValueList& locations,
+                    int locationId) {
+    const CNameValue* loc = locations.FindByInt("LocationID", locationId);
+    FillCountries(countries, locations);
+    if (!loc || countries.SelectString(CountryText(*loc)) < 0) countries.Select(0);
+    FillStates(states, countries, locations);
+    if (!loc || states.SelectString(StateText(*loc)) < 0) states.Select(0);
+    FillCities(cities, countries, states, locations);
+    if (!loc || cities.SelectString(CityText(*loc)) < 0) cities.Select(0);
+}
+
+void StartStayTexts(const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, std::time_t now, std::time_t& todayOut,
+                    std::string& checkInText, std::string& checkOutText) {
+    const CTime today = rf::TodayNoon(now);
+    todayOut = today.GetTime();
+    CTime in = rf::NoonOf(checkIn).value_or(today);
+    if (in < today) in = today;
+    CTime out = rf::NoonOf(checkOut).value_or(in);
+    if (out <= in) out = in + 86400LL;
+    checkInText = DateText(rf::DateOf(in));
+    checkOutText = DateText(rf::DateOf(out));
+}
+
+void FillParty(ChoiceModel& adults, ChoiceModel& children, ChoiceModel& beds, int adultsIndex, int childrenIndex,
+               int bedsIndex) {
+    adults.sorted = children.sorted = beds.sorted = false;
+    adults.Clear();
+    children.Clear();
+    beds.Clear();
+    for (const char* t : {"1", "2", "3", "4"}) adults.Add(t);
+    for (const char* t : {"0", "1", "2", "3", "4"}) children.Add(t);
+    for (const char* t : {"1", "2"}) beds.Add(t);
+    adults.Select(adultsIndex);
+    children.Select(childrenIndex);
+    beds.Select(bedsIndex);
+}
+
+bool ClearAmenitiesOfCity(const CNameValue* city, CNameValueList& amenities) {
+    if (!city || city->GetInt("HaveAmenities") != 0) return false;
+    for (CNameValue* amenity : amenities) amenity->SetBool("Selected", 0);
+    return true;
+}
+
+void PrepareSelectDates(SelectDatesModel& dates, CRoomfinchDlg& dlg, const CNameValue* city, int& locationId,
+                        const SYSTEMTIME& checkIn, const SYSTEMTIME& checkOut, const std::string& checkInText,
+                        const std::string& checkOutText, std::function<void(CTime, CTime)> flexibleDates) {
+    if (city) {
+        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
+        locationId = city->GetInt("LocationID");
+    } else {
+        dates.m_strEventsLabel = "Special events in this city:";
+    }
+    dates.m_pSpecialEvents = &dlg.SpecialEventList;
+    dates.m_nEventsLocationID = locationId;
+    dates.m_stArrival = checkIn;
+    dates.m_stDeparture = checkOut;
+    ParseDateText(checkInText, &dates.m_stArrival);
+    ParseDateText(checkOutText, &dates.m_stDeparture);
+    dates.m_fnFlexibleSearchDates = std::move(flexibleDates);
+    dates.OnInitDialog(dlg.m_pView ? dlg.m_pView->Timers().Now() : std::time(nullptr));
+}
+
+}  // namespace rf::criteria
 
 // ---- ChoiceModel ----
 
@@ -161,26 +261,10 @@ void HotelRatesModel::OnInitDialog(std::time_t now) {
     SelectLocation(m_nSelectedLocationID);
 
     // Dates: the check-in is not before today, the check-out after the check-in.
-    const CTime today = rf::TodayNoon(now);
-    m_ctToday = today.GetTime();
-    CTime in = rf::NoonOf(m_stCheckInDate).value_or(today);
-    if (in < today) in = today;
-    CTime out = rf::NoonOf(m_stCheckOutDate).value_or(in);
-    if (out <= in) out = in + 86400LL;
-    m_strCheckIn = DateText(rf::DateOf(in));
-    m_strCheckOut = DateText(rf::DateOf(out));
+    rf::criteria::StartStayTexts(m_stCheckInDate, m_stCheckOutDate, now, m_ctToday, m_strCheckIn, m_strCheckOut);
 
     // Party.
-    m_Adults.sorted = m_Children.sorted = m_Beds.sorted = false;
-    m_Adults.Clear();
-    m_Children.Clear();
-    m_Beds.Clear();
-    for (const char* t : {"1", "2", "3", "4"}) m_Adults.Add(t);
-    for (const char* t : {"0", "1", "2", "3", "4"}) m_Children.Add(t);
-    for (const char* t : {"1", "2"}) m_Beds.Add(t);
-    m_Adults.Select(m_nAdultsIndex);
-    m_Children.Select(m_nChildrenIndex);
-    m_Beds.Select(m_nBedsIndex);
+    rf::criteria::FillParty(m_Adults, m_Children, m_Beds, m_nAdultsIndex, m_nChildrenIndex, m_nBedsIndex);
 
     // The watch list of a hotelier.
     const CNameValue* user = m_pMainDlg ? &m_pMainDlg->UserInfo : nullptr;
@@ -204,11 +288,7 @@ void HotelRatesModel::OnInitDialog(std::time_t now) {
     }
 
     // Points of interest: filled per search.
-    m_PointsOfInterest.sorted = false;
-    m_PointsOfInterest.Clear();
-    m_PointsOfInterest.Add("Hotels near points of interest...");
-    m_PointsOfInterest.Select(0);
-    m_PointsOfInterest.enabled = false;
+    rf::criteria::ResetPointsOfInterest(m_PointsOfInterest, m_PointOfInterestItems);
 
     UpdateFilterButtons();
     TellCriteria();
@@ -217,44 +297,27 @@ void HotelRatesModel::OnInitDialog(std::time_t now) {
 // ---- location choices ----
 
 void HotelRatesModel::FillCountries() {
-    if (!m_Countries.items.empty() || !m_pMainDlg) return;
-    for (CNameValue* loc : m_pMainDlg->LocationList) {
-        std::string text = CountryText(*loc);
-        if (m_Countries.FindExact(text) < 0) m_Countries.Add(std::move(text), loc);
-    }
+    if (m_pMainDlg) rf::criteria::FillCountries(m_Countries, m_pMainDlg->LocationList);
 }
 
 void HotelRatesModel::FillStates() {
-    m_States.Clear();
-    if (!m_pMainDlg) return;
-    const std::string country = m_Countries.SelectedText();
-    for (CNameValue* loc : m_pMainDlg->LocationList) {
-        if (!rf::EqualsNoCase(CountryText(*loc), country)) continue;
-        std::string text = StateText(*loc);
-        if (m_States.FindExact(text) < 0) m_States.Add(std::move(text), loc);
-    }
+    if (m_pMainDlg) rf::criteria::FillStates(m_States, m_Countries, m_pMainDlg->LocationList);
+    else m_States.Clear();
 }
 
 void HotelRatesModel::FillCities() {
-    m_Cities.Clear();
-    if (!m_pMainDlg) return;
-    const std::string country = m_Countries.SelectedText();
-    const std::string state = m_States.SelectedText();
-    for (CNameValue* loc : m_pMainDlg->LocationList) {
-        if (!rf::EqualsNoCase(CountryText(*loc), country) || !rf::EqualsNoCase(StateText(*loc), state)) continue;
-        std::string text = CityText(*loc);
-        if (m_Cities.FindExact(text) < 0) m_Cities.Add(std::move(text), loc);
-    }
+    if (m_pMainDlg) rf::criteria::FillCities(m_Cities, m_Countries, m_States, m_pMainDlg->LocationList);
+    else m_Cities.Clear();
 }
 
 void HotelRatesModel::SelectLocation(int locationId) {
-    const CNameValue* loc = m_pMainDlg ? m_pMainDlg->LocationList.FindByInt("LocationID", locationId) : nullptr;
-    FillCountries();
-    if (!loc || m_Countries.SelectString(CountryText(*loc)) < 0) m_Countries.Select(0);
-    FillStates();
-    if (!loc || m_States.SelectString(StateText(*loc)) < 0) m_States.Select(0);
-    FillCities();
-    if (!loc || m_Cities.SelectString(CityText(*loc)) < 0) m_Cities.Select(0);
+    if (m_pMainDlg) {
+        rf::criteria::SelectLocation(m_Countries, m_States, m_Cities, m_pMainDlg->LocationList, locationId);
+    } else {
+        m_Countries.Select(0);
+        m_States.Clear();
+        m_Cities.Clear();
+    }
     m_nSelectedLocationID = locationId;
     TellCriteria();
 }
@@ -282,19 +345,22 @@ void HotelRatesModel::OnCityChange(int index) {
 
 void HotelRatesModel::CityChanged() {
     CheckCityAmenities();
-    // The Flexible Search page's caption follows the location when the page exists. The results
-    // page, which would take the city's location, does not exist yet in this program, so
-    // m_nSelectedLocationID keeps its value until SelectLocation, the date dialog or the next
-    // start-up.
+    // The Flexible Search page's caption follows the location when the page exists. Without the
+    // results page m_nSelectedLocationID keeps its value until SelectLocation, the date dialog or
+    // the next start-up; with it, both pages take the city's location.
     if (m_pMainDlg && m_pMainDlg->m_pSmartSearchTab) m_pMainDlg->m_pSmartSearchTab->UpdateLocationCaption();
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) {
+        if (const CNameValue* city = m_Cities.SelectedData()) {
+            m_nSelectedLocationID = city->GetInt("LocationID");
+            m_pMainDlg->m_pResultsTab->SelectLocation(m_nSelectedLocationID);
+        }
+    }
     TellCriteria();
 }
 
 void HotelRatesModel::CheckCityAmenities() {
-    const CNameValue* city = m_Cities.SelectedData();
-    if (!city || !m_pMainDlg || city->GetInt("HaveAmenities") != 0) return;
-    for (CNameValue* amenity : m_pMainDlg->AmenityList) amenity->SetBool("Selected", 0);
-    UpdateFilterButtons();
+    if (m_pMainDlg && rf::criteria::ClearAmenitiesOfCity(m_Cities.SelectedData(), m_pMainDlg->AmenityList))
+        UpdateFilterButtons();
 }
 
 void HotelRatesModel::DisableLocationCombos() {
@@ -321,17 +387,21 @@ void HotelRatesModel::OnWatchList(bool checked) {
 
 // ---- party ----
 
+// The results page (when it exists) selects the same index; its setters call nothing back.
 void HotelRatesModel::OnAdultsChange(int index) {
     m_Adults.Select(index);
     m_nAdultsIndex = m_Adults.selected;
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->SetAdults(m_nAdultsIndex);
 }
 void HotelRatesModel::OnBedsChange(int index) {
     m_Beds.Select(index);
     m_nBedsIndex = m_Beds.selected;
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->SetBeds(m_nBedsIndex);
 }
 void HotelRatesModel::OnChildrenChange(int index) {
     m_Children.Select(index);
     m_nChildrenIndex = m_Children.selected;
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->SetChildren(m_nChildrenIndex);
 }
 void HotelRatesModel::SetAdults(int index) {
     m_nAdultsIndex = index;
@@ -370,25 +440,15 @@ void HotelRatesModel::OnCalendars() {
     if (m_bCalendarsOpen || !m_pMainDlg) return;
     m_bCalendarsOpen = 1;
     SelectDatesModel dates;
-    if (const CNameValue* city = m_Cities.SelectedData()) {
-        dates.m_strEventsLabel = "Special events in " + city->Get("Name") + ":";
-        m_nSelectedLocationID = city->GetInt("LocationID");
-    } else {
-        dates.m_strEventsLabel = "Special events in this city:";
-    }
-    dates.m_pSpecialEvents = &m_pMainDlg->SpecialEventList;
-    dates.m_nEventsLocationID = m_nSelectedLocationID;
-    dates.m_stArrival = m_stCheckInDate;
-    dates.m_stDeparture = m_stCheckOutDate;
-    GetCheckInDate(&dates.m_stArrival);
-    GetCheckOutDate(&dates.m_stDeparture);
+    std::function<void(CTime, CTime)> flexible;
     if (m_fnFlexibleSearchDates)
-        dates.m_fnFlexibleSearchDates = [this](CTime a, CTime d) { m_fnFlexibleSearchDates(rf::DateOf(a), rf::DateOf(d)); };
-    const std::time_t now = m_pMainDlg->m_pView ? m_pMainDlg->m_pView->Timers().Now() : std::time(nullptr);
-    dates.OnInitDialog(now);
+        flexible = [this](CTime a, CTime d) { m_fnFlexibleSearchDates(rf::DateOf(a), rf::DateOf(d)); };
+    rf::criteria::PrepareSelectDates(dates, *m_pMainDlg, m_Cities.SelectedData(), m_nSelectedLocationID,
+                                     m_stCheckInDate, m_stCheckOutDate, m_strCheckIn, m_strCheckOut, flexible);
     if (m_fnRunSelectDates && m_fnRunSelectDates(dates)) {
         dates.OnOK();
         SetDates(dates.m_stArrival, dates.m_stDeparture);
+        if (m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->SetDates(dates.m_stArrival, dates.m_stDeparture);
     }
     m_bCalendarsOpen = 0;
     TellCriteria();
@@ -429,7 +489,8 @@ void HotelRatesModel::ShowSearchInitializing(bool initializing) {
 }
 
 void HotelRatesModel::EnableAllCriteria() {
-    EnableCriteria();  // the results page, which would enable its twin, is not part of this program yet
+    EnableCriteria();
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) m_pMainDlg->m_pResultsTab->EnableCriteria();
 }
 
 // ---- the Search command ----
@@ -453,6 +514,7 @@ bool HotelRatesModel::StartSearch() {
         if (answer == rf::MessageAnswer::No) return false;
     }
     DisableCriteria();
+    if (d.m_pResultsTab) d.m_pResultsTab->DisableCriteria();
     d.StartSearch();
     return true;
 }

@@ -172,4 +172,5 @@ void HotelRatesModel::SortBy(int column) {
     EnsureSelectionVisible();
     m_PointsOfInterest.Select(0);
     TellCriteria();
+    if (m_pMainDlg && m_pMainDlg->m_pResultsTab) WriteResultsPage();
 }

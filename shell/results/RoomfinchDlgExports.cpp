@@ -1,9 +1,9 @@
 // The main dialog's exports of the search results: the input every writer reads, the writers run
 // on files under the Saving Results window, and the File menu's export, View/Print and viewer
 // commands.
-#include <cctype>
 #include <cstring>
 
+#include "foundation/FileUtil.h"
 #include "foundation/NameValue.h"
 #include "foundation/TextUtil.h"
 #include "results/ExportLayouts.h"
@@ -63,22 +63,6 @@ namespace {
 constexpr int kIdOk = 1;
 
 bool HasRole(const CNameValue& user, const char* role) { return user.GetInt(role) == 1; }
-
-// A local file as an address of the Surf the Web page.
-std::string FileUrl(const std::string& path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char ch : path) {
-        if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
-            url += static_cast<char>(ch);
-        } else {
-            url += '%';
-            url += kHex[ch >> 4];
-            url += kHex[ch & 15];
-        }
-    }
-    return url;
-}
 
 bool Succeeded(const rf::ExportOutcome& r) { return r.kind == rf::ExportOutcome::Written; }
 

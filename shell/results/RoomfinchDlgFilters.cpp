@@ -12,6 +12,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 #include "shell/results/SmartSearchModel.h"
 
 namespace {
@@ -48,7 +49,7 @@ int SelectedCityLocation(const CRoomfinchDlg& d) {
 void CRoomfinchDlg::UpdateFilterButtonsOfPages() {
     if (m_pRatesTab) m_pRatesTab->UpdateFilterButtons();
     if (m_pSmartSearchTab) m_pSmartSearchTab->UpdateFilterButtons();
-    // The results page's buttons join here when that page exists in this program.
+    if (m_pResultsTab) m_pResultsTab->UpdateFilterButtons();
 }
 
 void CRoomfinchDlg::RefillHotelList() {
@@ -74,6 +75,11 @@ void CRoomfinchDlg::OnPriceFilter() {
             // Prices outside the range are greyed in the grid and the detail list.
             page->m_List.m_dRangeMax = page->m_Details.m_dRangeMax = m_dPriceMax;
             page->m_List.m_dRangeMin = page->m_Details.m_dRangeMin = m_dPriceMin;
+        }
+        if (HotelResultsModel* results = m_pResultsTab) {
+            results->m_dPriceMax = m_dPriceMax;
+            results->m_dPriceMin = m_dPriceMin;
+            results->m_bHideOutOfRange = m_bHideOutOfRange;
         }
     }
     FinishFilter(*this, ok, {After::OnOk, After::Always, false});
@@ -117,6 +123,7 @@ void CRoomfinchDlg::OnDistanceFilter() {
     if (ok) {
         m_dDistanceMax = model.m_dDistance;
         if (m_pRatesTab) m_pRatesTab->m_dDistanceMax = m_dDistanceMax;
+        if (m_pResultsTab) m_pResultsTab->m_dDistanceMax = m_dDistanceMax;
     }
     FinishFilter(*this, ok, {After::OnOk, After::OnOk, true});
 }

@@ -519,5 +519,5 @@ void CRoomfinchDlg::MergeHotelRate(std::unique_ptr<HOTEL_ROOM_INFO> rec) {
     // The results page is rewritten on the first merge of a search, then on every 30th.
     if (m_nRatesMerged == 0) m_nRatesMerged = 29;
     ++m_nRatesMerged;
-    // Every 30th merge rewrites the results page (m_pResultsTab) once that page exists.
+    if (m_nRatesMerged % 30 == 0 && m_pResultsTab && m_pRatesTab) m_pRatesTab->WriteResultsPage();
 }

@@ -11,6 +11,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/ConfFile.h"
 #include "shell/results/HotelRatesModel.h"
+#include "shell/results/HotelResultsModel.h"
 #include "search/SearchRun.h"
 #include "shell/search/SearchRunProgress.h"
 #include "search/SiteHosts.h"
@@ -110,6 +111,7 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
     PointOfInterestList.DeleteAll();
     ParseReplyTableToList(&PointOfInterestList, body, "PointsOfInterestHeader", "PointsOfInterest", "PointOfInterest");
     if (m_pRatesTab) m_pRatesTab->FillPointsOfInterest();
+    if (m_pResultsTab) m_pResultsTab->FillPointsOfInterest();
     HotelWebsiteList.DeleteAll();
     ParseReplyTableToList(&HotelWebsiteList, body, "HotelWebsitesHeader", "HotelWebsites", "HotelWebsite");
     {
@@ -178,8 +180,15 @@ void CRoomfinchDlg::OnLocationMap(bool success, const std::string& body) {
         page->m_dPriceMin = m_dPriceMin;
         page->m_bHideOutOfRange = m_bHideOutOfRange;
         page->m_dDistanceMax = m_dDistanceMax;
+        if (HotelResultsModel* results = m_pResultsTab) {
+            results->m_dPriceMax = m_dPriceMax;
+            results->m_dPriceMin = m_dPriceMin;
+            results->m_bHideOutOfRange = m_bHideOutOfRange;
+            results->m_dDistanceMax = m_dDistanceMax;
+        }
         page->BuildSiteColumns(m_nLocationID, &checkIn, &checkOut);
         UpdateFilterButtonsOfPages();
+        if (m_pResultsTab) page->WriteResultsPage();
         if (page->m_List.m_nSortColumn >= rf::grid::kFirstSite + count) {
             page->m_List.m_nSortColumn = 0;
             page->m_List.m_bSortAscending = true;

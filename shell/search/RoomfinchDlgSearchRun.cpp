@@ -218,7 +218,10 @@ int CRoomfinchDlg::OnSiteSearchDone(rf::Message& msg) {
     if (m_bAutomationRun && m_pAutomationDlg && m_SearchRunHooks.CountSiteResults)
         m_SearchRunHooks.CountSiteResults(travelSiteId, count);
     if (travelSiteId == kSiteWithCount) m_nSite30Count = count;
-    // The results page, rewritten here when it exists, is not part of this program yet.
+    if (m_pResultsTab && m_pRatesTab) {
+        m_nRatesMerged = 1;
+        m_pRatesTab->WriteResultsPage();
+    }
 
     if (m_nOutstandingSites == 0) FinishSearch(*this, false);
     return 0;

@@ -8,6 +8,7 @@
 #include "shell/results/ui/BookTab.h"
 #include "shell/results/ui/FilterWindows.h"
 #include "shell/results/ui/HotelRatesTab.h"
+#include "shell/results/ui/HotelResultsTab.h"
 #include "shell/results/ui/MapTab.h"
 #include "shell/results/ui/SmartSearchTab.h"
 #include "shell/results/ui/WWWTab.h"
@@ -23,6 +24,7 @@ void RegisterProgramWindows() {
     CMainFrame::SetLoginRunner(RunLoginWindow);
     RegisterTravelwebWindows();
     CHotelRatesTab::Register();
+    CHotelResultsTab::Register();
     CWWWTab::Register();
     CWebsiteTab::Register();
     CMapTab::Register();

@@ -101,10 +101,6 @@ protected:
         rf::PumpFor(200ms);
         ASSERT_EQ(rates->Model().m_List.ItemData(rates->Model().m_List.SelectedRow()), hotelId);
     }
-    static bool WaitForAddress(CWebBrowser2* browser, const std::string& part) {
-        return rf::PumpUntil(
-            [&] { return browser->LocationURL().find(part) != std::string::npos && !browser->IsLoading(); }, 20s);
-    }
     std::vector<rf::standin::ServiceCallRecord> WaitForCalls(const char* script, std::size_t count) {
         rf::PumpUntil([&] { return service.CallsOf(script).size() >= count; }, 15s);
         return service.CallsOf(script);

@@ -66,6 +66,13 @@ protected:
         return out;
     }
 
+    // Waits until the browser shows an address holding the text and has loaded it.
+    static bool WaitForAddress(CWebBrowser2* browser, const std::string& part) {
+        return rf::PumpUntil(
+            [&] { return browser->LocationURL().find(part) != std::string::npos && !browser->IsLoading(); },
+            std::chrono::seconds(20));
+    }
+
     wxGUIEventLoop loop;
     wxEventLoopActivator activeLoop{&loop};
 };

@@ -38,6 +38,10 @@ public:
     wxButton* FilterButton(int which) const { return m_pFilters[static_cast<std::size_t>(which)]; }
     wxStaticText* PriceCaption() const { return m_pPriceCaption; }
 
+    // Draws a choice of the criteria: its items (refilled only when they differ), selection,
+    // enabled and shown states.
+    static void ShowChoice(wxChoice* choice, const ChoiceModel& model);
+
 private:
     void CriteriaChanged() override;
     void FilterButtonsChanged() override;
@@ -51,7 +55,6 @@ private:
     void OnDateFocus(wxFocusEvent& e);
     void OnGridSelect(wxGridEvent& e);
     void OnGridLabelClick(wxGridEvent& e);
-    void ShowChoice(wxChoice* choice, const ChoiceModel& model);
 
     CRoomfinchDlg& m_dlg;
     HotelRatesModel m_Model;

@@ -334,14 +334,18 @@ std::string ServiceStandIn::LoginReply(const httplib::Params& params) {
     // A user's own MapSource replaces the configuration's.
     const std::string mapSource = users.Get(r, "MapSource");
     std::string versionInfo;
+    std::map<std::string, std::string> keyValues;
     {
         std::lock_guard<std::mutex> lock(mu_);
+        keyValues = loginKeyValues_;
         if (updateOffered_)
             versionInfo = "Supported=" + update_.supported + "|CurrentVersion=" + update_.currentVersion +
                           "|UpdaterURL=" + update_.updaterURL + "|UpgradeURL=" + update_.upgradeURL;
     }
     for (const auto& [key, value] : data_.loginKeys) {
-        if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
+        if (auto it = keyValues.find(key); it != keyValues.end())
+            reply.Line(key, Web(it->second));
+        else if (rf::EqualsNoCase(key, "MapSource") && !mapSource.empty())
             reply.Line(key, mapSource);
         else
             reply.Line(key, Web(key == "VersionInfo" && !versionInfo.empty() ? versionInfo : value));
@@ -655,6 +659,11 @@ void ServiceStandIn::SetUserMapSource(int userId, const std::string& mapSource) 
         users_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = mapSource;
 }
 
+void ServiceStandIn::SetLoginKey(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mu_);
+    loginKeyValues_[key] = value;
+}
+
 void ServiceStandIn::SetLoginMessages(std::vector<StandInMessage> messages) {
     std::lock_guard<std::mutex> lock(mu_);
     loginMessages_ = std::move(messages);
@@ -809,10 +818,16 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/", html("Roomfinch", "<p>Compare hotel rates across travel sites.</p>"));
     page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
     page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
+    // The results page's first page under an address that redirects once to it.
+    page("/Roomfinch/ResultsFirstPageRedirect.html", [](const httplib::Request& req, httplib::Response& res) {
+        std::string target = "/Roomfinch/ResultsFirstPage.html";
+        if (const std::size_t query = req.target.find('?'); query != std::string::npos) target += req.target.substr(query);
+        res.set_redirect(target);
+    });
     page("/Roomfinch/Templates/ResultsHeader.html",
          [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.headerTemplate, "text/html"); });
     page("/Roomfinch/Templates/ResultsBody.html",
-         [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.bodyTemplate, "text/html"); });
+         [this](const httplib::Request&, httplib::Response& res) { SendText(res, Web(data_.bodyTemplate), "text/html"); });
     page("/Roomfinch/Templates/ResultsFooter.html",
          [this](const httplib::Request&, httplib::Response& res) { SendText(res, data_.footerTemplate, "text/html"); });
     page("/Help_*", html("Roomfinch Help", "<p>Help pages of the Roomfinch stand-in.</p>"));

@@ -174,6 +174,8 @@ public:
     void WithholdSearchIds(int n);
     // The user's own map source in the login reply from now on (empty: the configuration's).
     void SetUserMapSource(int userId, const std::string& mapSource);
+    // A configuration key of the login reply with another value from now on ({web} is filled in).
+    void SetLoginKey(const std::string& key, const std::string& value);
     // Messages of the login reply and of the heartbeat replies (none by default).
     void SetLoginMessages(std::vector<StandInMessage> messages);
     void SetHeartbeatMessages(std::vector<StandInMessage> messages);
@@ -236,6 +238,7 @@ private:
     int nextSearchId_ = 5001;
     int nextBookingId_ = 9001;
     int withheldSearchIds_ = 0;
+    std::map<std::string, std::string> loginKeyValues_;  // SetLoginKey's values
     std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
     std::vector<ServiceCallRecord> calls_;
     bool failAdmin_ = false;
