@@ -1,12 +1,11 @@
-// The main dialog's entries to the Orbitz Processing dialog and its search options.
-#include "batch/OrbitzFeeds.h"
+// The main dialog's entry to the Orbitz Processing dialog.
 #include "batch/OrbitzProcessingModel.h"
 #include "foundation/Globals.h"
 #include "shell/CommandTable.h"
-#include "shell/DialogRunner.h"
 #include "shell/RoomfinchDlg.h"
-#include "shell/RoomfinchDlgShell.h"
 #include "shell/batch/BatchServiceCalls.h"
+#include "shell/DialogRunner.h"
+#include "shell/RoomfinchDlgShell.h"
 #include "shell/batch/OrbitzFeedCalls.h"
 
 void CRoomfinchDlg::OnImportOrbitzFile() {
@@ -24,21 +23,22 @@ void CRoomfinchDlg::OnImportOrbitzFile() {
     dialog.omhStartDate = g_strOmhStartDate;
     dialog.omhSearches = g_nOmhNights;
     dialog.omhLengthOfStay = g_nOmhLos;
-    dialog.orbitzPageMode = m_nOrbitzDepth;
-    dialog.orbitzHost = m_strOrbitzHost;
-    dialog.m_fnStartLookup = [](std::unique_ptr<rf::HotelLookupJob> job) { rf::StartHotelLookupThread(std::move(job)); };
-    dialog.m_fnUpload = rf::StartBatchUpload;
     // The service's feeds: their input dialogs and their threads.
     dialog.m_fnRunLoadOmh = [](rf::LoadOrbitzOmhModel& m) { return rf::RunDialog(m); };
     dialog.m_fnRunLoadHotels = [](rf::LoadHotelsModel& m) { return rf::RunDialog(m); };
     dialog.m_fnStartOmhList = rf::StartFetchOmhList;
     dialog.m_fnStartChainCodeList = rf::StartFetchChainCodeList;
     dialog.m_fnStartSearchBatch = rf::StartFetchSearchBatch;
+    dialog.orbitzPageMode = m_nOrbitzDepth;
+    dialog.orbitzHost = m_strOrbitzHost;
+    dialog.m_fnStartLookup = [](std::unique_ptr<rf::HotelLookupJob> job) { rf::StartHotelLookupThread(std::move(job)); };
+    dialog.m_fnUpload = rf::StartBatchUpload;
     if (m_pView) m_pView->RunBatchDialog(dialog);
     // (The relaunch of a further copy under -LaunchAnother comes with the batch automation.)
     if (g_bCloseWhenDone && m_pView) m_pView->PostClose();
 }
 
+// "&Orbitz Search Options...": the page mode and server the Orbitz searches use, and the taxes switch.
 void CRoomfinchDlg::OnOrbitzOptions() {
     rf::OrbitzSearchOptionsModel model;
     model.pageMode = m_nOrbitzDepth;
