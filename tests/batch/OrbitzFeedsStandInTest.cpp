@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "batch/OrbitzProcessingModel.h"
+#include "tests/batch/BatchStandInFixture.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
@@ -42,24 +43,11 @@ struct FeedStandInView final : OrbitzProcessingView {
     Scheduler& Timers() override { return timers; }
 };
 
-class OrbitzFeedsStandIn : public ::testing::Test {
+class OrbitzFeedsStandIn : public test::BatchStandInTest {
 protected:
     void SetUp() override {
-        Settings().Clear();
-        HttpClearCookies();
-        ResetGlobals();
-        folder_ = MakePrivateTempFolder();
-        g_strProgramFolder = folder_;
-        ASSERT_TRUE(service_.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service_.Error();
-        service_.Register(standIn_);
-        standin::AddStandInSites(standIn_, standin::Demo());
-        ASSERT_TRUE(standIn_.Start()) << standIn_.Error();
-        standIn_.ConfigureClient(Settings());
-        ApplySettingsToGlobals();
-        g_strServiceHost = "127.0.0.1";
-        g_nServicePort = standIn_.PlainPort();
-        g_bServiceSsl = 0;
-
+        BatchStandInTest::SetUp();
+        if (HasFatalFailure()) return;
         auto location = std::make_unique<CNameValue>();
         location->SetInt("LocationID", 1);
         location->SetDouble("TaxRate", 0.12);
@@ -83,10 +71,7 @@ protected:
     void TearDown() override {
         WorkerThreads::Instance().CancelAndJoinAll(10s);
         model_.reset();
-        standIn_.Stop();
-        RemoveTree(folder_);
-        Settings().Clear();
-        ResetGlobals();
+        BatchStandInTest::TearDown();
     }
 
     // Runs the dialog as its window would until `done` holds: messages, posted commands, and the
@@ -116,9 +101,6 @@ protected:
         return cells;
     }
 
-    std::string folder_;
-    standin::StandIn standIn_;
-    standin::ServiceStandIn service_{standin::Demo()};
     CNameValue user_;
     CNameValueList locations_;
     FeedStandInView view_;

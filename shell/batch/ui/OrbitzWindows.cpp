@@ -15,6 +15,11 @@ namespace {
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 
+// The fields both input dialogs have carry the same ids.
+static_assert(int{rf::LoadOrbitzOmhModel::IDC_CALENDAR} == int{rf::LoadHotelsModel::IDC_CALENDAR} &&
+              int{rf::LoadOrbitzOmhModel::IDC_SEARCHES} == int{rf::LoadHotelsModel::IDC_SEARCHES} &&
+              int{rf::LoadOrbitzOmhModel::IDC_LENGTH} == int{rf::LoadHotelsModel::IDC_LENGTH});
+
 // The input dialogs stand over the dialog that opens them: the modal dialog shown last, else the
 // main window.
 wxWindow* FeedDialogParent() {
@@ -47,26 +52,40 @@ CTime ChosenDate(const wxCalendarCtrl* calendar, const rf::FeedCalendar& c) {
 
 }  // namespace
 
+void CFeedInputDlg::ShowFeedFields(const rf::FeedCalendar& calendar, const std::string& searches,
+                                   const std::string& length) {
+    using M = rf::LoadOrbitzOmhModel;
+    SetUpCalendar(Control<wxCalendarCtrl>(M::IDC_CALENDAR), calendar);
+    SetText(M::IDC_SEARCHES, searches);
+    SetText(M::IDC_LENGTH, length);
+    ApplyFaces({{kOk, "Load"}, {kCancel, "Cancel"}});
+}
+
+bool CFeedInputDlg::TakeFeedNumbers(std::string& searches, std::string& length) {
+    using M = rf::LoadOrbitzOmhModel;
+    return TakeText(M::IDC_SEARCHES, searches) && TakeText(M::IDC_LENGTH, length);
+}
+
+void CFeedInputDlg::EndFeedInput(const std::optional<rf::FeedFieldError>& error, const rf::FeedCalendar& calendar,
+                                 CTime& date) {
+    if (error) {
+        ShowMessageBox(error->text, "Roomfinch Pro", rf::MessageIcon::Warning);
+        FocusControlById(error->controlId, true);
+        return;
+    }
+    date = ChosenDate(Control<wxCalendarCtrl>(rf::LoadOrbitzOmhModel::IDC_CALENDAR), calendar);
+    EndWith(1);
+}
+
 CLoadOrbitzOMHDlg::CLoadOrbitzOMHDlg(wxWindow* parent, rf::LoadOrbitzOmhModel& model) : m_model(model) {
     if (!LoadTemplate(parent, "IDD_LOAD_ORBITZ_OMH")) return;
-    using M = rf::LoadOrbitzOmhModel;
-    SetUpCalendar(Control<wxCalendarCtrl>(M::IDC_CALENDAR), m_model.calendar);
-    SetText(M::IDC_SEARCHES, m_model.searchesText);
-    SetText(M::IDC_LENGTH, m_model.lengthText);
-    ApplyFaces({{kOk, "Load"}, {kCancel, "Cancel"}});
+    ShowFeedFields(m_model.calendar, m_model.searchesText, m_model.lengthText);
     FinishSetUp([this] { OnOK(); });
 }
 
 void CLoadOrbitzOMHDlg::OnOK() {
-    using M = rf::LoadOrbitzOmhModel;
-    if (!TakeText(M::IDC_SEARCHES, m_model.searchesText) || !TakeText(M::IDC_LENGTH, m_model.lengthText)) return;
-    if (auto e = m_model.OnOK()) {
-        ShowMessageBox(e->text, "Roomfinch Pro", rf::MessageIcon::Warning);
-        FocusControlById(e->controlId, true);
-        return;
-    }
-    m_model.date = ChosenDate(Control<wxCalendarCtrl>(M::IDC_CALENDAR), m_model.calendar);
-    EndWith(1);
+    if (!TakeFeedNumbers(m_model.searchesText, m_model.lengthText)) return;
+    EndFeedInput(m_model.OnOK(), m_model.calendar, m_model.date);
 }
 
 CLoadHotelsDlg::CLoadHotelsDlg(wxWindow* parent, rf::LoadHotelsModel& model) : m_model(model) {
@@ -84,10 +103,7 @@ CLoadHotelsDlg::CLoadHotelsDlg(wxWindow* parent, rf::LoadHotelsModel& model) : m
         if (auto* edit = Control<wxTextCtrl>(M::IDC_KEYWORD1 + i)) edit->SetMaxLength(rf::kMaxKeywordLength);
         SetText(M::IDC_KEYWORD1 + i, m_model.keywords[static_cast<std::size_t>(i)]);
     }
-    SetUpCalendar(Control<wxCalendarCtrl>(M::IDC_CALENDAR), m_model.calendar);
-    SetText(M::IDC_SEARCHES, m_model.searchesText);
-    SetText(M::IDC_LENGTH, m_model.lengthText);
-    ApplyFaces({{kOk, "Load"}, {kCancel, "Cancel"}});
+    ShowFeedFields(m_model.calendar, m_model.searchesText, m_model.lengthText);
     FinishSetUp([this] { OnOK(); });
 }
 
@@ -104,20 +120,14 @@ void CLoadHotelsDlg::OnOK() {
     using M = rf::LoadHotelsModel;
     for (int i = 0; i < 3; ++i)
         if (!TakeText(M::IDC_KEYWORD1 + i, m_model.keywords[static_cast<std::size_t>(i)])) return;
-    if (!TakeText(M::IDC_SEARCHES, m_model.searchesText) || !TakeText(M::IDC_LENGTH, m_model.lengthText)) return;
+    if (!TakeFeedNumbers(m_model.searchesText, m_model.lengthText)) return;
     m_model.selected.clear();
     if (auto* list = Control<wxListBox>(M::IDC_CHAIN_CODES)) {
         wxArrayInt chosen;
         list->GetSelections(chosen);
         for (int i : chosen) m_model.selected.push_back(i);
     }
-    if (auto e = m_model.OnOK()) {
-        ShowMessageBox(e->text, "Roomfinch Pro", rf::MessageIcon::Warning);
-        FocusControlById(e->controlId, true);
-        return;
-    }
-    m_model.date = ChosenDate(Control<wxCalendarCtrl>(M::IDC_CALENDAR), m_model.calendar);
-    EndWith(1);
+    EndFeedInput(m_model.OnOK(), m_model.calendar, m_model.date);
 }
 
 COrbitzSearchOptionsDlg::COrbitzSearchOptionsDlg(wxWindow* parent, rf::OrbitzSearchOptionsModel& model)

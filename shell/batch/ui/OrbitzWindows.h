@@ -4,12 +4,27 @@
 // Processing dialog that opens them.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "batch/OrbitzFeeds.h"
 #include "shell/ui/ModelDialog.h"
 
 class wxCalendarCtrl;
 
-class CLoadOrbitzOMHDlg : public CModelDialog {
+// What the two input dialogs share: the calendar (1126), the number of searches (1212) and the
+// length of stay (1213), and how "&Load" ends them.
+class CFeedInputDlg : public CModelDialog {
+protected:
+    void ShowFeedFields(const rf::FeedCalendar& calendar, const std::string& searches, const std::string& length);
+    // The two number texts from their fields; false when one cannot be taken.
+    bool TakeFeedNumbers(std::string& searches, std::string& length);
+    // The model's verdict on "&Load": its message and the field focused, or the calendar's choice
+    // taken and the dialog ended with 1.
+    void EndFeedInput(const std::optional<rf::FeedFieldError>& error, const rf::FeedCalendar& calendar, CTime& date);
+};
+
+class CLoadOrbitzOMHDlg : public CFeedInputDlg {
 public:
     CLoadOrbitzOMHDlg(wxWindow* parent, rf::LoadOrbitzOmhModel& model);
 
@@ -18,7 +33,7 @@ private:
     rf::LoadOrbitzOmhModel& m_model;
 };
 
-class CLoadHotelsDlg : public CModelDialog {
+class CLoadHotelsDlg : public CFeedInputDlg {
 public:
     CLoadHotelsDlg(wxWindow* parent, rf::LoadHotelsModel& model);
 
