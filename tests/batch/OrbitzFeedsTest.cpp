@@ -3,6 +3,8 @@
 // clock, and the chaining of batch runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +145,22 @@ TEST(OrbitzFeedRows, AnOmhListMakesItsPassesInStayOrder) {
 }
 
 TEST(OrbitzFeedRows, BatchLinesThatCannotBePricedAreSkipped) {
+    // On a clock with summer time, so that a stay across its start has a day of 23 hours.
+    struct Zone {
+        std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
+        bool had = std::getenv("TZ") != nullptr;
+        Zone() {
+            setenv("TZ", "America/Los_Angeles", 1);
+            tzset();
+        }
+        ~Zone() {
+            if (had)
+                setenv("TZ", saved.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+    } zone;
     struct Case {
         const char* line;
         bool kept;
