@@ -23,22 +23,6 @@ std::string StayDate(const CTime& t) {
     return text;
 }
 
-std::unique_ptr<CNameValue> NewStay(const std::string& chain, const std::string& property, const CTime& in,
-                                    const CTime& out, int nights) {
-    auto row = std::make_unique<CNameValue>();
-    row->Set("OrbitzInternalAlias", chain + ":" + property);
-    row->Set("ChainCode", chain);
-    row->Set("PropertyID", property);
-    row->Set("CheckinDate", StayDate(in));
-    row->Set("CheckoutDate", StayDate(out));
-    row->SetInt("Nights", nights);
-    row->Set("Guests", "1");
-    SetNewRowKeys(*row);
-    SetRowDateParts(*row, "Arrival", in);
-    SetRowDateParts(*row, "Departure", out);
-    return row;
-}
-
 std::string Money(double v) { return FormatDouble(v, 2); }
 
 // "%.2lf" of the value when it is above zero, else nothing.
@@ -73,6 +57,23 @@ void BySpecialRate(std::string (&fields)[34], int first, const CNameValue& row, 
 
 }  // namespace
 
+std::unique_ptr<CNameValue> NewOrbitzStay(const std::string& chain, const std::string& property, const CTime& in,
+                                          const CTime& out, int nights, int searchId) {
+    auto row = std::make_unique<CNameValue>();
+    row->Set("OrbitzInternalAlias", chain + ":" + property);
+    row->Set("ChainCode", chain);
+    row->Set("PropertyID", property);
+    row->Set("CheckinDate", StayDate(in));
+    row->Set("CheckoutDate", StayDate(out));
+    row->SetInt("Nights", nights);
+    if (searchId > 0) row->Set("OrbitzSearchID", FormatInt(searchId));
+    row->Set("Guests", "1");
+    SetNewRowKeys(*row);
+    SetRowDateParts(*row, "Arrival", in);
+    SetRowDateParts(*row, "Departure", out);
+    return row;
+}
+
 std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view text) {
     std::vector<std::unique_ptr<CNameValue>> rows;
     ForEachTransactionLine(text, [&rows](const std::string& line) {
@@ -88,7 +89,7 @@ std::vector<std::unique_ptr<CNameValue>> ReadOrbitzTransactions(std::string_view
         CTime in = *date;
         for (long long s = 0; s < stays && rows.size() < kMaxOrbitzRowsPerFile; ++s) {
             const CTime out = in + n * kDay;
-            rows.push_back(NewStay(f[0], f[1], in, out, n));
+            rows.push_back(NewOrbitzStay(f[0], f[1], in, out, n));
             in = out;
         }
         return rows.size() < kMaxOrbitzRowsPerFile;

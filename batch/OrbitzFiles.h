@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/NameValue.h"
+#include "foundation/TimeValue.h"
 
 namespace rf {
 
@@ -29,6 +30,10 @@ inline constexpr int kMaxStaysPerLine = 1000;
 // A file gives at most this many rows.
 inline constexpr std::size_t kMaxOrbitzRowsPerFile = 200000;
 
+// A new row of a stay (status U) with the keys listed below, in that order; a searchId above 0
+// (a service batch's row) goes in as "OrbitzSearchID" after Nights.
+std::unique_ptr<CNameValue> NewOrbitzStay(const std::string& chain, const std::string& property, const CTime& in,
+                                          const CTime& out, int nights, int searchId = 0);
 // The rows of a transaction file's text, in file order, each in status U with the keys of a new
 // row: OrbitzInternalAlias ("CC:PID"), ChainCode, PropertyID, CheckinDate and CheckoutDate
 // ("%02d/%02d/%d"), Nights, Guests "1", Status "U", LocationID and HotelID 0, the hotel's texts and

@@ -285,7 +285,8 @@ OrbitzProcessingModel::OrbitzProcessingModel(OrbitzProcessingSession session)
       locationList(session.locationList),
       siteLocationMap(session.siteLocationMap),
       travelSites(session.travelSites),
-      m_fnStartSiteThread([](std::shared_ptr<SiteSearchContext> ctx) { StartBatchSiteSearchThread(std::move(ctx)); }) {
+      m_fnStartSiteThread([](std::shared_ptr<SiteSearchContext> ctx) { StartBatchSiteSearchThread(std::move(ctx)); }),
+      m_fnContinueSession([this](bool stopped) { ContinueSession(stopped); }) {
     std::mt19937 random(static_cast<unsigned>(std::time(nullptr)));
     appKey = static_cast<int>(random() % 32767);
     m_List.m_bAveragesMode = true;
@@ -362,11 +363,13 @@ void OrbitzProcessingModel::OnInitDialog() {
     m_bStopEnabled = m_bStartEnabled = m_bSaveEnabled = false;
     threadsIndex = std::clamp(threadsIndex, 0, 14);
     initialising = false;
-    // The automatic start of a stays file with a results file (-textinput with -exceloutput); the
-    // service feeds' starts come with the feeds.
+    // The automatic start: a stays file with a results file (-textinput with -exceloutput), else
+    // one of the service's feeds.
     if (!inputPath.empty() && !outputPath.empty()) {
         ReadOrbitzInputFile(inputPath, true);
         inputPath.clear();
+    } else {
+        StartFeedsAtInit();
     }
     m_bBatchRowShown = g_bLoadNextOMH || g_bLoadNextTravelweb;
     outputText = outputPath;
@@ -408,21 +411,10 @@ void OrbitzProcessingModel::OnSaveResults() {
 
 void OrbitzProcessingModel::ReadOrbitzInputFile(const std::string& path, bool autoStart) {
     if (m_pView) m_pView->BeginWaitCursor();
-    m_List.DeleteAllRows();
-    RebuildIndexes();
     m_strStatusText = "Processing input...";
     std::vector<std::unique_ptr<CNameValue>> read = rf::ReadOrbitzInputFile(path);
     const bool any = !read.empty();
-    for (std::unique_ptr<CNameValue>& r : read) {
-        const CNameValue& row = *r;
-        const int id = rows.Add(std::move(r));
-        const int item = m_List.AppendRow(row.Get("Status"), id);
-        static constexpr std::pair<int, const char*> kShown[] = {
-            {kColChainCode, "ChainCode"}, {kColPropertyID, "PropertyID"}, {kColCity, "City"},
-            {kColState, "State"},         {kColRegion, "Location"},       {kColGuests, "Guests"},
-            {kColCheckin, "CheckinDate"}, {kColCheckout, "CheckoutDate"}};
-        for (const auto& [column, key] : kShown) SetCell(item, column, row.Get(key));
-    }
+    ListNewRows(std::move(read));
     if (m_pView) m_pView->EndWaitCursor();
     if (any) {
         m_strTitle = "Orbitz Processing: " + path;
@@ -433,6 +425,21 @@ void OrbitzProcessingModel::ReadOrbitzInputFile(const std::string& path, bool au
         m_strStatusText = "Waiting for input...";
     }
     Show();
+}
+
+void OrbitzProcessingModel::ListNewRows(std::vector<std::unique_ptr<CNameValue>> read) {
+    m_List.DeleteAllRows();
+    RebuildIndexes();
+    for (std::unique_ptr<CNameValue>& r : read) {
+        const CNameValue& row = *r;
+        const int id = rows.Add(std::move(r));
+        const int item = m_List.AppendRow(row.Get("Status"), id);
+        static constexpr std::pair<int, const char*> kShown[] = {
+            {kColChainCode, "ChainCode"}, {kColPropertyID, "PropertyID"}, {kColCity, "City"},
+            {kColState, "State"},         {kColRegion, "Location"},       {kColGuests, "Guests"},
+            {kColCheckin, "CheckinDate"}, {kColCheckout, "CheckoutDate"}};
+        for (const auto& [column, key] : kShown) SetCell(item, column, row.Get(key));
+    }
 }
 
 void OrbitzProcessingModel::WriteOrbitzResults(const std::string& path) {
@@ -891,6 +898,8 @@ void OrbitzProcessingModel::OnTimer(int id) {
         }
     } else if (id == kRelaunchTimer) {
         RelaunchStalled();
+    } else if (id == kBatchWaitTimer) {
+        OnBatchWaitTick();
     }
 }
 
@@ -965,6 +974,18 @@ bool OrbitzProcessingModel::OnCommand(int id) {
         case kStartAnother:
             OnStartAnotherSession();
             return true;
+        case kOmh:
+            OnLoadOmhProperties();
+            return true;
+        case kProps:
+            OnLoadChainProperties();
+            return true;
+        case kNextOmh:
+            OnNextOmhBatch();
+            return true;
+        case kNextTravelweb:
+            OnNextTravelwebBatch();
+            return true;
         default:
             return false;
     }
@@ -980,6 +1001,12 @@ bool OrbitzProcessingModel::OnMessage(Message& msg) {
             return true;
         case WM_SITE_SEARCH_DONE:
             OnSiteSearchDone(msg);
+            return true;
+        case WM_ORBITZ_LIST_REPLY:
+            OnOrbitzListReply(msg);
+            return true;
+        case WM_ORBITZ_BATCH_REPLY:
+            OnOrbitzBatchReply(msg);
             return true;
         default:
             return false;

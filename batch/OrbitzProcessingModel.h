@@ -40,6 +40,7 @@
 #include "batch/BatchFileChoice.h"
 #include "batch/BatchRows.h"
 #include "batch/BatchSiteSearch.h"
+#include "batch/OrbitzFeeds.h"
 #include "foundation/NameValue.h"
 #include "foundation/TimeValue.h"
 #include "platform/Messages.h"
@@ -273,8 +274,34 @@ public:
     BatchUploadStarter m_fnUpload;
     std::function<void(std::shared_ptr<SiteSearchContext>)> m_fnStartSiteThread;
     // The batch feeds' continuation at the end of a run under -LoadNextOMH or -LoadNextTravelweb
-    // (stopped: the run was stopped); nothing while it is empty.
+    // (stopped: the run was stopped); ContinueSession unless replaced, nothing while it is empty.
     std::function<void(bool stopped)> m_fnContinueSession;
+
+    // ---- the service's feeds (batch/OrbitzFeeds.h) ----
+    // &OMH, &Props: the input dialog, then the list request; Cancel sends nothing.
+    void OnLoadOmhProperties();
+    void OnLoadChainProperties();
+    // &Next O, Next &T: the next numbered batch of the service.
+    void OnNextOmhBatch();
+    void OnNextTravelwebBatch();
+    // WM_ORBITZ_LIST_REPLY and WM_ORBITZ_BATCH_REPLY: the rows replace the listed ones; the five
+    // input buttons come back whatever the outcome.
+    int OnOrbitzListReply(Message& msg);
+    int OnOrbitzBatchReply(Message& msg);
+    // The end of a run under -LoadNextOMH or -LoadNextTravelweb: the next batch when the run was not
+    // stopped and "Start another session" is ticked, else the dialog closes.
+    void ContinueSession(bool stopped);
+
+    CTime omhStart;        // the start date omhStartDate holds as text
+    int waitFactor = 1;    // the back-off of timer 11: 2 x this many seconds
+    int timer11Countdown = 0;
+    // The feed windows and threads (the main dialog sets them; tests give their own). A runner
+    // returns 1 for "&Load".
+    std::function<int(LoadOrbitzOmhModel&)> m_fnRunLoadOmh;
+    std::function<int(LoadHotelsModel&)> m_fnRunLoadHotels;
+    std::function<void(MessageTarget window)> m_fnStartOmhList;
+    std::function<void(std::unique_ptr<ChainCodeListRequest>)> m_fnStartChainCodeList;
+    std::function<void(std::unique_ptr<SearchBatchRequest>)> m_fnStartSearchBatch;
 
 private:
     OrbitzProcessingView* m_pView = nullptr;
@@ -289,6 +316,20 @@ private:
 
     // Set while timer 9 stops a run to start it again at once: that Stop is no end of the run.
     bool m_bIdleRestart = false;
+
+    // The feeds' part of OnInitDialog: the OMH start (-omhstartdate with -exceloutput), or the first
+    // batch under -LoadNextOMH or -LoadNextTravelweb.
+    void StartFeedsAtInit();
+    void EnableInputButtons(bool enabled);
+    // What timer 11 and ContinueSession do before asking for the next batch (command 1085 or 1086).
+    void PrepareNextBatch(int command);
+    void RequestBatch(int travelwebData);
+    void StartOmhListRequest();
+    void OnBatchWaitTick();
+    // The list shows these rows in place of the ones shown before.
+    void ListNewRows(std::vector<std::unique_ptr<CNameValue>> read);
+    // After a list or batch reply made rows (any) or none.
+    void ShowFeedOutcome(bool any);
 
     int IdleLimit() const;
     std::time_t Now() const;

@@ -138,6 +138,18 @@ std::optional<CTime> ParseReplyDate(std::string_view key, std::string_view reply
     return CTime::FromLocal(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 12, 0, 0);
 }
 
+std::vector<std::string> GetReplyRowValues(std::string_view reply, std::string_view countKey,
+                                           std::string_view rowPrefix) {
+    std::vector<std::string> values;
+    const long long count = rf::LeadingInt(GetReplyValue(countKey, reply));
+    if (count <= 0) return values;
+    const std::size_t n = std::min(static_cast<std::size_t>(count), LineCount(reply));
+    const std::vector<std::size_t> rows = FirstRowPositions(reply, rowPrefix, n);
+    values.reserve(n);
+    for (std::size_t at : rows) values.push_back(at == std::string_view::npos ? std::string() : ValueAt(reply, at));
+    return values;
+}
+
 void ParseReplyTableToList(CNameValueList* list, std::string_view reply, std::string_view headerKey,
                            std::string_view countKey, std::string_view rowPrefix) {
     if (!list) return;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/NameValue.h"
 #include "foundation/TimeValue.h"
@@ -48,6 +49,12 @@ bool FailedStatus(std::string_view reply);
 // The text after the first occurrence of key + "=" up to the next CR LF or the end; "" when the
 // key is absent.
 std::string GetReplyValue(std::string_view key, std::string_view reply);
+
+// The values of a list of numbered keys: rowPrefix + "<i>" for i from 0 below the leading number of
+// the count key's value (at most the reply's number of lines), each "" when its key is absent; the
+// same values as GetReplyValue of each key, found in one walk over the reply.
+std::vector<std::string> GetReplyRowValues(std::string_view reply, std::string_view countKey,
+                                           std::string_view rowPrefix);
 
 // The month/day/year date after the first occurrence of key (and one more character, the "="),
 // at 12:00:00 local time; the year is taken as written. Nothing when the key is absent, a "/" or

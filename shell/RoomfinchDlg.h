@@ -426,6 +426,9 @@ public:
     // and the batch switches, run modally through the view; under -close the main window closes
     // afterwards.
     void OnImportOrbitzFile();
+    // "&Orbitz Search Options..." (32834): the Orbitz page mode and server and the taxes switch,
+    // stored back on OK only.
+    void OnOrbitzOptions();
     // The command's handler (for the OrbitzUser role).
     static void RegisterOrbitzHandlers(rf::CommandTable& table);
 

@@ -1,6 +1,7 @@
 #include "shell/ui/ProgramWindows.h"
 
 #include "batch/ui/OrbitzProcessingDlg.h"
+#include "shell/batch/ui/OrbitzWindows.h"
 #include "shell/batch/ui/TravelwebWindows.h"
 #include "shell/maintenance/ui/EditHotelsWindow.h"
 #include "shell/maintenance/ui/HotelMaintenanceWindow.h"
@@ -33,6 +34,7 @@ void RegisterProgramWindows() {
     RegisterShellDialogCommands();
     RegisterEditHotelsWindow();
     RegisterOrbitzProcessingWindow();
+    RegisterOrbitzWindows();
     RegisterHotelMaintenanceWindow();
     CSmartSearchTab::Register();
     RegisterFilterWindows();

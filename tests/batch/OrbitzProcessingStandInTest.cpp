@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "batch/OrbitzProcessingModel.h"
+#include "tests/batch/BatchStandInFixture.h"
 #include "foundation/ConfFile.h"
 #include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
@@ -46,36 +47,7 @@ std::string ReadAll(const std::string& path) {
     return out.str();
 }
 
-class OrbitzProcessingStandIn : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Settings().Clear();
-        HttpClearCookies();
-        ResetGlobals();
-        folder_ = MakePrivateTempFolder();
-        g_strProgramFolder = folder_;
-        ASSERT_TRUE(service_.Load(std::string(RF_STANDIN_DATA_DIR) + "/")) << service_.Error();
-        service_.Register(standIn_);
-        standin::AddStandInSites(standIn_, standin::Demo());
-        ASSERT_TRUE(standIn_.Start()) << standIn_.Error();
-        standIn_.ConfigureClient(Settings());
-        ApplySettingsToGlobals();
-        g_strServiceHost = "127.0.0.1";
-        g_nServicePort = standIn_.PlainPort();
-        g_bServiceSsl = 0;
-    }
-    void TearDown() override {
-        WorkerThreads::Instance().CancelAndJoinAll(10s);
-        standIn_.Stop();
-        RemoveTree(folder_);
-        Settings().Clear();
-        ResetGlobals();
-    }
-
-    std::string folder_;
-    standin::StandIn standIn_;
-    standin::ServiceStandIn service_{standin::Demo()};
-};
+using OrbitzProcessingStandIn = test::BatchStandInTest;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
 #include "shell/CommandTable.h"
+#include "shell/DialogRunner.h"
 #include "shell/RecordingView.h"
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
@@ -47,6 +48,8 @@ TEST(OnImportOrbitzFile, HandsTheSessionAndTheSwitchesToTheDialogAndClosesUnderT
             EXPECT_EQ(m.orbitzHost, "www.orbitz.test");
             EXPECT_TRUE(m.m_fnStartLookup);
             EXPECT_TRUE(m.m_fnUpload);
+            EXPECT_TRUE(m.m_fnRunLoadOmh && m.m_fnRunLoadHotels && m.m_fnStartOmhList && m.m_fnStartChainCodeList &&
+                        m.m_fnStartSearchBatch);
             return 1;
         };
         dlg.OnImportOrbitzFile();
@@ -65,8 +68,39 @@ TEST(OnImportOrbitzFile, TheCommandIsTheOrbitzUsers) {
         CRoomfinchDlg dlg(&view);
         dlg.UserInfo.SetInt("OrbitzUser", role);
         EXPECT_EQ(rf::MainCommands().IsEnabled(rf::ID_IMPORT_ORBITZ, dlg, rf::MenuState{}), role == 1) << role;
+        EXPECT_EQ(rf::MainCommands().IsEnabled(rf::ID_ORBITZ_OPTIONS, dlg, rf::MenuState{}), role == 1) << role;
     }
     rf::MainCommands() = saved;
+}
+
+TEST(OnOrbitzOptions, PresetsTheOptionsAndStoresThemOnOkOnly) {
+    for (int result : {1, 0}) {
+        ResetGlobals();
+        rf::RecordingView view;
+        CRoomfinchDlg dlg(&view);
+        dlg.m_nOrbitzDepth = 0;
+        dlg.m_strOrbitzHost = "www.orbitz.test";
+        g_bTaxIncluded = 1;
+        rf::SetDialogRunner<rf::OrbitzSearchOptionsModel>([result](rf::OrbitzSearchOptionsModel& m) {
+            EXPECT_EQ(m.pageMode, 0);
+            EXPECT_EQ(m.server, "www.orbitz.test");
+            EXPECT_TRUE(m.taxes);
+            m.pageMode = 1;
+            m.server = "other.orbitz.test";
+            m.taxes = false;
+            return result;
+        });
+        const rf::CommandTable saved = rf::MainCommands();
+        rf::RegisterMainDialogHandlers();
+        dlg.UserInfo.SetInt("OrbitzUser", 1);
+        EXPECT_TRUE(rf::MainCommands().Run(rf::ID_ORBITZ_OPTIONS, dlg, rf::MenuState{}));
+        rf::MainCommands() = saved;
+        EXPECT_EQ(dlg.m_nOrbitzDepth, result == 1 ? 1 : 0);
+        EXPECT_EQ(dlg.m_strOrbitzHost, result == 1 ? "other.orbitz.test" : "www.orbitz.test");
+        EXPECT_EQ(g_bTaxIncluded, result == 1 ? 0 : 1);
+    }
+    rf::SetDialogRunner<rf::OrbitzSearchOptionsModel>(nullptr);
+    ResetGlobals();
 }
 
 }  // namespace

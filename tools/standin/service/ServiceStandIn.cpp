@@ -167,6 +167,7 @@ bool ServiceData::Load(const std::string& folder, std::string* error) {
         {"coupons.txt", &coupons},
         {"hotel-extras.txt", &hotelExtras},
         {"partnerhotels.txt", &partnerHotels},
+        {"orbitzbatches.txt", &orbitzBatches},
     };
     for (const auto& [file, table] : tables)
         if (!ReadDataTable(dir + file, *table, error)) return false;

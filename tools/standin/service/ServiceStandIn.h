@@ -68,8 +68,11 @@ struct ServiceData {
     DataTable coupons;        // HotelID, Source, URL
     DataTable hotelExtras;    // HotelID, URL, ThumbnailURL, Amenities
     // The partners' properties: TravelSiteID, ChainCode, PropertyID, HotelID, Name, Address, City,
-    // State, Country, AliasKnown (tools/standin/service/PartnerLists.cpp).
+    // State, Country, AliasKnown, OrbitzList (tools/standin/service/PartnerLists.cpp).
     DataTable partnerHotels;
+    // The Orbitz search batches: TravelwebData, Batch, OrbitzSearchID, ChainCode, PropertyID,
+    // CheckinDate, CheckoutDate (tools/standin/service/PartnerScripts.cpp).
+    DataTable orbitzBatches;
     // The configuration keys of the login reply, in their order ({web} still in the values).
     std::vector<std::pair<std::string, std::string>> loginKeys;
     std::string headerTemplate, bodyTemplate, footerTemplate;
@@ -155,6 +158,14 @@ public:
     // RF_GetOrbitzHotelData.asp of an Orbitz property alias ("HI:58093"): the hotel the partner
     // table maps it to, with each site's name and search key; HotelID 0 for a property it lacks.
     std::string OrbitzHotelDataReply(const std::string& alias) const;
+    // The Orbitz Processing dialog's property lists (tools/standin/service/PartnerScripts.cpp): the
+    // Orbitz partner rows of the list ("OMH" or "Travelweb"), with chainCodes (a quoted list,
+    // 'HI','MC', read as codes only) and keywords (any one in the name) narrowing them when given.
+    std::string OrbitzPropertyListReply(std::string_view list, std::string_view chainCodes,
+                                        const std::vector<std::string>& keywords) const;
+    // RF_GetOrbitzSearchData.asp: the next batch of the kind (0 "Next O", 1 "Next T"), at most
+    // `properties` lines; an empty reply once the batches are handed out.
+    std::string OrbitzSearchBatchReply(int travelwebData, int properties);
     // A partner hotel list: the site's properties of the city (any state when state is empty), or
     // with byState those of the state.
     std::string PartnerListReply(int travelSiteId, std::string_view location, std::string_view state,
@@ -239,6 +250,7 @@ private:
     int nextBookingId_ = 9001;
     int withheldSearchIds_ = 0;
     std::map<std::string, std::string> loginKeyValues_;  // SetLoginKey's values
+    int orbitzBatchesHanded_[2] = {0, 0};  // the last batch number handed out, per kind
     std::vector<StandInMessage> loginMessages_, heartbeatMessages_;
     std::vector<ServiceCallRecord> calls_;
     bool failAdmin_ = false;
