@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "foundation/NameValue.h"
+#include "platform/Process.h"
 #include "platform/SystemTime.h"
 #include "results/ExportLayouts.h"
 #include "results/HotelLookup.h"
@@ -552,6 +553,21 @@ public:
     // This run's private folder of temporary pages ("booking.html", "Map.html"), ending with "/";
     // made at start-up, removed at the end of the run.
     std::string m_strTempFolder;
+
+    // ---- batch: further copies of the program (shell/batch/RoomfinchDlgRelaunch.cpp) ----
+public:
+    // Starts a further copy of this program (rf::ExecutablePath()) from an argument list, never
+    // through a shell. Empty arguments start a plain copy that shows its login (command 32785);
+    // otherwise the list begins "-Email", the address (rf::OrbitzRelaunchArguments,
+    // rf::AdminRelaunchArguments, batch/Relaunch.h) and the account's password goes over by
+    // rf::HandOffPassword: the one-shot entry of the secret store, or a pipe the copy reads once
+    // ("-passwordfd N"). A copy that cannot start is not reported to the user, only traced; the
+    // result says whether it started.
+    bool LaunchAnotherInstance(const std::vector<std::string>& arguments);
+    // What starts the copy (rf::StartDetachedProcess; tests give their own).
+    std::function<bool(const std::vector<std::string>& argv, const rf::ProcessOptions& options)> m_fnStartCopy;
+    // Command 32785 "&Start Another Roomfinch Pro Session".
+    static void RegisterRelaunchHandlers(rf::CommandTable& table);
 
     // ---- Travelweb Processing (shell/batch/RoomfinchDlgTravelweb.cpp) ----
 public:
