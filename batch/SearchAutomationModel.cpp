@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "foundation/Globals.h"
 #include "foundation/HttpClient.h"
@@ -628,9 +629,9 @@ void SearchAutomationModel::OnLocationHeaderClick(int column) {
 }
 
 void SearchAutomationModel::SortLocations() {
-    std::vector<const CNameValue*> selected;
+    std::unordered_set<const CNameValue*> selected;
     for (int row : m_LocationSelection)
-        if (row >= 0 && row < static_cast<int>(m_Locations.size())) selected.push_back(m_Locations[static_cast<std::size_t>(row)]);
+        if (row >= 0 && row < static_cast<int>(m_Locations.size())) selected.insert(m_Locations[static_cast<std::size_t>(row)]);
     const int column = m_nSortColumn;
     const bool ascending = m_bSortAscending;
     auto compare = [column](const CNameValue* a, const CNameValue* b) {
@@ -647,7 +648,7 @@ void SearchAutomationModel::SortLocations() {
     // The selection stays with its locations.
     m_LocationSelection.clear();
     for (std::size_t i = 0; i < m_Locations.size(); ++i)
-        if (std::find(selected.begin(), selected.end(), m_Locations[i]) != selected.end())
+        if (selected.count(m_Locations[i]) != 0)
             m_LocationSelection.push_back(static_cast<int>(i));
 }
 

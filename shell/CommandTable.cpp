@@ -70,6 +70,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterFilterHandlers(t);
     CRoomfinchDlg::RegisterExportHandlers(t);
     CRoomfinchDlg::RegisterRelaunchHandlers(t);
+    CRoomfinchDlg::RegisterAutomationHandlers(t);
 }
 
 }  // namespace rf
