@@ -26,6 +26,7 @@ const std::vector<ImplementationSetting>& ShellSettings() {
         {setting::kDistributionKey, "1234567890", "distribution key inside the built-in category links"},
         {setting::kGuestCredential, "_gvxq_", "e-mail and password of a guest login"},
         {setting::kUpdaterPublisherKey, "", "publisher key of program updates (PEM); empty: no update"},
+        {setting::kBannerAdDomain, "adnetwork.test", "advertising network whose pages stay in the banner"},
     };
     return table;
 }

@@ -42,6 +42,9 @@ inline constexpr char kDistributionKey[] = "DistributionKey";
 inline constexpr char kGuestCredential[] = "GuestCredential";
 // The updater's publisher key (PEM); empty means no program update is started.
 inline constexpr char kUpdaterPublisherKey[] = "UpdaterPublisherKey";
+// The domain of the banner's advertising network: its pages (on that host or below it) stay in the
+// banner.
+inline constexpr char kBannerAdDomain[] = "BannerAdDomain";
 }  // namespace setting
 
 // Every setting of the shell, with its built-in value.

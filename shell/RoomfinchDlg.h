@@ -603,4 +603,51 @@ public:
     // "&Travelweb Search Options" (32835): the two options, stored back on OK only.
     void OnTravelwebOptions();
     static void RegisterTravelwebHandlers(rf::CommandTable& table);
+
+    // ---- the main window's commands, the banner and the map form page (shell/RoomfinchDlgCommands.cpp,
+    // shell/RoomfinchDlgBanner.cpp, shell/RoomfinchDlgMapPage.cpp) ----
+public:
+    // Currency submenu entry id (1224..1323): nothing for the entry already checked or an id
+    // without a currency record; otherwise the check mark moves to it, the user record takes the
+    // currency, the pages' filter buttons follow and, when both rates are above 0, the grid is
+    // re-priced from the old rate to the new one.
+    void OnCurrencyMenu(int id);
+    // Favorites menu entry id (1124..1223): the favourite's URL in the Surf the Web page.
+    void OnFavoritesMenu(int id);
+    // A link that a command or the banner hands to the Surf the Web page: shown there
+    // (ShowInSurfTab) when it is an http or https address; anything else is dropped.
+    void ShowLinkInSurfTab(const std::string& url);
+    // The Help menu's pages in the Surf the Web page.
+    void OnOnlineHelp();
+    void OnSendFeedback();
+    void OnServiceWebsite();  // the home page of the service's web site (ServiceWebSite + "/")
+    void OnTutorial();
+    void OnViewLicenseAgreement();  // the commercial license for Hotelier 1
+    void OnRegister();
+    // The category buttons: HOTELS makes the side-by-side page active, the others show their link.
+    void OnHotels();
+    void OnAirfare();
+    void OnRentalCars();
+    void OnCruises();
+    void OnVacations();
+    void OnPackages();
+    void OnGroups();
+    void OnAmazon();
+    static void RegisterCommandHandlers(rf::CommandTable& table);
+
+    // The banner's navigation: true cancels it, after the link has been dispatched (the window's
+    // hook defers the dispatch until the browser's event has returned: BannerKeeps, then
+    // OnBannerLink). Pages of the advertising network and of the service's own site stay.
+    bool OnBannerBeforeNavigate(const std::string& url);
+    bool BannerKeeps(const std::string& url) const;
+    // A link the banner does not keep (also its "roomfinch://" links and its new windows): the
+    // command's page, the Tell Others command posted, or the Surf the Web page.
+    void OnBannerLink(const std::string& url);
+
+    // Writes "Map.html" of the temporary folder, a form that posts a place search (place not
+    // empty) or an address search to the map site as it loads, and shows it in the Map page,
+    // activated unless background. False (nothing written or shown) for a country outside the
+    // search's table; true otherwise, also when the file could not be written (nothing shown).
+    bool WriteMapPage(std::string street, std::string city, std::string state, std::string zip,
+                      std::string country, std::string place, bool background);
 };

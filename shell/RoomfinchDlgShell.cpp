@@ -507,6 +507,14 @@ void RecordingShellWindow::FillCurrencyMenu(const std::vector<std::pair<int, std
     Log("FillCurrencyMenu " + FormatInt(static_cast<long long>(entries.size())) + " " + FormatInt(checkedId));
 }
 
+void RecordingShellWindow::CheckCurrencyMenuEntry(int id, bool checked) {
+    if (checked)
+        checkedCurrency = id;
+    else if (checkedCurrency == id)
+        checkedCurrency = 0;
+    Log("CheckCurrencyMenuEntry " + FormatInt(id) + (checked ? " 1" : " 0"));
+}
+
 void RecordingShellWindow::DeleteMenuEntries(const std::vector<int>& ids) {
     deletedEntries = ids;
     std::string line = "DeleteMenuEntries";

@@ -223,6 +223,9 @@ public:
     virtual void ApplyPlacement(bool havePlacement, const WindowPlacement& placement) = 0;
     // Replaces the currency placeholder 32832 by these entries and checks `checkedId` (when > 0).
     virtual void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) = 0;
+    // Sets or clears the check mark of the Currency submenu's entry of that command id (nothing
+    // for an id the submenu does not hold).
+    virtual void CheckCurrencyMenuEntry(int id, bool checked) = 0;
     // Deletes these entries by command id, then redraws the menu bar.
     virtual void DeleteMenuEntries(const std::vector<int>& ids) = 0;
     // Replaces the favorites placeholder 32801 by these entries, then redraws the menu bar.
@@ -236,7 +239,8 @@ public:
 // A ShellWindow for tests: it appends each call to `log` (usually the RecordingView's `calls`, so
 // the order of both kinds of calls shows in one list) as "ShowUpdatingWindow 1",
 // "RunLoginDialog", "NavigateBanner <url>", "PrepareControls <url>", "EndInitializing",
-// "ApplyPlacement 0", "FillCurrencyMenu <n> <checked>", "DeleteMenuEntries <id> <id> ...",
+// "ApplyPlacement 0", "FillCurrencyMenu <n> <checked>", "CheckCurrencyMenuEntry <id> <0|1>",
+// "DeleteMenuEntries <id> <id> ...",
 // "FillFavoritesMenu <n>", "FocusTabSheet", "EndDialog <result>".
 class RecordingShellWindow final : public ShellWindow {
 public:
@@ -248,6 +252,7 @@ public:
     void EndInitializing() override;
     void ApplyPlacement(bool havePlacement, const WindowPlacement& placement) override;
     void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
+    void CheckCurrencyMenuEntry(int id, bool checked) override;
     void DeleteMenuEntries(const std::vector<int>& ids) override;
     void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
     void FocusTabSheet() override;

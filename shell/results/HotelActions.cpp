@@ -107,7 +107,12 @@ void HotelRatesModel::ShowHotelMap(int hotelId) {
         url = rf::StreetMapHotelUrl(*hotel);
     else if (rf::EqualsNoCase(g_strMapSource, "Google"))
         url = rf::ServiceMapHotelUrl(g_strShowMapURL, *hotel);
-    // "MSN" builds the map site's form page, which this program does not write yet.
+    else if (rf::EqualsNoCase(g_strMapSource, "MSN")) {
+        // The map site's form page, brought to the front.
+        m_pMainDlg->WriteMapPage(hotel->Get("Address"), hotel->Get("City"), hotel->Get("State"), hotel->Get("Zip"),
+                                 hotel->Get("Country"), std::string(), false);
+        return;
+    }
     if (url) m_pMainDlg->ShowMapPage(*url, caption, tip, true);
 }
 

@@ -67,7 +67,17 @@ void CRoomfinchDlg::ShowLocationMap(const CNameValue& location) {
                 popup += rf::EscapeHtml(country) + "</b>";
             url = rf::ServiceMapUrl(g_strShowMapURL, name, longitude, latitude, popup);
         }
+    } else if (rf::EqualsNoCase(g_strMapSource, "MSN")) {
+        // The map site's form page of the location's map place, behind the other pages; without
+        // one the distances cannot be figured, so the distance filter is off.
+        auto orLocation = [&](const char* key, const std::string& fallback) {
+            const std::string value = location.Get(key);
+            return value == "n/a" ? fallback : value;
+        };
+        if (!WriteMapPage(std::string(), orLocation("MapCity", name), orLocation("MapState", state), std::string(),
+                          orLocation("MapCountry", country), std::string(), true))
+            m_dDistanceMax = 0;
+        return;
     }
-    // "MSN" builds the map site's form page, which this program does not write yet.
     if (url) ShowMapPage(*url, caption, caption, false);
 }

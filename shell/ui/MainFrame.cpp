@@ -26,6 +26,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/Session.h"
 #include "foundation/ui/ButtonBitmaps.h"
+#include "shell/ui/BannerHooks.h"
 #include "shell/ui/ServiceMessageDlg.h"
 #include "shell/ui/SmallDlgs.h"
 
@@ -146,6 +147,7 @@ void CMainFrame::CreateClientPanel() {
         const wxRect r = ph->GetRect();
         ph->Destroy();
         m_Banner = new CWebBrowser2(m_panel, IDC_BANNER, r.GetPosition(), r.GetSize());
+        AttachBannerHooks(*m_Banner, *m_dlg);
     }
     m_stcAddress = wxDynamicCast(m_panel->FindWindow(IDC_ADDRESS_LABEL), wxStaticText);
     // The label's fixed 45 pixels hold "Address:" in a small font.
@@ -298,6 +300,11 @@ void CMainFrame::FillCurrencyMenu(const std::vector<std::pair<int, std::string>>
     if (wxMenuItem* ph = m_currencyMenu->FindItem(ToWxId(ID_CURRENCY_PLACEHOLDER))) m_currencyMenu->Destroy(ph);
     for (auto& [id, text] : entries) m_currencyMenu->AppendCheckItem(id, FromBytes(text));
     if (checkedId > 0 && m_currencyMenu->FindItem(checkedId)) m_currencyMenu->Check(checkedId, true);
+}
+
+void CMainFrame::CheckCurrencyMenuEntry(int id, bool checked) {
+    // By the entry's id: where the submenu stands in the Options menu depends on the roles.
+    if (m_currencyMenu && m_currencyMenu->FindItem(id)) m_currencyMenu->Check(id, checked);
 }
 
 void CMainFrame::FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) {

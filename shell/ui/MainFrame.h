@@ -94,6 +94,7 @@ public:
     void EndInitializing() override;
     void ApplyPlacement(bool havePlacement, const rf::WindowPlacement& placement) override;
     void FillCurrencyMenu(const std::vector<std::pair<int, std::string>>& entries, int checkedId) override;
+    void CheckCurrencyMenuEntry(int id, bool checked) override;
     void DeleteMenuEntries(const std::vector<int>& ids) override;
     void FillFavoritesMenu(const std::vector<std::pair<int, std::string>>& entries) override;
     void FocusTabSheet() override;

@@ -74,7 +74,10 @@ TEST_F(CommandTableTest, ARegisteredCommandRunsOncePerPressAndAnUnregisteredOneI
     t.SetCommandRange(ID_FAVORITES_FIRST, ID_FAVORITES_FIRST + 99,
                       [&](CRoomfinchDlg&, int id) { ran.push_back(std::to_string(id)); });
     EXPECT_TRUE(t.Run(ID_FAVORITES_FIRST + 7, dlg, state));
-    EXPECT_FALSE(t.HasCommandHandler(ID_FAVORITES_FIRST + 100));
+    // The id after the range is not the range's (it is the first currency's).
+    const std::size_t ranBefore = ran.size();
+    t.Run(ID_FAVORITES_FIRST + 100, dlg, state);
+    EXPECT_EQ(ran.size(), ranBefore);
     EXPECT_EQ(ran.back(), "1131");
     t.SetCommandHandler(ID_CHANGE_PASSWORD, nullptr);
     EXPECT_FALSE(t.IsEnabled(ID_CHANGE_PASSWORD, dlg, state));

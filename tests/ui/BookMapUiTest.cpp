@@ -32,6 +32,8 @@
 #include "shell/results/ui/WWWTab.h"
 #include "tests/ui/FrameUiTest.h"
 #include "tests/ui/Shots.h"
+#include "tools/standin/Sites.h"
+#include "foundation/ImplementationSettings.h"
 
 using namespace std::chrono_literals;
 
@@ -63,10 +65,12 @@ protected:
         FrameUiTest::TearDown();
     }
 
-    // The guest's window after a search of the demo city has ended.
+    // The guest's window after a search of the demo city has ended (begun once the map start-up of
+    // the MSN map source has ended).
     void SearchDemoCity() {
         frame = OpenAsGuest();
         ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(rf::PumpUntil([&] { return g_bMapInitializing == 0; }, 15s));
         frame->Dlg().m_strTempFolder = folder;  // the program makes its own at start-up
         rates = dynamic_cast<CHotelRatesTab*>(frame->PageWindow(rf::Page::Rates));
         ASSERT_NE(rates, nullptr);
@@ -96,16 +100,6 @@ protected:
         rates->Model().SelectGridRow(rates->Model().m_List.FindRowByItemData(hotelId));
         rf::PumpFor(200ms);
         ASSERT_EQ(rates->Model().m_List.ItemData(rates->Model().m_List.SelectedRow()), hotelId);
-    }
-    static std::string Script(CWebBrowser2* browser, const std::string& js) {
-        bool done = false;
-        std::string out;
-        browser->RunScript(js, [&](bool ok, const std::string& r) {
-            done = true;
-            out = ok ? r : std::string("(failed)");
-        });
-        rf::PumpUntil([&] { return done; }, 10s);
-        return out;
     }
     static bool WaitForAddress(CWebBrowser2* browser, const std::string& part) {
         return rf::PumpUntil(
@@ -299,6 +293,46 @@ TEST_F(BookMapUi, TheMapMovesTheReferencePointAfterItsLoadItsButtonAndLeavingIt)
     wxCommandEvent print(wxEVT_BUTTON, CMapTab::IDC_PRINT);
     page->Button(CMapTab::IDC_PRINT)->GetEventHandler()->ProcessEvent(print);
     EXPECT_EQ(printer->printed.size(), 1u);
+}
+
+TEST_F(BookMapUi, TheMsnMapFormReachesTheMapSiteAndItsAnswerMovesTheReferencePoint) {
+    rf::standin::AddMapSites(standIn, rf::standin::Demo());
+    service.SetUserMapSource(kGuestId, "MSN");
+    SearchDemoCity();
+    CRoomfinchDlg& dlg = frame->Dlg();
+    // The search's map of the city: the form page behind the grid, posted at once; the map site's
+    // answer holds the city's centre, which becomes the reference point.
+    ASSERT_TRUE(rf::PumpUntil([&] { return frame->PageWindow(rf::Page::Map) != nullptr; }, 10s));
+    auto* page = dynamic_cast<CMapTab*>(frame->PageWindow(rf::Page::Map));
+    ASSERT_NE(page, nullptr);
+    CWebBrowser2* browser = page->Browser();
+    const rf::standin::DemoLocation& city = rf::standin::Demo().location;
+    EXPECT_TRUE(rf::PumpUntil([&] { return dlg.m_dRefLongitude == city.longitude && !browser->IsLoading(); }, 20s))
+        << browser->LocationURL() << " " << dlg.m_dRefLongitude;
+    EXPECT_EQ(dlg.m_dRefLatitude, city.latitude);
+    EXPECT_EQ(frame->TabSheet()->GetSelection(), frame->GetPageIndex(rf::Page::Rates));
+    EXPECT_EQ(frame->TabSheet()->GetPageText(static_cast<size_t>(frame->GetPageIndex(rf::Page::Map))),
+              rf::FromBytes("Map of " + city.name));
+
+    // A hotel's Map button: the form of its address comes to the front and the map site finds it.
+    int slot = -1;
+    const int row = RowWithOffer(kExpedia, slot);
+    ASSERT_GE(row, 0);
+    const int hotelId = static_cast<int>(rates->Model().m_List.ItemData(row));
+    const CNameValue* hotel = dlg.HotelMap.FindByInt("HotelID", hotelId);
+    ASSERT_NE(hotel, nullptr);
+    SelectHotel(hotelId);
+    wxCommandEvent map(wxEVT_MENU, rf::ID_CELL_MAP);
+    wxPostEvent(rates, map);
+    ASSERT_TRUE(rf::PumpUntil([&] {
+        return dlg.m_dRefLongitude == hotel->GetDouble("Longitude") && !browser->IsLoading();
+    }, 20s)) << browser->LocationURL() << " " << dlg.m_dRefLongitude;
+    EXPECT_EQ(dlg.m_dRefLatitude, hotel->GetDouble("Latitude"));
+    EXPECT_EQ(frame->TabSheet()->GetSelection(), frame->GetPageIndex(rf::Page::Map));
+    EXPECT_EQ(browser->LocationURL(), rf::ShellSetting(rf::setting::kMapSite) + "/home.aspx");
+    EXPECT_NE(Script(browser, "document.body.innerText").find("Map of " + hotel->Get("Address")), std::string::npos);
+    rf::PumpFor(300ms);
+    ASSERT_TRUE(rf::SaveScreenshot(ShotPath("map-page-msn.png"), frame));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <wx/evtloop.h>
 
 #include "foundation/HttpClient.h"
+#include "foundation/ui/WebBrowser2.h"
 #include "platform/wx/UiTestSupport.h"
 #include "shell/results/ui/HotelRatesTab.h"
 #include "shell/ui/MainFrame.h"
@@ -51,6 +52,18 @@ protected:
         pick.SetInt(index);
         city->GetEventHandler()->ProcessEvent(pick);
         return true;
+    }
+
+    // Runs the script on the browser's page and gives its result ("(failed)" when it did not run).
+    static std::string Script(CWebBrowser2* browser, const std::string& js) {
+        bool done = false;
+        std::string out;
+        browser->RunScript(js, [&](bool ok, const std::string& r) {
+            done = true;
+            out = ok ? r : std::string("(failed)");
+        });
+        rf::PumpUntil([&] { return done; }, std::chrono::seconds(10));
+        return out;
     }
 
     wxGUIEventLoop loop;

@@ -778,15 +778,46 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
     page("/Roomfinch/Login.asp", html("Roomfinch Pro",
                                       "<p>Log in with your e-mail address and password, "
                                       "or leave both empty to log in as a guest.</p>"));
-    // The main window's banner: one line that fits its strip.
+    // The main window's banner: a line and a row of links that fit its strip (the links switch
+    // the main window's pages, or open in the Surf the Web page).
     page("/Roomfinch/RoomfinchConsumer.html", [](const httplib::Request&, httplib::Response& res) {
         SendText(res,
                  "<html><head><title>Roomfinch</title></head>"
-                 "<body style=\"margin:6px 8px;font-family:sans-serif;overflow:hidden\">"
+                 "<body style=\"margin:4px 8px;font-family:sans-serif;overflow:hidden\">"
                  "<b style=\"font-size:22px\">Roomfinch</b>&nbsp;&nbsp;Compare hotel rates across travel sites."
+                 "<div style=\"font-size:12px;margin-top:2px\"><a href=\"roomfinch://HotelRates\">Hotel rates</a> | "
+                 "<a href=\"roomfinch://SurfTheWeb\">Surf the Web</a> | "
+                 "<a href=\"roomfinch://TellOthers\">Tell others about Roomfinch</a> | "
+                 "<a href=\"/Help_FAQ.asp\">Questions?</a></div>"
                  "</body></html>",
                  "text/html");
     });
+    // A banner with one link of each kind, for the banner's rule: the advertising network, an own
+    // page, an own link through "LinkRedirect.asp", each "roomfinch://" command, an outside page,
+    // one in a new window and a script link.
+    page("/Roomfinch/BannerTest.html", [this](const httplib::Request&, httplib::Response& res) {
+        const std::string ad = "http://www." + rf::ShellSetting(rf::setting::kBannerAdDomain) + "/ad.html";
+        const std::string outside = rf::ShellSetting(rf::setting::kMapSite) + "/home.aspx";
+        std::string links;
+        auto link = [&links](const char* id, const std::string& href, const char* extra = "") {
+            links += "<a id=\"" + std::string(id) + "\" href=\"" + rf::EscapeHtml(href) + "\"" + extra + ">" + id +
+                     "</a> ";
+        };
+        link("ad", ad);
+        link("own", WebBase() + "/Help_Support.asp");
+        link("redirect", WebBase() + "/Roomfinch/LinkRedirect.asp?URL=" + outside);
+        for (const char* command : {"TripInformation", "HotelRates", "Map", "SurfTheWeb", "TellOthers", "Unknown"})
+            link(command, std::string("roomfinch://") + command);
+        link("outside", outside);
+        link("blank", outside + "?window=new", " target=\"_blank\"");
+        link("script", "javascript:void(0)");
+        SendText(res,
+                 "<html><head><title>Roomfinch</title></head><body style=\"margin:4px;font-size:11px\">" + links +
+                     "</body></html>",
+                 "text/html");
+    });
+    page("/Roomfinch/LinkRedirect.asp", html("Roomfinch Link", "<p>The link leaves the Roomfinch site.</p>"));
+    page("/", html("Roomfinch", "<p>Compare hotel rates across travel sites.</p>"));
     page("/Roomfinch/ProgressWindow.html", html("Searching", "<p>Roomfinch is searching the travel sites...</p>"));
     page("/Roomfinch/ResultsFirstPage.html", html("Hotel Rates", "<p>Press Search to compare hotel rates.</p>"));
     page("/Roomfinch/Templates/ResultsHeader.html",
@@ -828,6 +859,11 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
         SendText(res, it->second, "application/octet-stream");
     });
     page("/Images/*", [](const httplib::Request&, httplib::Response& res) { SendText(res, PixelGif(), "image/gif"); });
+    // An advertisement of the banner's advertising network.
+    standIn.Handle("www." + rf::ShellSetting(rf::setting::kBannerAdDomain), "/ad.html",
+                   [keepAlive](const httplib::Request&, httplib::Response& res) {
+                       SendText(res, Page("Advertisement", "<p>An advertisement.</p>"), "text/html");
+                   });
 }
 
 void AddRoomfinchService(StandIn& standIn, const DemoData& data) {

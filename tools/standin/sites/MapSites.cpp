@@ -5,8 +5,12 @@
 //   centre; an empty address gives the city centre as "mlt=<lat>&mln=<lon>" (location.txt).
 //   Anything else gives a page without markers.
 // - the MSN map site (the server of the MapSite setting): "/home.aspx". GET shows the home page
-//   with its search form and a hidden "__VIEWSTATE"; POST of the form's address fields gives the
-//   result page with the hidden inputs MapForm_TextLatitude and MapForm_TextLongitude. The same
+//   with its search form and a hidden "__VIEWSTATE"; POST of the form (with that "__VIEWSTATE",
+//   else an expired-form page) gives the result page: its first two inputs Longitude and Latitude
+//   hold the centre found, then come the hidden inputs MapForm_TextLatitude and
+//   MapForm_TextLongitude. An address search finds a demo hotel's address, another address of
+//   the demo city, or with no street the city's centre; a place search ("FndControl:PlaceText")
+//   finds the demo city's centre. The same
 //   site on the host "slow." + that host (SlowMapSite) answers only after 30 seconds, past the
 //   client's time limit of its map start-up.
 #include <chrono>
@@ -64,6 +68,9 @@ std::string Page(const std::string& title, const std::string& body) {
 
 constexpr std::chrono::seconds kSlowMapSiteDelay(30);
 
+// The home page's hidden "__VIEWSTATE"; a form posted without it has expired.
+constexpr char kViewState[] = "dDwtMTM4NjY2MzQ0Nzs7Pg==";
+
 void SendHtml(httplib::Response& res, const std::string& html) {
     res.status = 200;
     res.set_content(html, "text/html");
@@ -108,17 +115,33 @@ void AddMapSites(StandIn& standIn, const DemoData& data) {
         if (req.method != "POST") {
             SendHtml(res, Page("MSN Maps", "<form name=\"FndControl\" method=\"post\" action=\"" + home +
                                                "\"><input type=\"hidden\" name=\"__VIEWSTATE\" "
-                                               "value=\"dDwtMTM4NjY2MzQ0Nzs7Pg==\" />"
+                                               "value=\"" + std::string(kViewState) + "\" />"
                                                "<input type=\"text\" name=\"FndControl:StreetText\" /></form>"));
             return;
         }
-        const Place p = Locate(data, Param(req, "FndControl:StreetText"), Param(req, "FndControl:CityText"));
+        if (Param(req, "__VIEWSTATE") != kViewState) {
+            SendHtml(res, Page("MSN Maps", "<p>This form has expired. Please search again.</p>"));
+            return;
+        }
+        const std::string street = Param(req, "FndControl:StreetText");
+        const std::string place = Param(req, "FndControl:PlaceText");
+        const std::string city = place.empty() ? Param(req, "FndControl:CityText") : place;
+        Place p;
+        if (street.empty() && !city.empty() && rf::StartsWithNoCase(city, data.location.name))
+            p = {true, data.location.latitude, data.location.longitude, std::string(), data.location.country};
+        else if (place.empty())
+            p = Locate(data, street, city);
         if (!p.found) {
             SendHtml(res, Page("MSN Maps", "<p>No results were found.</p>"));
             return;
         }
         SendHtml(res, Page("MSN Maps",
-                           "<form name=\"MapForm\"><input name=\"MapForm:TextLatitude\" "
+                           "<form name=\"MapForm\"><input type=\"hidden\" name=\"Longitude\" value=\"" +
+                               rf::FormatDouble(p.longitude, 6) +
+                               "\"><input type=\"hidden\" name=\"Latitude\" value=\"" +
+                               rf::FormatDouble(p.latitude, 6) +
+                               "\"><p>Map of " + rf::EscapeHtml(street.empty() ? city : street) +
+                               "</p><input name=\"MapForm:TextLatitude\" "
                            "id=\"MapForm_TextLatitude\" type=\"hidden\" value=\"" +
                                rf::FormatDouble(p.latitude, 6) +
                                "\" /><input name=\"MapForm:TextLongitude\" "
