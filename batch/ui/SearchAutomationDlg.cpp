@@ -4,7 +4,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
-#include <wx/iconbndl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -16,7 +15,6 @@
 
 #include "batch/ui/BatchDialogWindows.h"
 #include "foundation/NameValue.h"
-#include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
 #include "results/DateDialog.h"
@@ -73,13 +71,7 @@ CSearchAutomationDlg::CSearchAutomationDlg(wxWindow* parent, SearchAutomationMod
     : wxDialog(parent, 186, "Roomfinch Search Automation", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX),
       m_model(model) {
-    wxIconBundle icons;
-    for (int size : {16, 32}) {
-        wxIcon icon;
-        icon.CopyFromBitmap(rf::ProgramIconBitmap(size));
-        icons.AddIcon(icon);
-    }
-    SetIcons(icons);
+    if (auto* owner = wxDynamicCast(parent, wxTopLevelWindow)) SetIcons(owner->GetIcons());  // the main window's icon
     auto choice = [&](int id, const std::vector<std::string>& entries) {
         auto* c = new wxChoice(this, id);
         for (const std::string& e : entries) c->Append(W(e));
@@ -332,35 +324,31 @@ void CSearchAutomationDlg::ShowValues() {
         child->Show(m_model.Shown(id));
         child->Enable(m_model.Enabled(id));
     }
-    // The lists, as the model holds them.
-    m_pLocations->Freeze();
-    if (m_pLocations->GetItemCount() != static_cast<int>(m_model.m_Locations.size())) {
-        m_pLocations->DeleteAllItems();
-        for (std::size_t i = 0; i < m_model.m_Locations.size(); ++i) m_pLocations->InsertItem(static_cast<long>(i), wxString());
-    }
-    for (std::size_t i = 0; i < m_model.m_Locations.size(); ++i) {
-        const CNameValue& l = *m_model.m_Locations[i];
-        const long row = static_cast<long>(i);
-        m_pLocations->SetItem(row, 0, W(l.Get("Name")));
-        m_pLocations->SetItem(row, 1, W(l.Get("State")));
-        m_pLocations->SetItem(row, 2, W(l.Get("Country")));
-        const bool selected = std::binary_search(m_model.m_LocationSelection.begin(), m_model.m_LocationSelection.end(),
-                                                 static_cast<int>(i));
-        m_pLocations->Select(row, selected);
-    }
-    m_pLocations->Thaw();
-    m_pQueue->Freeze();
-    if (m_pQueue->GetItemCount() != static_cast<int>(m_model.m_Queue.size())) {
-        m_pQueue->DeleteAllItems();
-        for (std::size_t i = 0; i < m_model.m_Queue.size(); ++i) m_pQueue->InsertItem(static_cast<long>(i), wxString());
-    }
-    for (std::size_t i = 0; i < m_model.m_Queue.size(); ++i) {
-        const auto& row = m_model.m_Queue[i];
-        for (int c = 0; c < kQueueColumns; ++c)
-            m_pQueue->SetItem(static_cast<long>(i), c, W(row.texts[static_cast<std::size_t>(c)]));
-        m_pQueue->Select(static_cast<long>(i), row.selected);
-    }
-    m_pQueue->Thaw();
+    // The lists, as the model holds them: row texts by column, and the selection.
+    auto fill = [](wxListView* list, std::size_t rows, int columns, const auto& text, const auto& selected) {
+        list->Freeze();
+        if (list->GetItemCount() != static_cast<int>(rows)) {
+            list->DeleteAllItems();
+            for (std::size_t i = 0; i < rows; ++i) list->InsertItem(static_cast<long>(i), wxString());
+        }
+        for (std::size_t i = 0; i < rows; ++i) {
+            for (int c = 0; c < columns; ++c) list->SetItem(static_cast<long>(i), c, W(text(i, c)));
+            list->Select(static_cast<long>(i), selected(i));
+        }
+        list->Thaw();
+    };
+    static const char* const kLocationKeys[] = {"Name", "State", "Country"};
+    fill(
+        m_pLocations, m_model.m_Locations.size(), 3,
+        [&](std::size_t i, int c) { return m_model.m_Locations[i]->Get(kLocationKeys[c]); },
+        [&](std::size_t i) {
+            return std::binary_search(m_model.m_LocationSelection.begin(), m_model.m_LocationSelection.end(),
+                                      static_cast<int>(i));
+        });
+    fill(
+        m_pQueue, m_model.m_Queue.size(), kQueueColumns,
+        [&](std::size_t i, int c) { return m_model.m_Queue[i].texts[static_cast<std::size_t>(c)]; },
+        [&](std::size_t i) { return m_model.m_Queue[i].selected; });
     Layout();
     m_bShowing = false;
 }
