@@ -330,6 +330,7 @@ void TravelwebProcessingModel::OnInitDialog() {
     for (int c = 0; c < kColumnCount; ++c)
         m_List.InsertColumn(c, kColumns[c].caption, kColumns[c].format, kColumns[c].width, kColumns[c].tip);
     m_bStopEnabled = m_bStartEnabled = m_bSaveEnabled = false;
+    m_bLoadTopHotelsEnabled = static_cast<bool>(m_fnLoadTopHotels);
     running = false;
     layoutPending = false;
     if (!inputPath.empty() && !outputPath.empty()) {
@@ -423,6 +424,7 @@ void TravelwebProcessingModel::PostTravelwebResults(const CNameValue* row) {
 
 void TravelwebProcessingModel::ControlsIdle() {
     m_bStartEnabled = m_bLoadInputEnabled = m_bSaveEnabled = true;
+    m_bLoadTopHotelsEnabled = static_cast<bool>(m_fnLoadTopHotels);
     m_bStopEnabled = false;
 }
 
@@ -439,7 +441,7 @@ void TravelwebProcessingModel::StartTransactions() {
     if (m_pView) m_pView->ReadValues();
     if (m_List.RowCount() == 0) return;
     running = true;
-    m_bStartEnabled = m_bLoadInputEnabled = m_bSaveEnabled = false;
+    m_bStartEnabled = m_bLoadInputEnabled = m_bSaveEnabled = m_bLoadTopHotelsEnabled = false;
     m_bStopEnabled = true;
     ++m_nRun;
     inFlight.clear();
@@ -633,7 +635,9 @@ int TravelwebProcessingModel::OnHotelRate(Message& msg) {
     if (!rec) return 0;
     const int rowId = rec->nPartnerTag;
     if (rowId == 0) {
-        if (topHotelMode) AddTopHotelRow(*rec);
+        // An offer of the running top-hotel search; one of a search Stop ended goes nowhere, also
+        // once a new walk runs.
+        if (topHotelMode && topHotelContext && msg.contextId == topHotelContext->nContextId) AddTopHotelRow(*rec);
         return 0;
     }
     CNameValue* found = rows.Find(rowId);
@@ -791,8 +795,10 @@ int TravelwebProcessingModel::OnSiteSearchDone(Message& msg) {
     if (!ctx) return 0;
     const int rowId = ctx->nPartnerTag;
     if (rowId == 0) {
-        // A location's top-hotel search ended: the walk goes on with the next location.
-        if (topHotelMode) {
+        // A location's top-hotel search ended: the walk goes on with the next location. The done of
+        // a search the walk no longer runs (one Stop cancelled too late) goes nowhere.
+        if (topHotelMode && ctx == topHotelContext) {
+            topHotelContext.reset();
             if (m_fnStepTopHotelProgress) m_fnStepTopHotelProgress();
             if (m_fnProcessNextTopLocation) m_fnProcessNextTopLocation();
         }
@@ -901,6 +907,9 @@ bool TravelwebProcessingModel::OnCommand(int id) {
         case kStop:
             StopTransactions();
             return true;
+        case kLoadTopHotels:
+            if (!running && m_fnLoadTopHotels) m_fnLoadTopHotels();
+            return true;
         default:
             return false;
     }
@@ -918,7 +927,7 @@ bool TravelwebProcessingModel::OnMessage(Message& msg) {
             OnSiteSearchDone(msg);
             return true;
         default:
-            return false;
+            return m_fnTopHotelMessage && m_fnTopHotelMessage(msg);
     }
 }
 

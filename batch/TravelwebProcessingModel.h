@@ -102,6 +102,9 @@ inline constexpr char kLegendText[] = "Status: U = Unprocessed, P = Processing, 
 
 namespace rf {
 
+class LoadTopHotelsModel;
+class TopHotelsProgressView;
+
 // What the dialog needs of its window.
 class TravelwebProcessingView {
 public:
@@ -125,6 +128,14 @@ public:
     // Where the workers post their messages.
     virtual MessageTarget Target() const = 0;
     virtual Scheduler& Timers() = 0;
+    // Load Top Hotels (batch/TopHotels.h): its dialog run modally, true when it ended with Load;
+    // and its progress window, opened beside this one with the bar's range (null: none shown).
+    // stop is what the window's Stop does.
+    virtual bool RunLoadTopHotels(LoadTopHotelsModel& dialog) {
+        (void)dialog;
+        return false;
+    }
+    virtual std::unique_ptr<TopHotelsProgressView> OpenTopHotelsProgress(int range, std::function<void()> stop);
 };
 
 // The session the main dialog hands over (OnImportTravelwebFile); it outlives the dialog.
@@ -214,7 +225,7 @@ public:
     std::string m_strTitle = "Travelweb Processing";
     std::string m_strStatusText = "Waiting for input...";
     bool m_bLoadInputEnabled = true, m_bSaveEnabled = false, m_bStartEnabled = false, m_bStopEnabled = false;
-    // Load Top Hotels comes with the top-hotel walk; until then it stays disabled.
+    // Load Top Hotels: on where the button is, that is where the walk is connected (m_fnLoadTopHotels).
     bool m_bLoadTopHotelsEnabled = false;
 
     // ---- the dialog's members ----
@@ -252,6 +263,16 @@ public:
     // the next location (ProcessNextTopLocation). Nothing while empty.
     std::function<void()> m_fnStepTopHotelProgress;
     std::function<void()> m_fnProcessNextTopLocation;
+    // The walk's start (Load Top Hotels), and the messages only the walk knows (the site map's
+    // reply): true when it handled one.
+    std::function<void()> m_fnLoadTopHotels;
+    std::function<bool(Message&)> m_fnTopHotelMessage;
+    // The running top-hotel search; only its done message goes on with the walk.
+    std::shared_ptr<SiteSearchContext> topHotelContext;
+
+    TravelwebProcessingView* View() const { return m_pView; }
+    // The model's state onto the window.
+    void ShowState() { Show(); }
 
 private:
     TravelwebProcessingView* m_pView = nullptr;

@@ -182,6 +182,14 @@ void ListModel::SetSelectedRow(int row) {
     selected_ = row;
 }
 
+void ListModel::SetRowMarked(int row, bool marked) {
+    if (row >= 0 && row < RowCount()) rows_[static_cast<std::size_t>(row)].marked = marked;
+}
+
+bool ListModel::IsRowMarked(int row) const {
+    return row >= 0 && row < RowCount() && rows_[static_cast<std::size_t>(row)].marked;
+}
+
 void ListModel::EnsureRowVisible(int row) const {
     if (observer_ && row >= 0 && row < RowCount()) observer_->EnsureVisible(row);
 }
@@ -221,7 +229,7 @@ CellInk ListModel::PriceTextInk(int row, std::string_view text, CellInk normal) 
 CellLook ListModel::Look(int row, int column) const {
     CellLook look;
     if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return look;
-    const bool selected = row == selected_;
+    const bool selected = row == selected_ || rows_[static_cast<std::size_t>(row)].marked;
     const std::int64_t data = rows_[static_cast<std::size_t>(row)].itemData;
 
     // The row's background.

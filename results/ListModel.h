@@ -127,6 +127,10 @@ public:
     // --- selection (single)
     int SelectedRow() const { return selected_; }
     void SetSelectedRow(int row);  // -1 clears
+    // --- selection (several rows, for lists that allow it): a row's mark moves with its row and is
+    // drawn as the selection is.
+    void SetRowMarked(int row, bool marked);
+    bool IsRowMarked(int row) const;
     // Asks the view to scroll the row into view (nothing for a row that does not exist).
     void EnsureRowVisible(int row) const;
 
@@ -174,6 +178,7 @@ private:
     struct Row {
         std::vector<std::string, rf::PooledAllocator<std::string>> cells;  // read at random by the merge
         std::int64_t itemData = 0;
+        bool marked = false;
     };
     void Reindex() const;
     void IndexAppended(int row);

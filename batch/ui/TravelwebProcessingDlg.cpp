@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "batch/ui/BatchDialogWindows.h"
+#include "batch/ui/TopHotelsDlg.h"
 #include "foundation/ui/ButtonBitmaps.h"
 #include "foundation/ui/UiScale.h"
 #include "foundation/ui/UiText.h"
@@ -133,6 +134,13 @@ void CTravelwebProcessingDlg::RedrawListCell(int row, int column) {
 std::string CTravelwebProcessingDlg::ChooseFile(const rf::BatchFileChoice& choice) {
     if (FileChooserForTest()) return FileChooserForTest()(choice);
     return rf::ShowBatchFileDialog(this, choice);
+}
+
+bool CTravelwebProcessingDlg::RunLoadTopHotels(rf::LoadTopHotelsModel& dialog) { return RunLoadTopHotelsDlg(this, dialog); }
+
+std::unique_ptr<rf::TopHotelsProgressView> CTravelwebProcessingDlg::OpenTopHotelsProgress(int range,
+                                                                                        std::function<void()> stop) {
+    return OpenTopHotelsProgressDlg(this, range, std::move(stop));
 }
 
 void CTravelwebProcessingDlg::PostCommand(int id) {

@@ -42,6 +42,8 @@ public:
     void EndWaitCursor() override;
     rf::MessageTarget Target() const override { return m_sink.Target(); }
     rf::Scheduler& Timers() override { return m_timers; }
+    bool RunLoadTopHotels(rf::LoadTopHotelsModel& dialog) override;
+    std::unique_ptr<rf::TopHotelsProgressView> OpenTopHotelsProgress(int range, std::function<void()> stop) override;
 
 private:
     void OnButton(wxCommandEvent& e);

@@ -7,6 +7,7 @@
 #include "shell/RoomfinchDlg.h"
 #include "shell/RoomfinchDlgShell.h"
 #include "shell/batch/BatchServiceCalls.h"
+#include "shell/batch/TopHotelsService.h"
 
 void CRoomfinchDlg::OnImportTravelwebFile() {
     rf::TravelwebProcessingSession session;
@@ -24,6 +25,9 @@ void CRoomfinchDlg::OnImportTravelwebFile() {
     // row, its reply posted as WM_TRAVELWEB_DATA_REPLY (the job's message id).
     dialog.m_fnStartLookup = [](std::unique_ptr<rf::HotelLookupJob> job) { rf::StartHotelLookupThread(std::move(job)); };
     dialog.m_fnUpload = rf::StartBatchUpload;
+    // Load Top Hotels: the session's locations carry the walk's choice.
+    rf::TopHotelsWalk topHotels(dialog, {&LocationList, &SiteLocationMap, &UserInfo});
+    rf::ConnectTopHotelsService(topHotels, dialog);
     if (m_pView) m_pView->RunBatchDialog(dialog);
     if (g_bCloseWhenDone && m_pView) m_pView->PostClose();
 }

@@ -151,9 +151,11 @@ struct Harness {
         rec->dTaxes = total - rec->dSubtotal;
         if (more) more(*rec);
         Message msg(WM_HOTEL_RATE);
+        msg.contextId = offerContext;
         msg.Attach(std::move(rec));
         model->OnMessage(msg);
     }
+    int offerContext = 0;  // the context id the offers carry
     CNameValue& RowAt(int item) { return *model->Row(static_cast<int>(model->m_List.ItemData(item))); }
     const std::string& Cell(int item, int column) { return model->m_List.CellText(item, column); }
     int Count(std::string_view status) {
@@ -476,6 +478,10 @@ TEST(TravelwebProcessing, TopHotelOfferMakesARowAndItsDoneGoesOn) {
     int steps = 0, next = 0;
     h.model->m_fnStepTopHotelProgress = [&steps] { ++steps; };
     h.model->m_fnProcessNextTopLocation = [&next] { ++next; };
+    TopHotelSearch search;
+    search.locationId = 7;
+    h.model->topHotelContext = BuildTopHotelContext(search);
+    h.offerContext = h.model->topHotelContext->nContextId;
     h.Offer(0, 17, "Joe's B&B", 120.0, 0, [](HOTEL_ROOM_INFO& r) { r.nExpediaRank = 4; });
     ASSERT_EQ(h.model->m_List.RowCount(), 1);
     const CNameValue& row = h.RowAt(0);
@@ -488,9 +494,7 @@ TEST(TravelwebProcessing, TopHotelOfferMakesARowAndItsDoneGoesOn) {
     EXPECT_EQ(h.Cell(0, kColHotel), "Joe's B&B");
     EXPECT_EQ(TravelwebLookupPath(row), "RF_GetExpediaHotelData.asp?ExpediaAlias=Joe''s+B%26B&LocationID=7");
 
-    TopHotelSearch search;
-    search.locationId = 7;
-    h.Done(BuildTopHotelContext(search));
+    h.Done(h.model->topHotelContext);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(next, 1);
 

@@ -108,7 +108,7 @@ TEST_F(TravelwebUi, TheMenuCommandOpensTheDialogAndARunEndsWithTheCheapestTotals
             EXPECT_EQ(d->StatusText()->GetLabel(), "Waiting for input...");
             EXPECT_TRUE(d->GetPricesBox()->GetValue());
             EXPECT_FALSE(d->Button(kStart)->IsEnabled());
-            EXPECT_FALSE(d->Button(kLoadTopHotels)->IsEnabled());
+            EXPECT_TRUE(d->Button(kLoadTopHotels)->IsEnabled());
             LoginPresser::Click(d->Button(kLoadInput));
             EXPECT_EQ(d->List()->GetNumberRows(), 6);
             LoginPresser::Click(d->Button(kStart));
