@@ -69,6 +69,7 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterOrbitzHandlers(t);
     CRoomfinchDlg::RegisterFilterHandlers(t);
     CRoomfinchDlg::RegisterExportHandlers(t);
+    CRoomfinchDlg::RegisterRoleExportHandlers(t);
     CRoomfinchDlg::RegisterCommandHandlers(t);
     CRoomfinchDlg::RegisterRelaunchHandlers(t);
     CRoomfinchDlg::RegisterAutomationHandlers(t);

@@ -457,12 +457,26 @@ public:
     rf::ExportOutcome WriteResultsCsv(const std::string& path, int exportFormat);
     rf::ExportOutcome WriteResultsHtml(const std::string& path, int exportFormat);
     rf::ExportOutcome WriteResultsGridHtml(const std::string& path);
-    void OnExportExcel();        // 32818 (Hotelier, AllowFullMarketSearches)
+    void OnExportExcel();        // 32818 (Hotelier, AllowFullMarketSearches; else OrbitzUser)
     void OnExportWebPage();      // 32789
     void OnViewPrintResults();   // 32820
     void OnViewExportedCsv();    // 32823
     void OnViewExportedHtml();   // 32824
     static void RegisterExportHandlers(rf::CommandTable& table);
+
+    // ==== results: the role outputs (shell/results/RoomfinchDlgRoleExports.cpp) ====
+    // The exports of the OrbitzUser, TravelwebAutomation, VegasComUser, AllowTextOutput and
+    // CendantUser roles, written to the path (appended to in an automated run) from the grid, the
+    // search's slots and its criteria. Nothing is written for a missing or nameless location.
+    rf::ExportOutcome WriteOrbitzUserExport(const std::string& path);
+    rf::ExportOutcome WriteTravelwebExport(const std::string& path);
+    rf::ExportOutcome WriteVegasComExport(const std::string& path);
+    rf::ExportOutcome WriteNightlyRateCsv(const std::string& path);
+    rf::ExportOutcome WriteCendantExport(const std::string& path);
+    // The OrbitzUser step of OnExportExcel: a save dialog, then WriteOrbitzUserExport.
+    void OnExportOrbitzUser();
+    void OnExportDelimitedText();  // 32821: the writer of the user's first role
+    static void RegisterRoleExportHandlers(rf::CommandTable& table);
 
     // ==== results: the Map and Book pages (shell/results/RoomfinchDlgBookMap.cpp) ====
     // The Map page, made when it does not exist (its tab then takes the caption, when one is

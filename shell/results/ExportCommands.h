@@ -8,6 +8,9 @@
 #include <string>
 
 #include "results/ExportInput.h"
+#include "results/ExportLayouts.h"
+
+class CRoomfinchDlg;
 
 namespace rf {
 
@@ -31,6 +34,11 @@ std::unique_ptr<ExportProgress> OpenSavingResults();
 
 // A default file name from a location name: path separators become '-'.
 std::string SafeFileNamePart(std::string name);
+// "<stem> %s %d-%d-%d to %d-%d-%d<ext>" with the searched location's name and the search's
+// check-in and check-out dates, or the bare stem when the location is not in LocationList.
+std::string DefaultExportName(const CRoomfinchDlg& d, const char* stem, const char* ext);
+// An interactive export that could not write its file says so (the outcome's path and error).
+void ReportOutcome(const CRoomfinchDlg& d, const std::string& path, const ExportOutcome& r);
 
 }  // namespace rf
 

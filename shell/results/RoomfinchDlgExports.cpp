@@ -37,6 +37,25 @@ std::string SafeFileNamePart(std::string name) {
     return name;
 }
 
+void ReportOutcome(const CRoomfinchDlg& d, const std::string& path, const ExportOutcome& r) {
+    if (r.kind != ExportOutcome::CannotOpen && r.kind != ExportOutcome::WriteFailed) return;
+    if (!d.View()) return;
+    std::string text = "The search results could not be saved to " + path;
+    if (r.error) text += std::string(" (") + std::strerror(r.error) + ")";
+    text += ".";
+    d.View()->ShowMessage(text, "Error Saving File", MessageButtons::Ok, MessageIcon::Error);
+}
+
+std::string DefaultExportName(const CRoomfinchDlg& d, const char* stem, const char* ext) {
+    const CNameValue* location = d.LocationList.FindByInt("LocationID", d.m_nLocationID);
+    if (!location) return stem;
+    std::string name = std::string(stem) + " " + SafeFileNamePart(location->Get("Name")) + " ";
+    exportname::AppendDashed(name, d.m_CheckIn);
+    name += " to ";
+    exportname::AppendDashed(name, d.m_CheckOut);
+    return name + ext;
+}
+
 }  // namespace rf
 
 namespace {
@@ -61,28 +80,7 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
-// An interactive export that could not write its file says so.
-void ReportOutcome(const CRoomfinchDlg& d, const std::string& path, const rf::ExportOutcome& r) {
-    if (r.kind != rf::ExportOutcome::CannotOpen && r.kind != rf::ExportOutcome::WriteFailed) return;
-    if (!d.View()) return;
-    std::string text = "The search results could not be saved to " + path;
-    if (r.error) text += std::string(" (") + std::strerror(r.error) + ")";
-    text += ".";
-    d.View()->ShowMessage(text, "Error Saving File", rf::MessageButtons::Ok, rf::MessageIcon::Error);
-}
-
 bool Succeeded(const rf::ExportOutcome& r) { return r.kind == rf::ExportOutcome::Written; }
-
-// "Roomfinch ... %s %d-%d-%d to %d-%d-%d<ext>" of the searched location, or the bare stem.
-std::string DefaultExportName(const CRoomfinchDlg& d, const char* stem, const char* ext) {
-    const CNameValue* location = d.LocationList.FindByInt("LocationID", d.m_nLocationID);
-    if (!location) return stem;
-    std::string name = std::string(stem) + " " + rf::SafeFileNamePart(location->Get("Name")) + " ";
-    rf::exportname::AppendDashed(name, d.m_CheckIn);
-    name += " to ";
-    rf::exportname::AppendDashed(name, d.m_CheckOut);
-    return name + ext;
-}
 
 }  // namespace
 
@@ -151,14 +149,17 @@ rf::ExportOutcome CRoomfinchDlg::WriteResultsGridHtml(const std::string& path) {
 }
 
 void CRoomfinchDlg::OnExportExcel() {
-    if (!HasRole(UserInfo, "Hotelier") && !HasRole(UserInfo, "AllowFullMarketSearches")) return;  // the role outputs' step
+    if (!HasRole(UserInfo, "Hotelier") && !HasRole(UserInfo, "AllowFullMarketSearches")) {
+        OnExportOrbitzUser();  // the OrbitzUser's own export (shell/results/RoomfinchDlgRoleExports.cpp)
+        return;
+    }
     rf::SelectOutputFileModel model;
     model.m_strFolder = m_strFolder;
     model.m_bHtml = 0;
     if (rf::RunDialog(model) != kIdOk) return;
     const std::string path = model.m_strFileName;
     const rf::ExportOutcome r = WriteResultsCsv(path, model.m_nExportFormat);
-    ReportOutcome(*this, path, r);
+    rf::ReportOutcome(*this, path, r);
     if (!Succeeded(r) || !model.m_bOpenAfterSave) return;
     const std::string target = path.find(' ') != std::string::npos ? "\"" + path + "\"" : path;
     if (!rf::ViewExportedFile(target, ".csv") && m_pView) {
@@ -175,7 +176,7 @@ void CRoomfinchDlg::OnExportWebPage() {
         if (rf::RunDialog(model) != kIdOk) return;
         const std::string path = model.m_strFileName;
         const rf::ExportOutcome r = WriteResultsHtml(path, model.m_nExportFormat);
-        ReportOutcome(*this, path, r);
+        rf::ReportOutcome(*this, path, r);
         if (Succeeded(r) && model.m_bOpenAfterSave) ShowInSurfTab(FileUrl(path));
         return;
     }
@@ -185,9 +186,9 @@ void CRoomfinchDlg::OnExportWebPage() {
     dialog.wildcard = "HTML files (*.html)|*.html";
     dialog.defaultExtension = ".html";
     dialog.folder = m_strFolder;
-    dialog.fileName = DefaultExportName(*this, "Roomfinch Search Results", ".html");
+    dialog.fileName = rf::DefaultExportName(*this, "Roomfinch Search Results", ".html");
     if (rf::RunDialog(dialog) != kIdOk) return;
-    ReportOutcome(*this, dialog.path, WriteResultsGridHtml(dialog.path));
+    rf::ReportOutcome(*this, dialog.path, WriteResultsGridHtml(dialog.path));
 }
 
 void CRoomfinchDlg::OnViewPrintResults() {
@@ -205,7 +206,7 @@ void CRoomfinchDlg::OnViewPrintResults() {
         path = rf::NextViewPrintPage(m_strFolder);
         r = WriteResultsGridHtml(path);
     }
-    ReportOutcome(*this, path, r);
+    rf::ReportOutcome(*this, path, r);
     // Only a page that was written is shown (never a missing file).
     if (Succeeded(r)) ShowInSurfTab(FileUrl(path));
 }

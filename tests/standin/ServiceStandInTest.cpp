@@ -169,9 +169,13 @@ TEST_F(ServiceStandInTest, LocationReplyHoldsTheHotelsTheirSpellingsAndCoupons) 
     std::set<std::string> mapSites;
     const ServiceData& d = service_.Data();
     for (std::size_t r = 0; r < d.siteMap.rows.size(); ++r) mapSites.insert(d.siteMap.Get(r, "LocationID-TravelSiteID"));
-    // Each site of the map spells each hotel; the database holds one partner key besides.
-    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size() + 1);
+    // Each site of the map spells each hotel; the database holds four partner keys besides, with
+    // and without a chain code.
+    EXPECT_EQ(aliases.GetCount(), Demo().hotels.size() * mapSites.size() + 4);
     EXPECT_EQ(aliases.Get("27-1011"), "SI:10011");
+    EXPECT_EQ(aliases.Get("27-1005"), "10005");
+    EXPECT_EQ(aliases.Get("11-1005"), "OZ:505");
+    EXPECT_EQ(aliases.Get("11-1006"), "70316");
     EXPECT_EQ(coupons.GetCount(), 3u);
     EXPECT_EQ(GetReplyValue("LocationVersion", Script("RF_GetLocationVersion.asp?LocationID=1")),
               Demo().location.version);

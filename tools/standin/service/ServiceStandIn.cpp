@@ -223,7 +223,8 @@ bool ServiceStandIn::Load(const std::string& dataFolder) {
     for (std::size_t r = 0; r < partners.rows.size(); ++r) {
         if (partners.Get(r, "AliasKnown") != "1") continue;
         const int site = static_cast<int>(rf::LeadingInt(partners.Get(r, "TravelSiteID")));
-        const std::string key = partners.Get(r, "ChainCode") + ":" + partners.Get(r, "PropertyID");
+        const std::string chain = partners.Get(r, "ChainCode");
+        const std::string key = (chain.empty() ? std::string() : chain + ":") + partners.Get(r, "PropertyID");
         db_.Modify(static_cast<int>(rf::LeadingInt(partners.Get(r, "HotelID"))),
                    [&](StoredHotel& h) { h.aliases[site] = key; });
     }
