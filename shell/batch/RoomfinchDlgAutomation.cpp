@@ -27,10 +27,15 @@ private:
 };
 
 // The role writer of the output file for the writers other than the results CSV (the role outputs
-// of the exports); null while a writer is not part of the program.
+// of the exports); null for none.
 using RoleWriter = rf::ExportOutcome (CRoomfinchDlg::*)(const std::string& path);
 RoleWriter RoleWriterFor(rf::AutomationExport writer) {
     switch (writer) {
+        case rf::AutomationExport::VegasCom: return &CRoomfinchDlg::WriteVegasComExport;
+        case rf::AutomationExport::OrbitzUser: return &CRoomfinchDlg::WriteOrbitzUserExport;
+        case rf::AutomationExport::Travelweb: return &CRoomfinchDlg::WriteTravelwebExport;
+        case rf::AutomationExport::Cendant: return &CRoomfinchDlg::WriteCendantExport;
+        case rf::AutomationExport::NightlyRateCsv: return &CRoomfinchDlg::WriteNightlyRateCsv;
         default: return nullptr;
     }
 }
