@@ -71,6 +71,8 @@ void RegisterMainDialogHandlers() {
     CRoomfinchDlg::RegisterExportHandlers(t);
     CRoomfinchDlg::RegisterRoleExportHandlers(t);
     CRoomfinchDlg::RegisterCommandHandlers(t);
+    CRoomfinchDlg::RegisterRelaunchHandlers(t);
+    CRoomfinchDlg::RegisterAutomationHandlers(t);
 }
 
 }  // namespace rf

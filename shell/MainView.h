@@ -11,6 +11,7 @@
 #include "platform/Scheduler.h"
 
 class SearchProgressModel;
+class SearchAutomationModel;
 
 namespace rf {
 class BatchDialogModel;
@@ -88,6 +89,15 @@ public:
         return false;
     }
     virtual void CloseProgressDialog() {}
+    // The modeless Search Automation window over its model, the main window its parent and owner:
+    // placed centred across the screen 5 pixels below the main window's top and shown; the window
+    // sets itself as the model's view and runs its initialisation. False when it cannot be made.
+    // Closing destroys the window; the model belongs to the main dialog.
+    virtual bool OpenAutomationWindow(SearchAutomationModel& model) {
+        (void)model;
+        return false;
+    }
+    virtual void CloseAutomationWindow() {}
 
     // A partner batch dialog (Orbitz Processing, Travelweb Processing) over its model, modal with
     // the main window as owner: returns once it has closed, with its result; -1 when the view has

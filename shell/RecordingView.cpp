@@ -1,5 +1,7 @@
 #include "shell/RecordingView.h"
 
+#include "batch/SearchAutomationModel.h"
+
 #include <algorithm>
 
 #include "foundation/TextUtil.h"
@@ -112,6 +114,20 @@ int RecordingView::RunBatchDialog(BatchDialogModel& model) {
 void RecordingView::CloseProgressDialog() {
     calls.push_back("CloseProgressDialog");
     progressDialog = nullptr;
+}
+
+bool RecordingView::OpenAutomationWindow(SearchAutomationModel& model) {
+    calls.push_back("OpenAutomationWindow");
+    automationWindow = &model;
+    model.SetView(automationView);
+    model.OnInitDialog();
+    return true;
+}
+
+void RecordingView::CloseAutomationWindow() {
+    calls.push_back("CloseAutomationWindow");
+    if (automationWindow) automationWindow->SetView(nullptr);
+    automationWindow = nullptr;
 }
 
 void RecordingView::ShowMessageDialog(const std::string& text, const std::string& url, const std::string& urlCaption,

@@ -21,6 +21,7 @@
 #include "shell/MainView.h"
 
 namespace rf {
+class SearchAutomationView;
 
 class RecordingView final : public MainView {
 public:
@@ -45,6 +46,10 @@ public:
     // (recording "OpenProgressDialog failed") while progressDialogFails is set.
     bool OpenProgressDialog(SearchProgressModel& model) override;
     void CloseProgressDialog() override;
+    // Records "OpenAutomationWindow" and "CloseAutomationWindow"; the open gives the model
+    // automationView as its view and runs its initialisation.
+    bool OpenAutomationWindow(SearchAutomationModel& model) override;
+    void CloseAutomationWindow() override;
     // Records "RunBatchDialog" and runs batchDialog on the model (the test's user of the dialog);
     // -1 without one.
     int RunBatchDialog(BatchDialogModel& model) override;
@@ -91,6 +96,9 @@ public:
     // Called after a page was created (true) or removed (false), so a test can set the dialog's
     // page pointer as the frame would.
     std::function<void(Page, bool created)> onPageChanged;
+    // The Search Automation window's stand-in (given to the model when it opens) and the open model.
+    SearchAutomationView* automationView = nullptr;
+    SearchAutomationModel* automationWindow = nullptr;
     // What the batch dialog does while it runs modally (RunBatchDialog); its return is the result.
     std::function<int(BatchDialogModel&)> batchDialog;
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "foundation/NameValue.h"
+#include "platform/Process.h"
 #include "platform/SystemTime.h"
 #include "results/ExportLayouts.h"
 #include "results/HotelLookup.h"
@@ -68,6 +69,7 @@ class WWWModel;               // Surf the Web page (CWWWTab)
 class SmartSearchModel;       // Flexible Search page (CSmartSearchTab)
 class SearchProgressModel;    // search progress dialog (CSearchProgressDlg)
 class SearchAutomationModel;  // Search Automation window (CSearchAutomationDlg)
+struct QueueItem;             // an entry of its queue
 class EditHotelsModel;        // Edit Hotels dialog (CEditHotelsDlg)
 class HotelMaintenanceModel;  // Hotel Maintenance dialog (CHotelMaintenanceDlg)
 
@@ -577,6 +579,46 @@ public:
     // while the page exists.
     void NavigateResultsPage(const std::string& path);
     void RefreshResultsPage();
+
+    // ---- batch: further copies of the program (shell/batch/RoomfinchDlgRelaunch.cpp) ----
+public:
+    // Starts a further copy of this program (rf::ExecutablePath()) from an argument list, never
+    // through a shell. Empty arguments start a plain copy that shows its login (command 32785);
+    // otherwise the list begins "-Email", the address (rf::OrbitzRelaunchArguments,
+    // rf::AdminRelaunchArguments, batch/Relaunch.h) and the account's password goes over by
+    // rf::HandOffPassword: the one-shot entry of the secret store, or a pipe the copy reads once
+    // ("-passwordfd N"). A copy that cannot start is not reported to the user, only traced; the
+    // result says whether it started.
+    bool LaunchAnotherInstance(const std::vector<std::string>& arguments);
+    // What starts the copy (rf::StartDetachedProcess; tests give their own).
+    std::function<bool(const std::vector<std::string>& argv, const rf::ProcessOptions& options)> m_fnStartCopy;
+    // Command 32785 "&Start Another Roomfinch Pro Session".
+    static void RegisterRelaunchHandlers(rf::CommandTable& table);
+
+    // ---- batch: search automation (shell/batch/RoomfinchDlgAutomation.cpp) ----
+public:
+    // Command 32819 "Search &Automation...", also posted at start-up for an automated run: the
+    // modeless Search Automation window over its model (m_pAutomationDlg), with the session's
+    // locations and user record and the one-shot command-line values, which are consumed; the
+    // side-by-side page's criteria stay disabled while it exists. Nothing when it exists already.
+    void OnSearchAutomation();
+    // One queue entry: the automation flag, timer 6 for the entry's limit (-1: 15 seconds, 0:
+    // none), the window's include-nearby flag as the page's all-cities flag, and the page's
+    // queued search; false when it did not start.
+    bool BeginAutomatedSearch(QueueItem* item, int minutes);
+    // Closes the window: 0 when there is none. The flag cleared, the queue freed, the criteria
+    // enabled, the search run's automation hooks cleared; under -LaunchAnother an administrator's
+    // next copy starts; closeAfter closes the main window too.
+    int EndAutomation(bool closeAfter);
+    // After each automated search (the search run's hook): the maintenance steps the window asks
+    // for, the output file by the writer of the user's roles, then the HTML output file.
+    void WriteAutomationOutputs(rf::AutomationExport writer);
+    static void RegisterAutomationHandlers(rf::CommandTable& table);
+    // The window's model and the narrow side of this dialog it talks to. A model closed from one
+    // of its own calls lives on (retired) until that call has returned.
+    std::shared_ptr<SearchAutomationModel> m_AutomationModel, m_RetiredAutomationModel;
+    std::shared_ptr<void> m_AutomationHost;
+    rf::SearchRunHooks m_RetiredAutomationHooks;
 
     // ---- Travelweb Processing (shell/batch/RoomfinchDlgTravelweb.cpp) ----
 public:

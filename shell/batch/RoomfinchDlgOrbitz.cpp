@@ -1,5 +1,6 @@
 // The main dialog's entry to the Orbitz Processing dialog.
 #include "batch/OrbitzProcessingModel.h"
+#include "batch/Relaunch.h"
 #include "foundation/Globals.h"
 #include "shell/CommandTable.h"
 #include "shell/RoomfinchDlg.h"
@@ -34,7 +35,10 @@ void CRoomfinchDlg::OnImportOrbitzFile() {
     dialog.m_fnStartLookup = [](std::unique_ptr<rf::HotelLookupJob> job) { rf::StartHotelLookupThread(std::move(job)); };
     dialog.m_fnUpload = rf::StartBatchUpload;
     if (m_pView) m_pView->RunBatchDialog(dialog);
-    // (The relaunch of a further copy under -LaunchAnother comes with the batch automation.)
+    // Under -LaunchAnother the batch work goes on in a fresh copy (an address that cannot be passed
+    // safely starts none).
+    if (g_bLaunchAnother)
+        if (const auto arguments = rf::OrbitzRelaunchArguments(UserInfo)) LaunchAnotherInstance(*arguments);
     if (g_bCloseWhenDone && m_pView) m_pView->PostClose();
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "batch/ui/BatchDialogWindows.h"
+#include "batch/ui/SearchAutomationDlg.h"
 #include "foundation/ui/CustomEdit.h"
 #include "foundation/ui/PropertySheetCustom.h"
 #include "foundation/ui/UiText.h"
@@ -88,6 +89,7 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame() {
     m_sink.Unregister();
     CloseProgressDialog();  // it draws the dialog's model, which goes with the dialog
+    CloseAutomationWindow();
     m_dlg->SetView(nullptr);
 }
 
@@ -491,6 +493,17 @@ bool CMainFrame::OpenProgressDialog(SearchProgressModel& model) {
 }
 
 int CMainFrame::RunBatchDialog(rf::BatchDialogModel& model) { return rf::RunBatchDialogWindow(this, model); }
+
+bool CMainFrame::OpenAutomationWindow(SearchAutomationModel& model) {
+    CloseAutomationWindow();
+    m_pAutomationWnd = CSearchAutomationDlg::Open(this, model);
+    return m_pAutomationWnd != nullptr || !m_dlg->m_pAutomationDlg;
+}
+
+void CMainFrame::CloseAutomationWindow() {
+    if (m_pAutomationWnd) m_pAutomationWnd->Dismiss();
+    m_pAutomationWnd = nullptr;
+}
 
 void CMainFrame::CloseProgressDialog() {
     if (m_pProgressDlg) m_pProgressDlg->Dismiss();

@@ -28,6 +28,7 @@ class wxButton;
 class CCustomEdit;
 class CPropertySheetCustom;
 class CSearchProgressDlg;
+class CSearchAutomationDlg;
 
 
 // Makes the window of a page of the tab sheet; each page registers its own with
@@ -72,6 +73,10 @@ public:
     void CloseProgressDialog() override;
     // The batch dialog of the model's kind (batch/ui/BatchDialogWindows.h), modal over this window.
     int RunBatchDialog(rf::BatchDialogModel& model) override;
+    // The Search Automation window (batch/ui/SearchAutomationDlg.h), modeless over this window.
+    bool OpenAutomationWindow(SearchAutomationModel& model) override;
+    void CloseAutomationWindow() override;
+    CSearchAutomationDlg* AutomationWindow() const { return m_pAutomationWnd; }
     // The progress dialog of the running search; null when none is open.
     CSearchProgressDlg* ProgressDialog() const { return m_pProgressDlg; }
     // The service's Message dialog (shell/ui/ServiceMessageDlg.h) and the close a service message asks for.
@@ -162,6 +167,7 @@ private:
     rf::WxScheduler m_timers;
     std::unique_ptr<CRoomfinchDlg> m_dlg;
     CSearchProgressDlg* m_pProgressDlg = nullptr;
+    CSearchAutomationDlg* m_pAutomationWnd = nullptr;
     std::map<rf::Page, wxWindow*> m_pages;
     int m_nResult = -1;
     wxPanel* m_panel = nullptr;

@@ -774,6 +774,18 @@ void ServiceStandIn::Register(StandIn& standIn, std::shared_ptr<const void> keep
             SendText(res, Page(title, body), "text/html");
         };
     };
+    // The Top-10 lists of the automated runs (with and without images): the demo city.
+    for (const char* list : {"/Roomfinch/Scripts/License/RF_GetTop10UpdateLocations.asp",
+                             "/Roomfinch/Scripts/License/RF_GetTop10UpdateImageLocations.asp"}) {
+        page(list, [this, list](const httplib::Request& req, httplib::Response& res) {
+            Record(req, rf::ToLower(std::string(list).substr(std::string(list).rfind('/') + 1)));
+            const DemoLocation& l = demo_.location;
+            Reply reply;
+            reply.Table("Top10LocationsHeader", "Top10Locations", "Top10Location", {"LocationID", "Name", "State", "Country"},
+                        {{rf::FormatInt(l.locationId), l.name, l.state, l.country}});
+            SendText(res, reply.Text(), "text/html");
+        });
+    }
     page("/Roomfinch/Login.asp", html("Roomfinch Pro",
                                       "<p>Log in with your e-mail address and password, "
                                       "or leave both empty to log in as a guest.</p>"));
