@@ -430,7 +430,7 @@ public:
     void OnImportOrbitzFile();
     // "&Orbitz Search Options..." (32834): the Orbitz page mode and server and the taxes switch,
     // stored back on OK only.
-    void OnOrbitzOptions();
+    void OnOrbitzSearchOptions();
     // The command's handler (for the OrbitzUser role).
     static void RegisterOrbitzHandlers(rf::CommandTable& table);
 
@@ -626,7 +626,7 @@ public:
     // Travelweb Processing dialog over the session, modal; the program closes after it under -close.
     void OnImportTravelwebFile();
     // "&Travelweb Search Options" (32835): the two options, stored back on OK only.
-    void OnTravelwebOptions();
+    void OnTravelwebSearchOptions();
     static void RegisterTravelwebHandlers(rf::CommandTable& table);
 
     // ---- the main window's commands, the banner and the map form page (shell/RoomfinchDlgCommands.cpp,

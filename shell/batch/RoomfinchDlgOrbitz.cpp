@@ -43,7 +43,7 @@ void CRoomfinchDlg::OnImportOrbitzFile() {
 }
 
 // "&Orbitz Search Options...": the page mode and server the Orbitz searches use, and the taxes switch.
-void CRoomfinchDlg::OnOrbitzOptions() {
+void CRoomfinchDlg::OnOrbitzSearchOptions() {
     rf::OrbitzSearchOptionsModel model;
     model.pageMode = m_nOrbitzDepth;
     model.server = m_strOrbitzHost;
@@ -57,5 +57,5 @@ void CRoomfinchDlg::OnOrbitzOptions() {
 void CRoomfinchDlg::RegisterOrbitzHandlers(rf::CommandTable& table) {
     const rf::CommandRule orbitzUser = [](const CRoomfinchDlg& dlg) { return dlg.UserInfo.GetInt("OrbitzUser") == 1; };
     table.SetCommandHandler(rf::ID_IMPORT_ORBITZ, [](CRoomfinchDlg& dlg) { dlg.OnImportOrbitzFile(); }, orbitzUser);
-    table.SetCommandHandler(rf::ID_ORBITZ_OPTIONS, [](CRoomfinchDlg& dlg) { dlg.OnOrbitzOptions(); }, orbitzUser);
+    table.SetCommandHandler(rf::ID_ORBITZ_OPTIONS, [](CRoomfinchDlg& dlg) { dlg.OnOrbitzSearchOptions(); }, orbitzUser);
 }

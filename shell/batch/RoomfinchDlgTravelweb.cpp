@@ -32,7 +32,7 @@ void CRoomfinchDlg::OnImportTravelwebFile() {
     if (g_bCloseWhenDone && m_pView) m_pView->PostClose();
 }
 
-void CRoomfinchDlg::OnTravelwebOptions() {
+void CRoomfinchDlg::OnTravelwebSearchOptions() {
     rf::TravelwebSearchOptionsModel model;
     model.getCancelPolicy = m_bTravelwebOption1 != 0;
     model.getRoomType = m_bTravelwebOption2 != 0;
@@ -47,6 +47,6 @@ void CRoomfinchDlg::RegisterTravelwebHandlers(rf::CommandTable& table) {
     };
     table.SetCommandHandler(rf::ID_IMPORT_TRAVELWEB, [](CRoomfinchDlg& dlg) { dlg.OnImportTravelwebFile(); },
                             travelwebUser);
-    table.SetCommandHandler(rf::ID_TRAVELWEB_OPTIONS, [](CRoomfinchDlg& dlg) { dlg.OnTravelwebOptions(); },
+    table.SetCommandHandler(rf::ID_TRAVELWEB_OPTIONS, [](CRoomfinchDlg& dlg) { dlg.OnTravelwebSearchOptions(); },
                             travelwebUser);
 }

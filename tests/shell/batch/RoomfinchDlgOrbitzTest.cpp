@@ -73,7 +73,7 @@ TEST(OnImportOrbitzFile, TheCommandIsTheOrbitzUsers) {
     rf::MainCommands() = saved;
 }
 
-TEST(OnOrbitzOptions, PresetsTheOptionsAndStoresThemOnOkOnly) {
+TEST(OnOrbitzSearchOptions, PresetsTheOptionsAndStoresThemOnOkOnly) {
     for (int result : {1, 0}) {
         ResetGlobals();
         rf::RecordingView view;

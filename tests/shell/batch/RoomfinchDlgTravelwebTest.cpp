@@ -50,7 +50,7 @@ TEST(OnImportTravelwebFile, HandsTheSessionAndClosesUnderClose) {
     ResetGlobals();
 }
 
-TEST(OnTravelwebOptions, StoresTheChecksOnOkOnly) {
+TEST(OnTravelwebSearchOptions, StoresTheChecksOnOkOnly) {
     for (int result : {1, 0}) {
         rf::RecordingView view;
         CRoomfinchDlg dlg(&view);
@@ -63,7 +63,7 @@ TEST(OnTravelwebOptions, StoresTheChecksOnOkOnly) {
             m.getRoomType = false;
             return result;
         });
-        dlg.OnTravelwebOptions();
+        dlg.OnTravelwebSearchOptions();
         EXPECT_EQ(dlg.m_bTravelwebOption1, result == 1 ? 1 : 0);
         EXPECT_EQ(dlg.m_bTravelwebOption2, result == 1 ? 0 : 1);
     }
