@@ -196,6 +196,17 @@ public:
     }
     std::string_view Marker(std::size_t marker) const { return markers_[marker]; }
     TextBlock Text() const { return text_; }
+    // The pieces a marker cuts [from, to) into, for the reads of one item that must never reach the
+    // next (a hotel's rooms): piece(start, end) for each occurrence, `end` the next occurrence or
+    // `to`. The walk stops when piece returns false.
+    template <class Piece>
+    void ForEachPiece(MarkerId marker, std::size_t from, std::size_t to, Piece piece) const {
+        for (std::size_t at = Find(marker, from, to); at != npos;) {
+            const std::size_t next = Find(marker, at + 1, to);
+            if (!piece(at, next == npos ? to : next)) return;
+            at = next;
+        }
+    }
 
 private:
     MarkerIndex(TextBlock text, const std::string_view* markers, std::size_t count);

@@ -121,11 +121,10 @@ void NrbSearch::ReadHotel(const MarkerIndex& index, std::size_t start, std::size
 
     // Each room's reads stay inside the room: up to the next room, or the hotel's end.
     constexpr MarkerId kRoom = kReply.Id(kRoomMarker);
-    for (std::size_t room = index.Find(kRoom, start, end); room != MarkerIndex::npos;) {
-        const std::size_t next = index.Find(kRoom, room + 1, end);
-        ReadRoom(index, hotel, room, next == MarkerIndex::npos ? end : next);
-        room = next;
-    }
+    index.ForEachPiece(kRoom, start, end, [&](std::size_t room, std::size_t roomEnd) {
+        ReadRoom(index, hotel, room, roomEnd);
+        return true;
+    });
 }
 
 void NrbSearch::ReadRoom(const MarkerIndex& index, const Hotel& hotel, std::size_t start, std::size_t end) {

@@ -126,11 +126,10 @@ void TripGeniusSearch::ReadHotel(const MarkerIndex& index, std::size_t start, st
         rooms = from;
     }
     // A room runs to the next room of the hotel: its tax and its nights are never another room's.
-    for (std::size_t room = index.Find(kReplyMarkers.Id(kRoom), rooms, end); room != TextBlock::npos;) {
-        const std::size_t next = index.Find(kReplyMarkers.Id(kRoom), room + 1, end);
-        ReadRoom(index, room, next == TextBlock::npos ? end : next, name, street);
-        room = next;
-    }
+    index.ForEachPiece(kReplyMarkers.Id(kRoom), rooms, end, [&](std::size_t room, std::size_t roomEnd) {
+        ReadRoom(index, room, roomEnd, name, street);
+        return true;
+    });
 }
 
 void TripGeniusSearch::ReadRoom(const MarkerIndex& index, std::size_t start, std::size_t end, const std::string& name,

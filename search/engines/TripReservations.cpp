@@ -146,12 +146,11 @@ void TripReservationsSearch::ReadHotel(const MarkerIndex& index, std::size_t sta
     // "&amp;" there would lose the referrer.
     hotel.pszBooking = FormatText("http://%s/hotels/info.aspx?hotelID=%s&referrer=%s", {webHost_, hotelId, referrer_});
 
-    for (std::size_t room = index.Find(kReplyMarkers.Id(kRoom), start, end); room != TextBlock::npos;) {
-        if (poster_.Cancelled()) return;
-        const std::size_t next = index.Find(kReplyMarkers.Id(kRoom), room + 1, end);
-        ReadRoom(index, room, next == TextBlock::npos ? end : next, hotel);
-        room = next;
-    }
+    index.ForEachPiece(kReplyMarkers.Id(kRoom), start, end, [&](std::size_t room, std::size_t roomEnd) {
+        if (poster_.Cancelled()) return false;
+        ReadRoom(index, room, roomEnd, hotel);
+        return true;
+    });
 }
 
 void TripReservationsSearch::ReadRoom(const MarkerIndex& index, std::size_t start, std::size_t end,

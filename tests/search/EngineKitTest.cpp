@@ -216,6 +216,31 @@ TEST(BlockWalker, CutsBlocksAtEitherMarkerAndExcludesTheLastByte) {
 // a few letters (so markers overlap themselves and each other) and a byte above 0x7F, sizes around the scan's 32-byte
 // steps, markers of every length including one byte, empty ones and more than the pass tests at
 // once, and positions and block ends everywhere.
+TEST(MarkerIndex, CutsARangeIntoPiecesThatEndAtTheNextMarkerOrTheRange) {
+    const std::string text = "<h><r>a<r>bb<r>c</h><r>d";
+    MarkerIndex index(TextBlock(text), {"<r>"});
+    struct Case {
+        std::size_t from, to;
+        int stopAfter;  // pieces taken before the walk is stopped; -1 never
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    } cases[] = {
+        {0, 16, -1, {{3, 7}, {7, 12}, {12, 16}}},  // the last room ends with the hotel, not at the next hotel's room
+        {4, 16, -1, {{7, 12}, {12, 16}}},          // a walk from inside a room starts at the next one
+        {0, text.size(), 2, {{3, 7}, {7, 12}}},    // stopped: nothing after
+        {16, 20, -1, {}},                          // no marker in the range
+        {0, 3, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        std::vector<std::pair<std::size_t, std::size_t>> seen;
+        index.ForEachPiece(MarkerId{0}, c.from, c.to, [&](std::size_t start, std::size_t end) {
+            seen.emplace_back(start, end);
+            return c.stopAfter < 0 || static_cast<int>(seen.size()) < c.stopAfter;
+        });
+        EXPECT_EQ(seen, c.pieces);
+    }
+}
+
 TEST(MarkerIndex, FindsWhatAPlainSearchOfTheSliceFinds) {
     for (int scan = 2; scan >= 0; --scan) {
         SCOPED_TRACE(scan);
